@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, playing, testing and re-making the assets need.
+# Quick when everything is already there: apt is only asked when a package is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake pkg-config git
+  libbox2d-dev libpugixml-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libgl1-mesa-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # running and picture tests without a display
+  libgl1-mesa-dri libegl-mesa0 xvfb xauth
+  # asset tools (only needed to re-make assets/)
+  librsvg2-bin sox libsox-fmt-mp3 lame espeak-ng fonttools python3-fonttools python3-pil
+  fonts-wqy-microhei imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "setup: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
