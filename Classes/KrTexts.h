@@ -1,0 +1,37 @@
+#pragma once
+
+// Every text the player can see. The font subset in assets/fonts is made from the
+// characters of this file (tools/assets/make_fonts.py reads the literals), so a new
+// text must be added here, not written inline elsewhere.
+namespace hangets::texts {
+
+inline constexpr const char* kGameTitle = "拯救海盗";
+
+// heads-up display
+inline constexpr const char* kAmmoInfinite = "剩余弹药: ∞";
+inline constexpr const char* kSavedLeftInitial = "还需救助: %d ";
+inline constexpr const char* kSavedLeft = "还需救助: %d";
+inline constexpr const char* kUseTrajectory = "使用弹道线: %d";
+
+// windows
+inline constexpr const char* kQuit = "退出";
+inline constexpr const char* kRestart = "重新开始";
+inline constexpr const char* kBack = "返回";
+inline constexpr const char* kComplete = "完  成";
+inline constexpr const char* kScore = "得分: %d";
+inline constexpr const char* kMainMenu = "主菜单";
+inline constexpr const char* kNextLevel = "进入下一关";
+inline constexpr const char* kLevelFailed = "关卡失败";
+inline constexpr const char* kOptions = "选项";
+
+// level selection
+inline constexpr const char* kUnlockNext = "解锁下一个关卡";
+
+// every text above, for checks that walk them all
+inline constexpr const char* kAll[] = {
+    kGameTitle, kAmmoInfinite, kSavedLeftInitial, kSavedLeft, kUseTrajectory,
+    kQuit,      kRestart,      kBack,             kComplete,  kScore,
+    kMainMenu,  kNextLevel,    kLevelFailed,      kOptions,   kUnlockNext,
+};
+
+}  // namespace hangets::texts
