@@ -1,0 +1,90 @@
+#include "KrAppSettings.h"
+
+#include "KrSoundManager.h"
+#include "base/Director.h"
+#include "storage/UserDefault.h"
+
+namespace {
+const char* const kSoundKey = "soundEnabled";
+const char* const kMusicKey = "musicEnabled";
+const char* const kTrajectoryCountKey = "trajectoryCount";
+const char* const kTrajectoryEnabledKey = "trajectoryEnabled";
+}  // namespace
+
+KrAppSettings* KrAppSettings::_instance = nullptr;
+
+const char* const KrAppSettings::FONT_PATH = "fonts/font.fnt";
+const char* const KrAppSettings::FONT_PATH_TTF = "fonts/w12_p.ttf";
+const char* const KrAppSettings::FONT_PATH_TEXT = "fonts/venus50.fnt";
+const char* const KrAppSettings::FONT_PATH_TEXT_SMALL = "fonts/venus25.fnt";
+
+KrAppSettings* KrAppSettings::instance() {
+    if (!_instance) _instance = new KrAppSettings();
+    return _instance;
+}
+
+void KrAppSettings::releaseInstance() {
+    delete _instance;
+    _instance = nullptr;
+}
+
+void KrAppSettings::init() {
+    const eng::Size window = eng::Director::instance().getWinSize();
+    _visibleSize = window;
+    _fullSize = window;
+    eng::UserDefault& store = eng::UserDefault::instance();
+    setSoundEnabled(store.getBool(kSoundKey, true));
+    setMusicEnabled(store.getBool(kMusicKey, true));
+    setTrajectoryCount(store.getInt(kTrajectoryCountKey, 3));
+    setTrajectoryEnabled(store.getBool(kTrajectoryEnabledKey, false));
+}
+
+const eng::Size& KrAppSettings::visibleSize() { return instance()->_visibleSize; }
+const eng::Size& KrAppSettings::fullSize() { return instance()->_fullSize; }
+
+void KrAppSettings::setSoundEnabled(bool on) {
+    _soundEnabled = on;
+    eng::UserDefault::instance().setBool(kSoundKey, on);
+    eng::UserDefault::instance().flush();
+    if (!on) KrSoundManager::instance()->stopAllSounds();
+}
+
+void KrAppSettings::setMusicEnabled(bool on) {
+    const bool wasOn = _musicEnabled;
+    _musicEnabled = on;
+    eng::UserDefault::instance().setBool(kMusicKey, on);
+    eng::UserDefault::instance().flush();
+    KrSoundManager* sound = KrSoundManager::instance();
+    if (!on)
+        sound->stopMusic(false);
+    else
+        sound->playMusic(sound->currentMusic(), !wasOn);
+}
+
+void KrAppSettings::setTrajectoryCount(int count) {
+    _trajectoryCount = count;
+    eng::UserDefault::instance().setInt(kTrajectoryCountKey, count);
+    eng::UserDefault::instance().flush();
+}
+
+void KrAppSettings::addTrajectoryCount(int delta) { setTrajectoryCount(_trajectoryCount + delta); }
+
+void KrAppSettings::setTrajectoryEnabled(bool on) {
+    _trajectoryEnabled = on;
+    eng::UserDefault::instance().setBool(kTrajectoryEnabledKey, on);
+    eng::UserDefault::instance().flush();
+}
+
+namespace hangets {
+
+// Both read the director's size at the time of the call, not the one captured by init().
+float getRealWidth() { return static_cast<float>(eng::Director::instance().getVisibleSize().height * 1.333333); }
+
+float convertX(float fraction) {
+    const eng::Size v = eng::Director::instance().getVisibleSize();
+    return static_cast<float>((v.width - v.height * 1.333333) * 0.5 + fraction * v.height * 1.333333);
+}
+
+}  // namespace hangets
+
+float ptm(float pixels) { return pixels * 0.0333333f; }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/Types.h"
+
+// Screen metrics captured at start-up and the player's persisted switches.
+class KrAppSettings {
+public:
+    static KrAppSettings* instance();
+    static void releaseInstance();
+
+    // Captures the window size and loads (and writes back) the four switches.
+    void init();
+
+    static const eng::Size& visibleSize();
+    static const eng::Size& fullSize();
+    static float originalWidth() { return 640.0f; }
+    static float originalHeight() { return 480.0f; }
+
+    static const char* const FONT_PATH;
+    static const char* const FONT_PATH_TTF;
+    static const char* const FONT_PATH_TEXT;
+    static const char* const FONT_PATH_TEXT_SMALL;
+
+    bool isSoundEnabled() const { return _soundEnabled; }
+    void setSoundEnabled(bool on);
+    bool isMusicEnabled() const { return _musicEnabled; }
+    void setMusicEnabled(bool on);
+    int trajectoryCount() const { return _trajectoryCount; }
+    void setTrajectoryCount(int count);
+    void addTrajectoryCount(int delta);
+    bool isTrajectoryEnabled() const { return _trajectoryEnabled; }
+    void setTrajectoryEnabled(bool on);
+
+private:
+    KrAppSettings() = default;
+    static KrAppSettings* _instance;
+
+    eng::Size _visibleSize;
+    eng::Size _fullSize;
+    bool _soundEnabled = false;
+    bool _musicEnabled = false;  // counts as off until init() applies the stored value
+    bool _trajectoryEnabled = false;
+    int _trajectoryCount = 0;
+};
+
+namespace hangets {
+// Screen x (pixels) of a horizontal fraction of the 640 x 480 design frame as shown.
+float convertX(float fraction);
+// On-screen width (pixels) of the design frame.
+float getRealWidth();
+}  // namespace hangets
+
+// Design pixels to metres (30 pixels per metre, by a factor a hair below 1/30).
+float ptm(float pixels);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "actions/ActionManager.h"
+#include "base/Scheduler.h"
+#include "base/Types.h"
+#include "input/EventDispatcher.h"
+#include "platform/Platform.h"
+#include "render/Renderer.h"
+
+namespace eng {
+
+class GraphicsDevice;
+class Scene;
+
+// Runs scenes: one frame is step(dt). The platform (window or headless) is set by the
+// application before the first scene.
+class Director {
+public:
+    static Director& instance();
+
+    void setPlatform(Platform* platform);
+    Platform* platform() const { return _platform; }
+    GraphicsDevice* graphicsDevice() const;
+
+    // The drawable size in pixels; scene coordinates are these pixels.
+    Size getVisibleSize() const;
+    Size getWinSize() const { return getVisibleSize(); }
+
+    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
+    double getAnimationInterval() const { return _animationInterval; }
+    void setDisplayStats(bool show) { _displayStats = show; }
+
+    void runWithScene(Scene* scene);
+    // The switch happens at the start of the next frame; the old scene is then released.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+
+    // While paused, updates and actions stand still; drawing and input go on.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    // The main loop stops calling step() while animation is stopped.
+    void stopAnimation() { _animating = false; }
+    void startAnimation() { _animating = true; }
+    bool isAnimating() const { return _animating; }
+
+    // One frame: switch scene if asked, run actions and updates, draw, drain the pool.
+    void step(float dt);
+    void drawScene();
+    unsigned long frameCount() const { return _frames; }
+    float lastDeltaTime() const { return _lastDt; }
+
+    // Input from the platform: touches become Touch objects dispatched to listeners.
+    void handleEvent(const PlatformEvent& event);
+
+    Scheduler& getScheduler() { return _scheduler; }
+    ActionManager& getActionManager() { return _actionManager; }
+    EventDispatcher& getEventDispatcher() { return _eventDispatcher; }
+    Renderer& getRenderer() { return _renderer; }
+
+    void end() { _quitRequested = true; }
+    bool isQuitRequested() const { return _quitRequested; }
+
+    // Drops every scene, action, update, listener, touch and cached texture, so the next
+    // run (or test) starts from nothing.
+    void reset();
+
+private:
+    Director() = default;
+    void setNextScene();
+
+    Platform* _platform = nullptr;
+    Scheduler _scheduler;
+    ActionManager _actionManager;
+    EventDispatcher _eventDispatcher;
+    Renderer _renderer;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    double _animationInterval = 1.0 / 60.0;
+    bool _displayStats = false;
+    bool _paused = false;
+    bool _animating = true;
+    bool _quitRequested = false;
+    unsigned long _frames = 0;
+    float _lastDt = 0;
+    std::map<int, std::unique_ptr<Touch>> _touches;
+};
+
+}  // namespace eng

@@ -1,0 +1,27 @@
+#include "base/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace eng {
+
+void logv(const char* format, va_list args) {
+    std::fputs("hangets: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logv(format, args);
+    va_end(args);
+}
+
+void assertFailed(const char* condition, const char* file, int line) {
+    std::fprintf(stderr, "hangets: assertion failed: %s (%s:%d)\n", condition, file, line);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace eng

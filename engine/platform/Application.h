@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace eng {
+
+class Platform;
+
+// The game's side of the program: the engine calls it at start, when the program goes
+// to the background and when it comes back.
+class Application {
+public:
+    struct RunOptions {
+        long frames = -1;              // stop after this many frames; -1 runs until quit
+        double fixedDeltaTime = 0;     // > 0: every frame advances by this (headless)
+        std::string screenshotPath;    // save the last frame here before leaving
+    };
+
+    virtual ~Application() = default;
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    // The main loop. Returns the process exit status.
+    int run(Platform& platform, const RunOptions& options);
+};
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+// GL enum values, so callers can name texture parameters the usual way without GL headers.
+enum : int {
+    kGlNearest = 0x2600,
+    kGlLinear = 0x2601,
+    kGlRepeat = 0x2901,
+    kGlClampToEdge = 0x812F,
+};
+
+struct TextureParams {
+    int minFilter = kGlLinear;
+    int magFilter = kGlLinear;
+    int wrapS = kGlClampToEdge;
+    int wrapT = kGlClampToEdge;
+    bool operator==(const TextureParams& o) const {
+        return minFilter == o.minFilter && magFilter == o.magFilter && wrapS == o.wrapS && wrapT == o.wrapT;
+    }
+};
+
+// One textured, coloured vertex in screen pixels (origin bottom-left, y up).
+// Colour is straight (not premultiplied) alpha and modulates the texel.
+struct Vertex {
+    float x, y;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+
+// What the renderer needs of a GPU. The real backend is OpenGL (ES 2 compatible
+// subset); the headless one draws nothing and only counts.
+class GraphicsDevice {
+public:
+    virtual ~GraphicsDevice() = default;
+
+    // Uploads RGBA8 pixels (rows top to bottom). Returns a non-zero handle.
+    virtual unsigned createTexture(int width, int height, const uint8_t* rgba) = 0;
+    virtual void setTextureParams(unsigned texture, const TextureParams& params) = 0;
+    virtual void destroyTexture(unsigned texture) = 0;
+
+    virtual void beginFrame(int width, int height, float clearR, float clearG, float clearB) = 0;
+    // Triangles (3 indices each) with one texture, alpha blended.
+    virtual void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
+                               const uint16_t* indices, size_t indexCount) = 0;
+    virtual void endFrame() = 0;
+
+    // The last drawn frame as RGBA8 rows top to bottom; false when nothing can be read.
+    virtual bool readPixels(int width, int height, std::vector<uint8_t>& rgba) = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "render/GraphicsDevice.h"
+
+namespace eng {
+
+struct Image;
+
+// A picture on the GPU. Sizes are in pixels (one pixel is one point).
+class Texture2D : public Ref {
+public:
+    // Uploads the pixels to the current graphics device (none in pure unit tests:
+    // the texture then only knows its size).
+    static Texture2D* createWithImage(const Image& image, const std::string& debugName = "");
+    static Texture2D* createWithPixels(int width, int height, const uint8_t* rgba, const std::string& debugName = "");
+
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+    unsigned handle() const { return _handle; }
+    const std::string& debugName() const { return _name; }
+
+    void setTexParameters(const TextureParams& params);
+    const TextureParams& getTexParameters() const { return _params; }
+
+protected:
+    ~Texture2D() override;
+
+private:
+    int _width = 0, _height = 0;
+    unsigned _handle = 0;
+    GraphicsDevice* _device = nullptr;
+    TextureParams _params;
+    std::string _name;
+};
+
+}  // namespace eng
