@@ -1,0 +1,176 @@
+#include "platform/FileUtils.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string withSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// Creates dir and its parents; "" on success, else the reason.
+std::string makeDirs(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return ec.message();
+    if (!fs::is_directory(dir, ec)) return "not a directory";
+    return {};
+}
+
+}  // namespace
+
+FileUtils& FileUtils::instance() {
+    static FileUtils utils;
+    return utils;
+}
+
+FileUtils::FileUtils() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    resourceRoot_ = withSlash(ec ? std::string(".") : cwd.string());
+}
+
+std::string FileUtils::absoluteDir(const std::string& dir) const {
+    fs::path p(dir.empty() ? std::string(".") : dir);
+    if (p.is_relative()) p = fs::path(resourceRoot_) / p;
+    std::string s = p.lexically_normal().string();
+    return withSlash(s);
+}
+
+void FileUtils::setResourceRoot(const std::string& dir) {
+    fs::path p(dir.empty() ? std::string(".") : dir);
+    if (p.is_relative()) {
+        std::error_code ec;
+        fs::path cwd = fs::current_path(ec);
+        if (!ec) p = cwd / p;
+    }
+    resourceRoot_ = withSlash(p.lexically_normal().string());
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::string dir = absoluteDir(path);
+    if (std::find(searchPaths_.begin(), searchPaths_.end(), dir) != searchPaths_.end()) return;
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), dir);
+    else
+        searchPaths_.push_back(dir);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return {};
+    if (name[0] == '/') return isRegularFile(name) ? name : std::string();
+    for (const std::string& dir : searchPaths_) {
+        std::string candidate = dir + name;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    std::string candidate = resourceRoot_ + name;
+    if (isRegularFile(candidate)) return candidate;
+    return {};
+}
+
+std::string FileUtils::describeMissing(const std::string& name) const {
+    if (name.empty()) return "cannot find a file with an empty name";
+    if (name[0] == '/') return "cannot find '" + name + "' (no such file)";
+    std::string msg = "cannot find '" + name + "' (searched: ";
+    bool rootListed = false;
+    for (const std::string& dir : searchPaths_) {
+        msg += dir;
+        msg += ", ";
+        if (dir == resourceRoot_) rootListed = true;
+    }
+    if (!rootListed) msg += resourceRoot_;
+    else msg.resize(msg.size() - 2);
+    msg += ')';
+    return msg;
+}
+
+bool FileUtils::readFile(const std::string& name, std::string& out) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        log("cannot open '%s' (%s)", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string data;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    bool failed = std::ferror(f) != 0;
+    int err = errno;
+    std::fclose(f);
+    if (failed) {
+        log("cannot read '%s' (%s)", path.c_str(), std::strerror(err));
+        return false;
+    }
+    out.swap(data);
+    return true;
+}
+
+std::string FileUtils::writablePath() const {
+    if (!writableOverride_.empty()) {
+        // Recreated if someone removed it while we run; setWritablePath reported failures.
+        makeDirs(writableOverride_);
+        return writableOverride_;
+    }
+    // Asked each time so a changed environment (tests, XDG_DATA_HOME) is seen.
+    // SDL_GetPrefPath needs no SDL_Init and creates the folder itself.
+    std::string dir;
+    if (char* pref = SDL_GetPrefPath("hangets", "hangets")) {
+        dir = withSlash(pref);
+        SDL_free(pref);
+    } else {
+        std::error_code ec;
+        fs::path cwd = fs::current_path(ec);
+        dir = withSlash(ec ? std::string(".") : cwd.string());
+        if (!writableReported_) {
+            log("no per-user data folder (%s); saving in %s", SDL_GetError(), dir.c_str());
+            writableReported_ = true;
+        }
+        return dir;
+    }
+    return dir;
+}
+
+bool FileUtils::setWritablePath(const std::string& dir) {
+    if (dir.empty()) {
+        writableOverride_.clear();
+        writableReported_ = false;
+        return true;
+    }
+    fs::path p(dir);
+    if (p.is_relative()) {
+        std::error_code ec;
+        fs::path cwd = fs::current_path(ec);
+        if (!ec) p = cwd / p;
+    }
+    writableOverride_ = withSlash(p.lexically_normal().string());
+    std::string err = makeDirs(writableOverride_);
+    if (!err.empty()) {
+        log("cannot create data folder %s (%s)", writableOverride_.c_str(), err.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// Finds asset files by name through an ordered list of search folders, and owns the
+// folder where the game may write (saves, settings).
+class FileUtils {
+public:
+    static FileUtils& instance();
+
+    // Folder against which relative search paths resolve; defaults to the current
+    // directory at start-up. Stored absolute, with a trailing '/'.
+    void setResourceRoot(const std::string& dir);
+    const std::string& resourceRoot() const { return resourceRoot_; }
+
+    // A relative path resolves under the resource root at the time it is added.
+    // Stored normalised with a trailing '/'; a path already present is not added twice.
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    void clearSearchPaths() { searchPaths_.clear(); }
+
+    // An existing absolute name as is, else the first search path holding the name as a
+    // regular file, else the name under the resource root; "" when none has it.
+    std::string fullPathForFilename(const std::string& name) const;
+    // One line telling which folders were searched, for error messages.
+    std::string describeMissing(const std::string& name) const;
+
+    bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+    // Whole file, binary. False (and `out` untouched) when it is missing or unreadable;
+    // a file that exists but cannot be read is also reported on stderr.
+    bool readFile(const std::string& name, std::string& out) const;
+
+    // The user's data folder with a trailing '/', created if missing. By default the
+    // platform's per-user folder for the game; setWritablePath overrides it and an
+    // empty string returns to the default. setWritablePath reports on stderr and
+    // returns false when the folder cannot be created.
+    std::string writablePath() const;
+    bool setWritablePath(const std::string& dir);
+
+private:
+    FileUtils();
+    std::string absoluteDir(const std::string& dir) const;
+
+    std::string resourceRoot_;
+    std::vector<std::string> searchPaths_;
+    std::string writableOverride_;
+    mutable bool writableReported_ = false;
+};
+
+}  // namespace eng
