@@ -1,0 +1,65 @@
+#include "audio/AudioEngine.h"
+
+#include "audio/RecordingBackend.h"
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+
+namespace eng {
+
+AudioEngine& AudioEngine::instance() {
+    static AudioEngine engine;
+    return engine;
+}
+
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+    backend_ = std::move(backend);
+}
+
+AudioBackend& AudioEngine::backend() {
+    if (!backend_) backend_ = std::make_unique<RecordingBackend>();
+    return *backend_;
+}
+
+std::string AudioEngine::resolve(const std::string& name) {
+    std::string path = FileUtils::instance().fullPathForFilename(name);
+    if (path.empty() && reported_.insert(name).second)
+        log("%s", FileUtils::instance().describeMissing(name).c_str());
+    return path;
+}
+
+unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan, float gain) {
+    std::string path = resolve(name);
+    if (path.empty()) return 0;
+    return backend().playEffect(path, loop, pitch, pan, gain);
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+    if (id != 0) backend().stopEffect(id);
+}
+
+void AudioEngine::stopAllEffects() { backend().stopAllEffects(); }
+void AudioEngine::pauseAllEffects() { backend().pauseAllEffects(); }
+void AudioEngine::resumeAllEffects() { backend().resumeAllEffects(); }
+
+void AudioEngine::preloadEffect(const std::string& name) {
+    std::string path = resolve(name);
+    if (!path.empty()) backend().preloadEffect(path);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
+    std::string path = resolve(name);
+    if (!path.empty()) backend().playMusic(path, loop);
+}
+
+void AudioEngine::stopBackgroundMusic(bool releaseData) { backend().stopMusic(releaseData); }
+void AudioEngine::pauseBackgroundMusic() { backend().pauseMusic(); }
+void AudioEngine::resumeBackgroundMusic() { backend().resumeMusic(); }
+
+void AudioEngine::preloadBackgroundMusic(const std::string& name) {
+    std::string path = resolve(name);
+    if (!path.empty()) backend().preloadMusic(path);
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() { return backend().isMusicPlaying(); }
+
+}  // namespace eng

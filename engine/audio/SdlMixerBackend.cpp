@@ -1,0 +1,172 @@
+#include "audio/SdlMixerBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "base/Log.h"
+
+namespace eng {
+
+SdlMixerBackend::SdlMixerBackend() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("no sound device (%s); running silent", SDL_GetError());
+        return;
+    }
+    audioInit_ = true;
+    // MP3 support is optional: WAV and OGG still play without it.
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) log("no MP3 support in SDL_mixer (%s)", Mix_GetError());
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("no sound device (%s); running silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInit_ = false;
+        return;
+    }
+    Mix_AllocateChannels(kChannels);
+    silent_ = false;
+}
+
+SdlMixerBackend::~SdlMixerBackend() {
+    if (silent_) return;
+    // Nothing may still play a chunk or a music when it is freed.
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    for (auto& [path, music] : musics_) Mix_FreeMusic(music);
+    Mix_CloseAudio();
+    Mix_Quit();
+    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& path) {
+    auto it = chunks_.find(path);
+    if (it != chunks_.end()) return it->second;
+    if (failed_.count(path)) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        log("cannot load sound '%s' (%s)", path.c_str(), Mix_GetError());
+        failed_.insert(path);
+        return nullptr;
+    }
+    chunks_[path] = chunk;
+    return chunk;
+}
+
+Mix_Music* SdlMixerBackend::musicFor(const std::string& path) {
+    auto it = musics_.find(path);
+    if (it != musics_.end()) return it->second;
+    if (failed_.count(path)) return nullptr;
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) {
+        log("cannot load music '%s' (%s)", path.c_str(), Mix_GetError());
+        failed_.insert(path);
+        return nullptr;
+    }
+    musics_[path] = music;
+    return music;
+}
+
+int SdlMixerBackend::channelOf(unsigned id) const {
+    if (silent_ || id == 0) return -1;
+    int channel = static_cast<int>((id - 1) % kChannels);
+    return channelOwner_[channel] == id ? channel : -1;
+}
+
+unsigned SdlMixerBackend::playEffect(const std::string& fullPath, bool loop, float /*pitch*/, float pan, float gain) {
+    if (silent_) return 0;
+    Mix_Chunk* chunk = chunkFor(fullPath);
+    if (!chunk) return 0;
+    // Pick the channel ourselves so panning and volume are set before it starts.
+    int channel = -1;
+    for (int c = 0; c < kChannels; ++c) {
+        if (!Mix_Playing(c)) { channel = c; break; }
+    }
+    if (channel < 0) return 0;  // every channel busy: drop the sound
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    gain = std::clamp(gain, 0.0f, 1.0f);
+    Uint8 left = static_cast<Uint8>(255 * (pan > 0 ? 1 - pan : 1.0f));
+    Uint8 right = static_cast<Uint8>(255 * (pan < 0 ? 1 + pan : 1.0f));
+    Mix_SetPanning(channel, left, right);
+    Mix_Volume(channel, static_cast<int>(gain * MIX_MAX_VOLUME + 0.5f));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        log("cannot play sound '%s' (%s)", fullPath.c_str(), Mix_GetError());
+        return 0;
+    }
+    if (++serial_ >= UINT_MAX / kChannels) serial_ = 1;  // keeps ids non-zero
+    unsigned id = serial_ * kChannels + static_cast<unsigned>(channel) + 1;
+    channelOwner_[channel] = id;
+    return id;
+}
+
+void SdlMixerBackend::stopEffect(unsigned id) {
+    int channel = channelOf(id);
+    if (channel >= 0) Mix_HaltChannel(channel);
+}
+
+bool SdlMixerBackend::isEffectPlaying(unsigned id) const {
+    int channel = channelOf(id);
+    return channel >= 0 && Mix_Playing(channel);
+}
+
+void SdlMixerBackend::stopAllEffects() {
+    if (!silent_) Mix_HaltChannel(-1);
+}
+
+void SdlMixerBackend::pauseAllEffects() {
+    if (!silent_) Mix_Pause(-1);
+}
+
+void SdlMixerBackend::resumeAllEffects() {
+    if (!silent_) Mix_Resume(-1);
+}
+
+void SdlMixerBackend::preloadEffect(const std::string& fullPath) {
+    if (!silent_) chunkFor(fullPath);
+}
+
+void SdlMixerBackend::playMusic(const std::string& fullPath, bool loop) {
+    if (silent_) return;
+    Mix_Music* music = musicFor(fullPath);
+    if (!music) return;
+    if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+        log("cannot play music '%s' (%s)", fullPath.c_str(), Mix_GetError());
+        return;
+    }
+    currentMusic_ = music;
+}
+
+void SdlMixerBackend::stopMusic(bool releaseData) {
+    if (silent_) return;
+    Mix_HaltMusic();
+    if (releaseData && currentMusic_) {
+        for (auto it = musics_.begin(); it != musics_.end(); ++it) {
+            if (it->second == currentMusic_) {
+                Mix_FreeMusic(it->second);
+                musics_.erase(it);
+                break;
+            }
+        }
+    }
+    currentMusic_ = nullptr;
+}
+
+void SdlMixerBackend::pauseMusic() {
+    if (!silent_) Mix_PauseMusic();
+}
+
+void SdlMixerBackend::resumeMusic() {
+    if (!silent_) Mix_ResumeMusic();
+}
+
+void SdlMixerBackend::preloadMusic(const std::string& fullPath) {
+    if (!silent_) musicFor(fullPath);
+}
+
+bool SdlMixerBackend::isMusicPlaying() const {
+    return !silent_ && Mix_PlayingMusic() != 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "audio/AudioBackend.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace eng {
+
+// Real playback through SDL_mixer. Without a usable sound device it says so once on
+// stderr and stays silent: every call is a no-op and playEffect returns 0.
+// Opens the audio subsystem itself; have at most one alive at a time, and destroy it
+// before SDL_Quit.
+class SdlMixerBackend : public AudioBackend {
+public:
+    static constexpr int kChannels = 32;
+
+    SdlMixerBackend();
+    ~SdlMixerBackend() override;
+    SdlMixerBackend(const SdlMixerBackend&) = delete;
+    SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
+
+    // SDL_mixer cannot change pitch; `pitch` is ignored.
+    unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void preloadEffect(const std::string& fullPath) override;
+
+    void playMusic(const std::string& fullPath, bool loop) override;
+    void stopMusic(bool releaseData) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void preloadMusic(const std::string& fullPath) override;
+    bool isMusicPlaying() const override;
+
+    bool isSilent() const { return silent_; }
+    // True while the sound with this id plays (or is paused).
+    bool isEffectPlaying(unsigned id) const;
+
+private:
+    Mix_Chunk* chunkFor(const std::string& path);
+    Mix_Music* musicFor(const std::string& path);
+    // Channel the id was played on if that sound still owns it, else -1.
+    int channelOf(unsigned id) const;
+
+    bool silent_ = true;
+    bool audioInit_ = false;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, Mix_Music*> musics_;
+    std::set<std::string> failed_;  // paths already reported as unloadable
+    Mix_Music* currentMusic_ = nullptr;
+    // Id of the sound last started on each channel. An id is serial * kChannels + channel + 1,
+    // so a stale id never matches the newer sound that reused its channel.
+    unsigned channelOwner_[kChannels] = {};
+    unsigned serial_ = 0;
+};
+
+}  // namespace eng
