@@ -31,8 +31,10 @@ protected:
         files.clearSearchPaths();
         files.addSearchPath("assets");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _dataDir = std::filesystem::temp_directory_path() /
-                   ("hangets-test-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        _dataDir = std::filesystem::temp_directory_path() / ("hangets-test-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(_dataDir);
         std::filesystem::create_directories(_dataDir);
         files.setWritablePath(_dataDir.string());
