@@ -34,7 +34,6 @@ bool saveScreenshot(Platform& platform, const std::string& path) {
 int Application::run(Platform& platform, const RunOptions& options) {
     Director& director = Director::instance();
     director.setPlatform(&platform);
-    initGLContextAttrs();
     if (!applicationDidFinishLaunching()) return 1;
 
     std::vector<PlatformEvent> events;

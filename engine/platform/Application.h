@@ -17,7 +17,6 @@ public:
     };
 
     virtual ~Application() = default;
-    virtual void initGLContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Application.h"
+
+// What the program does when the engine starts it, sends it to the background and
+// brings it back.
+class AppDelegate : public eng::Application {
+public:
+    struct StartOptions {
+        bool seedGiven = false;  // otherwise the random generator is seeded with the time
+        long seed = 0;
+        int levelIndex = 0;      // the level the game opens on
+    };
+
+    explicit AppDelegate(const StartOptions& options) : _options(options) {}
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+private:
+    StartOptions _options;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One level as read from its XML text.
+class HvLevelDefinition {
+public:
+    // One element of a level. Positions and sizes are fractions of the 640 x 480 design
+    // frame, y measured upward from the bottom; angle in degrees, clockwise positive.
+    struct HvLevelElement {
+        int type;
+        int amount;
+        float x;
+        float y;
+        float w;
+        float h;
+        float scaleX;
+        float scaleY;
+        float angle;
+
+        HvLevelElement(int type, float x, float y, float w, float h, float scaleX, float scaleY, float angle,
+                       int amount);
+    };
+
+    // Element type codes of the XML tags.
+    enum Type {
+        TYPE_BOW = 1,
+        TYPE_HANGMAN = 2,
+        TYPE_GROUND = 3,
+        TYPE_ISLE = 4,
+        TYPE_HANGETS_TOP = 5,
+        TYPE_HANGETS_BOTTOM = 6,
+        TYPE_WALL = 7,
+        TYPE_CRATE = 8,
+        TYPE_AUTO_ARROW = 9,
+        TYPE_ARROW_PACK = 10,
+    };
+
+    const std::vector<HvLevelElement>& elements() const { return _elements; }
+    int getArrowsNum() const { return arrowsNum; }
+    int getSavedMenNeeded() const { return savedMenNeeded; }
+    void setArrowsNum(int n) { arrowsNum = n; }
+    void setSavedMenNeeded(int n) { savedMenNeeded = n; }
+    void addElement(const HvLevelElement& element) { _elements.push_back(element); }
+
+private:
+    int arrowsNum = 0;
+    int savedMenNeeded = 0;
+    std::vector<HvLevelElement> _elements;
+};
+
+// The thirty built-in levels: their texts and, parsed once per run, their definitions.
+class HvLevelHelper {
+public:
+    static int getLevelsNum() { return 30; }
+    static const std::string& getLevelString(int index);
+    // Parsed on the first request and kept for the rest of the run.
+    static const HvLevelDefinition& getLevel(int index);
+    // Reads a level text; false when it is not well-formed XML. Used by getLevel and by tools.
+    static bool parseLevel(const std::string& text, HvLevelDefinition& out);
+
+private:
+    static std::vector<int> _createdLevels;
+    static std::vector<std::string> _levelsStrings;
+    static std::vector<HvLevelDefinition> _levelsDefinitions;
+};

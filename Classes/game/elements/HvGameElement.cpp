@@ -1,0 +1,78 @@
+#include "game/elements/HvGameElement.h"
+
+#include "KrAppSettings.h"
+#include "render/Texture2D.h"
+#include "render/TextureCache.h"
+#include "scene/Node.h"
+
+namespace HvCollision {
+b2Filter filter(uint16_t category, uint16_t mask) {
+    b2Filter f;
+    f.categoryBits = category;
+    f.maskBits = mask;
+    f.groupIndex = 0;
+    return f;
+}
+}  // namespace HvCollision
+
+void HvGameElement::update(float) {}
+
+void HvGameElement::destroy() {
+    if (!view || !view->getParent()) return;
+    view->removeFromParent();
+    delete this;
+}
+
+eng::Vec2 HvGameElement::centreInPixels(const Record& e) {
+    return eng::Vec2(KrAppSettings::originalWidth() * e.x, KrAppSettings::originalHeight() * e.y);
+}
+
+b2Vec2 HvGameElement::centreInMetres(const Record& e) {
+    return b2Vec2(ptm(KrAppSettings::originalWidth() * e.x), ptm(KrAppSettings::originalHeight() * e.y));
+}
+
+b2Vec2 HvGameElement::halfExtentsInMetres(const Record& e) {
+    return b2Vec2(ptm(KrAppSettings::originalWidth() * e.w) * 0.5f, ptm(KrAppSettings::originalHeight() * e.h) * 0.5f);
+}
+
+float HvGameElement::rotationOfBodyAngle(float radians) {
+    return static_cast<float>(-static_cast<double>(radians) * 180.0 / 3.141592653589793);
+}
+
+void HvGameElement::scaleToSize(eng::Node* sprite, float width, float height) {
+    const eng::Size& size = sprite->getContentSize();
+    sprite->setScaleX(width / size.width);
+    sprite->setScaleY(height / size.height);
+}
+
+void HvGameElement::setUserData(b2Body* body, void* owner) {
+    body->GetUserData().pointer = reinterpret_cast<uintptr_t>(owner);
+}
+
+b2Body* HvGameElement::makeBody(b2World* world, b2BodyType type, const b2Vec2& position, float angle) {
+    b2BodyDef def;
+    def.type = type;
+    def.position = position;
+    def.angle = angle;
+    return world->CreateBody(&def);
+}
+
+void HvGameElement::addSolidBox(b2Body* body, const b2Vec2& halfExtents, float density, float friction,
+                                float restitution) {
+    b2PolygonShape box;
+    box.SetAsBox(halfExtents.x, halfExtents.y);
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = density;
+    fixture.friction = friction;
+    fixture.restitution = restitution;
+    fixture.filter = HvCollision::filter(HvCollision::SOLID,
+                                         HvCollision::PROJECTILE | HvCollision::HANGED_MAN | HvCollision::SOLID);
+    body->CreateFixture(&fixture);
+}
+
+eng::Texture2D* HvGameElement::tilingTexture(const char* file) {
+    eng::Texture2D* texture = eng::TextureCache::instance().addImage(file);
+    texture->setTexParameters({eng::kGlLinear, eng::kGlLinear, eng::kGlRepeat, eng::kGlRepeat});
+    return texture;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+
+#include "base/Types.h"
+#include "game/HvLevelHelper.h"
+
+namespace eng {
+class Node;
+class Sprite;
+class Texture2D;
+}  // namespace eng
+
+// Collision categories of the physics world; the contact rules tell pairs apart by them.
+namespace HvCollision {
+enum : uint16_t {
+    ROPE = 2,           // rope sensors and rope anchors
+    PROJECTILE = 4,
+    HANGED_MAN = 8,
+    SOLID = 16,         // ground, walls, islands, crates, gallows, cut rope ends
+    AUTO_LAUNCHER = 32,
+    AMMO_PACK = 64,
+};
+b2Filter filter(uint16_t category, uint16_t mask);
+}  // namespace HvCollision
+
+// A physical object of a level: knows its body (owned by the world) and the picture
+// that shows it (owned by the node tree). The game scene owns the element itself.
+class HvGameElement {
+public:
+    using Record = HvLevelDefinition::HvLevelElement;
+
+    HvGameElement() = default;
+    HvGameElement(const HvGameElement&) = delete;
+    HvGameElement& operator=(const HvGameElement&) = delete;
+    virtual ~HvGameElement() = default;
+
+    virtual void update(float dt);
+    virtual eng::Node* getView() { return view; }
+    virtual b2Body* getBody() { return body; }
+    // Takes the picture out of the scene and deletes this element; does nothing for an
+    // element without a picture on stage.
+    virtual void destroy();
+
+    // --- conversions from level records (fractions of the 640 x 480 frame)
+    static eng::Vec2 centreInPixels(const Record& e);
+    static b2Vec2 centreInMetres(const Record& e);
+    static b2Vec2 halfExtentsInMetres(const Record& e);
+    // Node rotation (degrees clockwise) showing a body angle (radians counter-clockwise).
+    static float rotationOfBodyAngle(float radians);
+    // Scales a sprite so its content fills the given size (design pixels).
+    static void scaleToSize(eng::Node* sprite, float width, float height);
+    static void setUserData(b2Body* body, void* owner);
+    static b2Body* makeBody(b2World* world, b2BodyType type, const b2Vec2& position, float angle = 0);
+    // A box fixture of the solid blocks (category 16, touching projectiles, men and blocks).
+    static void addSolidBox(b2Body* body, const b2Vec2& halfExtents, float density, float friction, float restitution);
+    // A cached picture set to repeat, so that a sprite rectangle larger than it tiles it.
+    static eng::Texture2D* tilingTexture(const char* file);
+    template <typename T>
+    static T* userData(b2Body* body) {
+        return reinterpret_cast<T*>(body->GetUserData().pointer);
+    }
+
+protected:
+    eng::Node* view = nullptr;
+    b2Body* body = nullptr;
+};

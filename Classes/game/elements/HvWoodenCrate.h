@@ -1,0 +1,18 @@
+#pragma once
+
+#include "game/elements/HvGameElement.h"
+
+// A loose crate that falls and tumbles; its sprite follows the body every frame.
+class HvWoodenCrate : public HvGameElement {
+public:
+    static HvWoodenCrate* create(b2World* world, eng::Node* parent, const Record& element);
+    bool init(b2World* world, eng::Node* parent, const Record& element);
+    void update(float dt) override;
+
+    b2Body* crateBodyForTests() const { return crateBody; }
+    eng::Sprite* crateSpriteForTests() const { return crateSprite; }
+
+private:
+    b2Body* crateBody = nullptr;
+    eng::Sprite* crateSprite = nullptr;
+};

@@ -1,0 +1,8 @@
+#include "game/gui/HvWindowsContainer.h"
+
+#include "base/Log.h"
+
+eng::Node* HvWindowsContainer::getLayer() const {
+    ENG_ASSERT_MSG(_windowsLayer != nullptr, "_windowsLayer can't be null");
+    return _windowsLayer;
+}

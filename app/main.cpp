@@ -1,0 +1,92 @@
+// hangets: command line, backend choice, then the game's application delegate.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppDelegate.h"
+#include "Options.h"
+#include "audio/AudioEngine.h"
+#include "audio/RecordingBackend.h"
+#include "audio/SdlMixerBackend.h"
+#include "platform/FileUtils.h"
+#include "platform/HeadlessPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace {
+
+// The folder that holds "assets": beside the program, one level up (a build folder in
+// the source tree), or the source tree the program was built from.
+std::string findResourceRoot(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    const fs::path dir = exe.parent_path();
+    for (const fs::path& candidate : {dir, dir.parent_path(), fs::path(HANGETS_SOURCE_DIR)})
+        if (fs::is_directory(candidate / "assets", ec)) return candidate.string();
+    return fs::current_path(ec).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParseResult parsed = parseOptions(argc, argv);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "hangets: %s\n\n%s", parsed.error.c_str(), usageText(argv[0]).c_str());
+        return 2;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(usageText(argv[0]).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("hangets %s\n", HANGETS_VERSION);
+        return 0;
+    }
+
+    eng::FileUtils& files = eng::FileUtils::instance();
+    files.setResourceRoot(findResourceRoot(argv[0]));
+    if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) return 2;
+
+    eng::PlatformOptions window;
+    window.width = options.width;
+    window.height = options.height;
+    window.fullscreen = options.fullscreen;
+    window.title = "拯救海盗 hangets";
+
+    std::unique_ptr<eng::Platform> platform;
+    if (options.headless) {
+        platform = std::make_unique<eng::HeadlessPlatform>(
+            eng::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
+        eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
+    } else {
+        std::string error;
+        platform = eng::SdlPlatform::create(window, &error);
+        if (!platform) {
+            std::fprintf(stderr, "hangets: %s\n", error.c_str());
+            return 1;
+        }
+        eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>());
+    }
+
+    AppDelegate::StartOptions start;
+    start.seedGiven = options.seedGiven;
+    start.seed = options.seed;
+    start.levelIndex = options.level > 0 ? options.level - 1 : 0;
+    AppDelegate app(start);
+
+    eng::Application::RunOptions run;
+    run.frames = options.frames;
+    if (!options.screenshot.empty() && run.frames < 0) run.frames = 120;  // let the scene settle first
+    run.screenshotPath = options.screenshot;
+    if (options.headless) run.fixedDeltaTime = 1.0 / 60.0;
+    const int status = app.run(*platform, run);
+
+    eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
+    platform.reset();
+    return status;
+}
