@@ -54,6 +54,7 @@ protected:
     ~KrGame() override;
 
 private:
+    friend class KrGameTestAccess;
     static KrGame* _instance;
 
     std::unique_ptr<b2World> world;
