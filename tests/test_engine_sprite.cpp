@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/HeadlessDevice.h"
+#include "render/Texture2D.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "support/HeadlessTest.h"
+
+namespace {
+
+using eng::Rect;
+using eng::Size;
+using eng::Sprite;
+using eng::Texture2D;
+using eng::Vec2;
+using eng::Vertex;
+
+// The four corners of one drawn quad, in the order the renderer takes them.
+struct Quad {
+    Vertex bl, br, tl, tr;
+};
+
+std::vector<Quad> lastQuads(const eng::HeadlessDevice& device) {
+    const auto& v = device.lastFrameVertices();
+    std::vector<Quad> out;
+    for (size_t i = 0; i + 3 < v.size(); i += 4) out.push_back(Quad{v[i], v[i + 1], v[i + 2], v[i + 3]});
+    return out;
+}
+
+class SpriteTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        _scene = eng::Scene::create();
+        eng::Director::instance().runWithScene(_scene);
+    }
+    Texture2D* texture(int w, int h) {
+        std::vector<uint8_t> px(static_cast<size_t>(w * h * 4), 255);
+        return Texture2D::createWithPixels(w, h, px.data(), "test");
+    }
+    // Adds the sprite with its bottom-left corner at `at` and draws one frame.
+    std::vector<Quad> drawAlone(Sprite* sprite, Vec2 at = Vec2(100, 50)) {
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(at);
+        _scene->addChild(sprite);
+        stepFrames(1);
+        return lastQuads(device());
+    }
+    eng::Scene* _scene = nullptr;
+};
+
+TEST_F(SpriteTest, TextureRectSetsContentSizeAndUvs) {
+    struct Case {
+        Rect rect;
+        float u0, u1, vTop, vBottom;
+    };
+    // A 32 x 16 picture. Rects wider than it repeat it (the texture wraps), so UVs pass 1.
+    const Case cases[] = {
+        {Rect(0, 0, 32, 16), 0, 1, 0, 1},
+        {Rect(8, 4, 16, 8), 0.25f, 0.75f, 0.25f, 0.75f},  // v counts down from the top row
+        {Rect(0, 0, 96, 16), 0, 3, 0, 1},
+        {Rect(0, 0, 64, 48), 0, 2, 0, 3},
+        {Rect(0, 12, 32, 4), 0, 1, 0.75f, 1},  // the bottom rows of the picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width
+                                        << "x" << c.rect.size.height);
+        _scene->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(texture(32, 16), c.rect);
+        EXPECT_EQ(s->getContentSize(), c.rect.size);
+        auto quads = drawAlone(s);
+        ASSERT_EQ(quads.size(), 1u);
+        const Quad& q = quads[0];
+        EXPECT_FLOAT_EQ(q.bl.x, 100);
+        EXPECT_FLOAT_EQ(q.bl.y, 50);
+        EXPECT_FLOAT_EQ(q.tr.x, 100 + c.rect.size.width);
+        EXPECT_FLOAT_EQ(q.tr.y, 50 + c.rect.size.height);
+        EXPECT_FLOAT_EQ(q.bl.u, c.u0);
+        EXPECT_FLOAT_EQ(q.br.u, c.u1);
+        EXPECT_FLOAT_EQ(q.tl.u, c.u0);
+        EXPECT_FLOAT_EQ(q.tr.u, c.u1);
+        EXPECT_FLOAT_EQ(q.tl.v, c.vTop);
+        EXPECT_FLOAT_EQ(q.tr.v, c.vTop);
+        EXPECT_FLOAT_EQ(q.bl.v, c.vBottom);
+        EXPECT_FLOAT_EQ(q.br.v, c.vBottom);
+    }
+}
+
+TEST_F(SpriteTest, FlippingSwapsUvsNotPositions) {
+    struct Case {
+        bool x, y;
+    };
+    for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "flipX " << c.x << " flipY " << c.y);
+        _scene->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(texture(32, 16), Rect(8, 4, 16, 8));
+        s->setFlippedX(c.x);
+        s->setFlippedY(c.y);
+        auto quads = drawAlone(s);
+        ASSERT_EQ(quads.size(), 1u);
+        const Quad& q = quads[0];
+        EXPECT_FLOAT_EQ(q.bl.x, 100);
+        EXPECT_FLOAT_EQ(q.tr.x, 116);
+        EXPECT_FLOAT_EQ(q.bl.u, c.x ? 0.75f : 0.25f);
+        EXPECT_FLOAT_EQ(q.br.u, c.x ? 0.25f : 0.75f);
+        EXPECT_FLOAT_EQ(q.tl.v, c.y ? 0.75f : 0.25f);
+        EXPECT_FLOAT_EQ(q.bl.v, c.y ? 0.25f : 0.75f);
+    }
+}
+
+TEST_F(SpriteTest, ColourAndOpacityReachTheVertices) {
+    eng::Node* parent = eng::Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    _scene->addChild(parent);
+    Sprite* s = Sprite::createWithTexture(texture(8, 8));
+    parent->addChild(s);
+    s->setColor(eng::Color3B(200, 100, 50));
+    s->setOpacity(128);
+    stepFrames(1);
+    auto quads = lastQuads(device());
+    ASSERT_EQ(quads.size(), 1u);
+    for (const Vertex& v : {quads[0].bl, quads[0].br, quads[0].tl, quads[0].tr}) {
+        EXPECT_EQ(v.r, 200);
+        EXPECT_EQ(v.g, 100);
+        EXPECT_EQ(v.b, 50);
+        EXPECT_EQ(v.a, 128);
+    }
+    // The parent's look multiplies in once cascading is on.
+    parent->setOpacity(128);
+    parent->setColor(eng::Color3B(255, 0, 255));
+    stepFrames(1);
+    quads = lastQuads(device());
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].tr.a, 128 * 128 / 255);
+    EXPECT_EQ(quads[0].tr.r, 200);
+    EXPECT_EQ(quads[0].tr.g, 0);
+    EXPECT_EQ(quads[0].tr.b, 50);
+}
+
+TEST_F(SpriteTest, AnchorScaleAndRotationPlaceTheCorners) {
+    Sprite* s = Sprite::createWithTexture(texture(40, 20));
+    s->setPosition(200, 100);  // centre anchor by default
+    s->setScale(2);
+    _scene->addChild(s);
+    stepFrames(1);
+    auto quads = lastQuads(device());
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].bl.x, 160);
+    EXPECT_FLOAT_EQ(quads[0].bl.y, 80);
+    EXPECT_FLOAT_EQ(quads[0].tr.x, 240);
+    EXPECT_FLOAT_EQ(quads[0].tr.y, 120);
+
+    // Clockwise 90 degrees: the top-left corner swings to the top-right.
+    s->setScale(1);
+    s->setRotation(90);
+    stepFrames(1);
+    quads = lastQuads(device());
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_NEAR(quads[0].tl.x, 210, 1e-3);
+    EXPECT_NEAR(quads[0].tl.y, 120, 1e-3);
+    EXPECT_NEAR(quads[0].br.x, 190, 1e-3);
+    EXPECT_NEAR(quads[0].br.y, 80, 1e-3);
+}
+
+TEST_F(SpriteTest, SpritesOfOneTextureShareADrawCall) {
+    Texture2D* shared = texture(16, 16);
+    for (int i = 0; i < 5; ++i) _scene->addChild(Sprite::createWithTexture(shared));
+    _scene->addChild(Sprite::createWithTexture(texture(16, 16)));
+    _scene->addChild(Sprite::createWithTexture(shared));
+    stepFrames(1);
+    EXPECT_EQ(device().quads(), 7u);
+    EXPECT_EQ(device().drawCalls(), 3);
+}
+
+TEST_F(SpriteTest, EmptyOrTexturelessSpritesDrawNothing) {
+    _scene->addChild(Sprite::create());
+    _scene->addChild(Sprite::createWithTexture(texture(16, 16), Rect(0, 0, 0, 16)));
+    Sprite* hidden = Sprite::createWithTexture(texture(16, 16));
+    hidden->setVisible(false);
+    _scene->addChild(hidden);
+    stepFrames(1);
+    EXPECT_EQ(device().quads(), 0u);
+    EXPECT_EQ(device().drawCalls(), 0);
+}
+
+}  // namespace
