@@ -63,18 +63,25 @@ void Node::insertChild(Node* child, int z) {
     if (_running) child->onEnter();
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::detachChild(Node* child, bool cleanup) {
+    // onExit and cleanup run game code that may remove siblings (or the child itself),
+    // so the child's slot is looked up only afterwards.
+    child->retain();
     if (child->_running) child->onExit();
     if (cleanup) child->cleanup();
-    child->_parent = nullptr;
-    _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+    auto it = std::find(_children.begin(), _children.end(), child);
+    if (it != _children.end()) {
+        child->_parent = nullptr;
+        _children.erase(it);
+        child->release();
+    }
     child->release();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it == _children.end()) return;
-    detachChild(child, static_cast<size_t>(it - _children.begin()), cleanup);
+    detachChild(child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -82,7 +89,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-    while (!_children.empty()) detachChild(_children.back(), _children.size() - 1, cleanup);
+    while (!_children.empty()) detachChild(_children.back(), cleanup);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {

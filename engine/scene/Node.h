@@ -129,7 +129,7 @@ protected:
 
 private:
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     std::vector<Node*> _children;
     Node* _parent = nullptr;
