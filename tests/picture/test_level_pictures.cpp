@@ -1,0 +1,138 @@
+// Level 1 drawn by the real OpenGL backend at two window sizes. The screenshots are
+// kept in the build's test-output folder; the test checks that the ground slab's
+// pixels are where the layout puts them: the bottom 0.07 of the screen height.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KrAppSettings.h"
+#include "KrSoundManager.h"
+#include "audio/AudioEngine.h"
+#include "audio/RecordingBackend.h"
+#include "base/Director.h"
+#include "game/KrGameScene.h"
+#include "game/elements/HvBg.h"
+#include "platform/FileUtils.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "render/ImageWriter.h"
+#include "scene/Scene.h"
+#include "storage/UserDefault.h"
+
+namespace {
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // rows top to bottom
+    const uint8_t* at(int x, int yFromTop) const {
+        return &rgba[(static_cast<size_t>(yFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    }
+};
+
+int colourDistance(const uint8_t* a, const uint8_t* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+class LevelPictureTest : public ::testing::TestWithParam<eng::Size> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        eng::PlatformOptions window;
+        window.width = static_cast<int>(GetParam().width);
+        window.height = static_cast<int>(GetParam().height);
+        std::string error;
+        platform = eng::SdlPlatform::create(window, &error);
+        ASSERT_TRUE(platform) << error;
+        ASSERT_EQ(platform->drawableSize(), GetParam()) << "the window did not get the asked size";
+
+        eng::Director::instance().reset();
+        eng::Director::instance().setPlatform(platform.get());
+        eng::FileUtils& files = eng::FileUtils::instance();
+        files.setResourceRoot(HANGETS_SOURCE_DIR);
+        files.clearSearchPaths();
+        files.addSearchPath("assets");
+        dataDir = std::filesystem::temp_directory_path() / ("hangets-picture-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dataDir);
+        eng::UserDefault::instance().setFilePath((dataDir / "store.txt").string());
+        eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
+        KrAppSettings::releaseInstance();
+        KrSoundManager::releaseInstance();
+        KrAppSettings::instance()->init();
+    }
+
+    void TearDown() override {
+        eng::Director::instance().reset();
+        eng::Director::instance().setPlatform(nullptr);
+        eng::AudioEngine::instance().setBackend(nullptr);
+        platform.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    // Shows the scene for a few frames and reads the last one back.
+    Frame render(eng::Scene* scene, const std::string& name) {
+        eng::Director& director = eng::Director::instance();
+        if (director.getRunningScene())
+            director.replaceScene(scene);
+        else
+            director.runWithScene(scene);
+        for (int i = 0; i < 5; ++i) {
+            director.step(1.0f / 60.0f);
+            if (i < 4) platform->present();
+        }
+        Frame frame;
+        frame.width = static_cast<int>(GetParam().width);
+        frame.height = static_cast<int>(GetParam().height);
+        EXPECT_TRUE(platform->graphics().readPixels(frame.width, frame.height, frame.rgba));
+        platform->present();
+        const std::string dir = std::string(HANGETS_TEST_OUTPUT_DIR) + "/picture";
+        std::filesystem::create_directories(dir);
+        std::string error;
+        const std::string path = dir + "/" + name + "_" + std::to_string(frame.width) + "x" +
+                                 std::to_string(frame.height) + ".png";
+        EXPECT_TRUE(eng::writePng(path, frame.width, frame.height, frame.rgba, &error)) << error;
+        return frame;
+    }
+
+    std::unique_ptr<eng::SdlPlatform> platform;
+    std::filesystem::path dataDir;
+};
+
+TEST_P(LevelPictureTest, GroundSlabCoversTheBottomOfTheScreenAcrossTheWholeWidth) {
+    eng::Scene* backdrop = eng::Scene::create();
+    backdrop->addChild(HvBg::create());
+    const Frame bg = render(backdrop, "background");
+    const Frame level = render(KrGame::scene(0), "level1");
+
+    const int w = level.width, h = level.height;
+    const int groundTop = static_cast<int>(std::lround(h * 0.07));  // 33.6 of 480 design pixels
+    // Rows well inside the slab differ from the backdrop nearly everywhere (the slab is
+    // drawn over it); rows a little above it are the backdrop untouched (level 1 has
+    // nothing else built near the bottom at the screen's edges).
+    auto changedShare = [&](int rowFromBottom) {
+        const int y = h - 1 - rowFromBottom;
+        int changed = 0;
+        for (int x = 0; x < w; ++x) changed += colourDistance(bg.at(x, y), level.at(x, y)) > 24;
+        return static_cast<double>(changed) / w;
+    };
+    // (the slab picture's top edge is a grass fringe with gaps, so stay below it)
+    for (int row : {2, groundTop / 2, groundTop * 3 / 4})
+        EXPECT_GT(changedShare(row), 0.9) << "row " << row << " from the bottom should show the ground";
+    for (int row : {groundTop + 6, groundTop + 20})
+        EXPECT_LT(changedShare(row), 0.1) << "row " << row << " from the bottom should show the backdrop";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, LevelPictureTest,
+                         ::testing::Values(eng::Size(1280, 720), eng::Size(1920, 1080)),
+                         [](const ::testing::TestParamInfo<eng::Size>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
+
+}  // namespace
