@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +108,24 @@ TEST_F(LabelTest, TrueTypeDrawsOneQuadTheSizeOfItsTexture) {
     EXPECT_FLOAT_EQ(q.bl.v, 1);
     EXPECT_FLOAT_EQ(q.bl.u, 0);
     EXPECT_FLOAT_EQ(q.br.u, 1);
+}
+
+TEST_F(LabelTest, CentredTextLandsOnWholePixels) {
+    REQUIRE_FONT(font);
+    for (const char* text : {"i", "ii", "iii", "Wi"}) {
+        SCOPED_TRACE(text);
+        _scene->removeAllChildren();
+        Label* label = Label::createWithTTF(text, font, 17);
+        label->setPosition(640, 360.5f);
+        _scene->addChild(label);
+        stepFrames(1);
+        auto quads = lastQuads(device());
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(quads[0].bl.x, std::round(quads[0].bl.x));
+        EXPECT_EQ(quads[0].bl.y, std::round(quads[0].bl.y));
+        EXPECT_NEAR(quads[0].bl.x, 640 - label->getContentSize().width / 2, 0.5f);
+        EXPECT_FLOAT_EQ(quads[0].tr.x - quads[0].bl.x, label->getContentSize().width);
+    }
 }
 
 TEST_F(LabelTest, OutlineGrowsTheLabelByTwiceItsWidth) {

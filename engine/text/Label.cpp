@@ -213,7 +213,14 @@ void Label::layoutBitmap() {
 
 // --- drawing
 
-void Label::draw(Renderer& renderer, const Affine& transform) {
+void Label::draw(Renderer& renderer, const Affine& parentAndNode) {
+    // Unrotated and unscaled text lands on whole pixels, so texels map one to one
+    // instead of being blurred across two pixels by a centred anchor.
+    Affine transform = parentAndNode;
+    if (transform.a == 1 && transform.d == 1 && transform.b == 0 && transform.c == 0) {
+        transform.tx = std::round(transform.tx);
+        transform.ty = std::round(transform.ty);
+    }
     const Color3B& c = getDisplayedColor();
     uint8_t r = c.r, g = c.g, b = c.b, a = getDisplayedOpacity();
     if (_kind == Kind::TrueType) {
