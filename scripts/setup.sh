@@ -13,7 +13,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 xvfb xauth
   # asset tools (only needed to re-make assets/)
   librsvg2-bin sox libsox-fmt-mp3 lame espeak-ng fonttools python3-fonttools python3-pil
-  fonts-wqy-microhei imagemagick
+  fonts-wqy-microhei fonts-dejavu-core imagemagick python3-numpy python3-scipy
 )
 
 missing=()
