@@ -246,7 +246,7 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhereEnabled) {
 }
 
 TEST_F(NodeTest, ChildrenEnterAndExitWithTheStage) {
-    std::vector<std::string> log;
+    std::vector<std::string>& log = stageLog();
     Probe* a = Probe::create(nullptr, &log, "a");
     Probe* b = Probe::create(nullptr, &log, "b");
     a->addChild(b);
@@ -266,7 +266,7 @@ TEST_F(NodeTest, ChildrenEnterAndExitWithTheStage) {
 }
 
 TEST_F(NodeTest, RemovingAChildReleasesIt) {
-    bool deleted = false;
+    bool& deleted = newFlag();
     Probe* child = Probe::create(&deleted);
     scene()->addChild(child);
     stepFrames(1);  // the pool gives up its reference: the parent is the only owner now
@@ -328,7 +328,8 @@ TEST_F(NodeTest, ChildLeavingMayRemoveItsSiblings) {
     for (bool all : {false, true}) {
         Node* parent = Node::create();
         scene()->addChild(parent);
-        bool shadeGone = false, otherGone = false;
+        bool& shadeGone = newFlag();
+        bool& otherGone = newFlag();
         Probe* shade = Probe::create(&shadeGone);
         Leader* popup = Leader::create(shade);
         Probe* other = Probe::create(&otherGone);

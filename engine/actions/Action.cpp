@@ -11,6 +11,12 @@
 
 namespace eng {
 
+namespace {
+// How close to its end a timed action counts as there (seconds): far below a frame,
+// far above what adding up float frame times gets wrong.
+float timeTolerance(float duration) { return 1e-5f * (1.0f + duration); }
+}  // namespace
+
 // --- ActionInterval / ActionInstant
 
 bool ActionInterval::initWithDuration(float duration) {
@@ -32,10 +38,11 @@ void ActionInterval::step(float dt) {
     } else {
         _elapsed += dt;
     }
-    float t = _duration > 0 ? std::min(1.0f, _elapsed / _duration) : 1.0f;
-    if (_duration <= 0) _elapsed = 0;  // keeps isDone() true with _duration 0
+    const float t = isDone() ? 1.0f : static_cast<float>(std::min(1.0, _elapsed / _duration));
     update(std::max(0.0f, t));
 }
+
+bool ActionInterval::isDone() const { return _elapsed >= _duration - timeTolerance(_duration); }
 
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -130,8 +137,8 @@ void Sequence::update(float t) {
     while (_current < count) {
         FiniteTimeAction* a = _actions[_current];
         const float end = _ends[_current];
-        if (now < end && t < 1.0f) {
-            a->update((now - (end - a->getDuration())) / a->getDuration());
+        if (now < end - timeTolerance(getDuration()) && t < 1.0f) {
+            a->update(std::max(0.0f, now - (end - a->getDuration())) / a->getDuration());
             return;
         }
         a->update(1.0f);
@@ -178,7 +185,7 @@ void Spawn::update(float t) {
     for (size_t i = 0; i < _actions.size(); ++i) {
         if (_finished[i]) continue;
         FiniteTimeAction* a = _actions[i];
-        if (now >= a->getDuration() || t >= 1.0f) {
+        if (now >= a->getDuration() - timeTolerance(getDuration()) || t >= 1.0f) {
             a->update(1.0f);
             a->stop();
             _finished[i] = true;
@@ -215,7 +222,7 @@ void RepeatForever::step(float dt) {
     _inner->step(dt);
     if (!_inner->isDone() || !_target) return;
     const float duration = _inner->getDuration();
-    float over = _inner->getElapsed() - duration;
+    float over = std::max(0.0f, _inner->getElapsed() - duration);
     if (duration > 0 && over > duration) over = std::fmod(over, duration);
     _inner->stop();
     _inner->startWithTarget(_target);

@@ -47,14 +47,16 @@ class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
-    bool isDone() const override { return _elapsed >= _duration; }
-    float getElapsed() const { return _elapsed; }
+    // Done once the elapsed time is within a few microseconds of the duration: frame
+    // times such as 1/60 s do not add up exactly, and the last frame must not slip.
+    bool isDone() const override;
+    float getElapsed() const { return static_cast<float>(_elapsed); }
 
 protected:
     bool initWithDuration(float duration);
 
 private:
-    float _elapsed = 0;
+    double _elapsed = 0;  // double: long actions sum many small steps
     bool _firstTick = true;
 };
 

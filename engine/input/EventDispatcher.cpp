@@ -36,7 +36,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_registered = true;
     listener->_node = node;
     listener->_fixedPriority = 0;
-    listener->_paused = !node->isRunning();
+    listener->_paused = !node->isRunning() || node->isPaused();
     listener->_order = _nextOrder++;
     _listeners.push_back(listener);
 }

@@ -230,7 +230,7 @@ void Node::setCascadeColorEnabled(bool enabled) {
 
 // --- update, actions, pausing
 
-void Node::scheduleUpdate() { Director::instance().getScheduler().scheduleUpdate(this, !_running); }
+void Node::scheduleUpdate() { Director::instance().getScheduler().scheduleUpdate(this, !_running || _paused); }
 
 void Node::unscheduleUpdate() { Director::instance().getScheduler().unscheduleUpdate(this); }
 
@@ -240,7 +240,7 @@ void Node::update(float) {}
 
 Action* Node::runAction(Action* action) {
     ENG_ASSERT(action != nullptr);
-    Director::instance().getActionManager().addAction(action, this, !_running);
+    Director::instance().getActionManager().addAction(action, this, !_running || _paused);
     return action;
 }
 
@@ -253,6 +253,7 @@ size_t Node::getNumberOfRunningActions() const {
 }
 
 void Node::pause() {
+    _paused = true;
     Director& d = Director::instance();
     d.getScheduler().pauseTarget(this);
     d.getActionManager().pauseTarget(this);
@@ -260,6 +261,7 @@ void Node::pause() {
 }
 
 void Node::resume() {
+    _paused = false;
     Director& d = Director::instance();
     d.getScheduler().resumeTarget(this);
     d.getActionManager().resumeTarget(this);

@@ -101,8 +101,10 @@ public:
     void stopAllActions();
     size_t getNumberOfRunningActions() const;
     // Pauses / resumes this node's update, actions and input listeners (not its children's).
+    // Updates, actions and listeners added while paused start paused too.
     virtual void pause();
     virtual void resume();
+    bool isPaused() const { return _paused; }
     // Stops actions, updates and input listeners of this node and all its children.
     virtual void cleanup();
 
@@ -151,6 +153,7 @@ private:
     bool _cascadeOpacity = false, _cascadeColor = false;
 
     bool _running = false;
+    bool _paused = false;
     void* _userData = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ protected:
     }
 
     eng::Scene* scene() const { return _scene; }
+
+    // Flags and logs for Probes live as long as the fixture, so a probe that is only
+    // deleted when the director resets still has somewhere to write.
+    bool& newFlag() {
+        _flags.push_back(false);
+        return _flags.back();
+    }
+    std::vector<std::string>& stageLog() { return _log; }
 
     // A texture nobody else draws with, so each draw call can be told apart.
     static eng::Texture2D* makeTexture(int w, int h, const std::string& name = "") {
@@ -63,6 +72,8 @@ protected:
 
 private:
     eng::Scene* _scene = nullptr;
+    std::deque<bool> _flags;
+    std::vector<std::string> _log;
 };
 
 // A node that tells when it is deleted and logs its stage and update calls.
