@@ -4,8 +4,14 @@
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
+#include "game/elements/HvArrow.h"
+#include "game/elements/HvArrowPack.h"
+#include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBg.h"
+#include "game/elements/HvBow.h"
+#include "scene/Sprite.h"
 #include "game/elements/HvBrickWall.h"
 #include "game/elements/HvGroundRect.h"
 #include "game/elements/HvWoodenCrate.h"
@@ -58,7 +64,11 @@ bool KrGame::init(int index) {
     return true;
 }
 
-void KrGame::initPhysics() { world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f)); }
+void KrGame::initPhysics() {
+    world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+    contactListener = std::make_unique<HvContactListener>();
+    world->SetContactListener(contactListener.get());
+}
 
 void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
     initialArrowsNum = arrowsLeftNum = definition.getArrowsNum();
@@ -66,10 +76,18 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
     b2World* w = world.get();
     for (const HvLevelDefinition::HvLevelElement& e : definition.elements()) {
         switch (e.type) {
+        case HvLevelDefinition::TYPE_BOW:
+            bow = HvBow::create();
+            bow->setPosition(KrAppSettings::originalWidth() * e.x, KrAppSettings::originalHeight() * e.y);
+            bowLayer->addChild(bow);
+            bow->addListener(HvBow::EVENT_FIRE, this);
+            break;
         case HvLevelDefinition::TYPE_GROUND: elements.push_back(HvGroundRect::create(w, gameLayer, e)); break;
         case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
         case HvLevelDefinition::TYPE_WALL: elements.push_back(HvBrickWall::create(w, gameLayer, e)); break;
         case HvLevelDefinition::TYPE_CRATE: updatedElements.push_back(HvWoodenCrate::create(w, gameLayer, e)); break;
+        case HvLevelDefinition::TYPE_AUTO_ARROW: elements.push_back(HvAutoArrow::create(w, gameLayer, e)); break;
+        case HvLevelDefinition::TYPE_ARROW_PACK: elements.push_back(HvArrowPack::create(w, gameLayer, e)); break;
         default: break;
         }
     }
@@ -81,6 +99,21 @@ void KrGame::update(float dt) {
     if (step > 0.1f) return;  // a frame this long (a stall, a debugger) advances nothing
 
     world->Step(step, 10, 10);
+
+    bodiesToCut.clear();
+
+    for (HvArrow* arrow : arrows) arrow->update();
+
+    for (const ArrowToAdd& request : arrowsToAdd) {
+        const float radians =
+            static_cast<float>(static_cast<double>(request.angle) * 3.141592653589793 / 180.0 + 3.141592653589793 / 2);
+        HvArrow* arrow = HvArrow::create(world.get(), request.position, radians);
+        if (arrowsLeftNum == 0) arrow->setIsLast();
+        gameLayer->addChild(arrow->getView());
+        arrow->getBody()->SetLinearVelocity(request.velocity);
+        arrows.push_back(arrow);
+    }
+    arrowsToAdd.clear();
 
     for (HvGameElement* crate : updatedElements) crate->update(step);
 
@@ -94,7 +127,12 @@ void KrGame::update(float dt) {
     elementsToRemove.clear();
 }
 
-void KrGame::handleEvent(const std::string&) {}
+void KrGame::handleEvent(const std::string& name) {
+    if (name == HvBow::EVENT_FIRE) {
+        const eng::Vec2 at = bow->getPosition();
+        launchArrow(bow->getRotation(), bow->shotVector(), b2Vec2(at.x * 0.0333333f, at.y * 0.0333333f), true);
+    }
+}
 
 void KrGame::pauseByWindow() {
     HvWindowsContainer::pauseByWindow();
@@ -110,8 +148,10 @@ KrGame::~KrGame() {
     _pausedByWindow = true;  // nothing is updated or touched from here on
     unscheduleUpdate();
     elementsToRemove.clear();
+    for (HvArrow* a : arrows) delete a;
     for (HvGameElement* e : elements) delete e;
     for (HvGameElement* e : updatedElements) delete e;
     contactListener.reset();
     world.reset();
+    if (_instance == this) _instance = nullptr;  // no one may reach a scene that is gone
 }

@@ -10,6 +10,9 @@
 #include "game/gui/HvWindowsContainer.h"
 #include "scene/Scene.h"
 
+class HvArrow;
+class HvBow;
+class HvContactListener;
 class HvGameElement;
 class HvLevelDefinition;
 
@@ -35,6 +38,26 @@ public:
     void pauseByWindow() override;
     void resumeByWindow() override;
 
+    // --- aiming and shooting
+    void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
+    void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
+    void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
+    void onTouchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
+    // Aims at a point given in screen pixels.
+    void UpdateShotVector(eng::Vec2 location);
+    void drawTrajectory(b2Vec2 origin, b2Vec2 velocity);
+    // Position after n physics steps of 1/60 s from start with the given velocity.
+    b2Vec2 getTrajectoryPoint(b2Vec2& start, b2Vec2& velocity, float n);
+    // Queues a projectile for the next frame; angle in degrees (node convention).
+    void launchArrow(float angle, b2Vec2 velocity, b2Vec2 position, bool byPlayer);
+
+    // --- contact rules (called from inside the physics step: they only record work)
+    void cutTheRopeOnSensor(b2Body* sensorBody);
+    void onAutoArrowHit(b2Body* launcherBody);
+    void onArrowPackHit(b2Body* packBody);
+    // A projectile came to rest; running short of shots never decides a level.
+    void checkEnoughArrows() {}
+
     // Queues an element of `elements` for removal at the end of the frame.
     void removeElementLater(HvGameElement* element) { elementsToRemove.push_back(element); }
 
@@ -42,6 +65,9 @@ public:
     int getArrowsLeftNum() const { return arrowsLeftNum; }
     int getSavedLeftNum() const { return savedLeftNum; }
     int getLevelIndex() const { return levelIndex; }
+    int getShotsFired() const { return shotsFired; }
+    HvBow* getBow() const { return bow; }
+    const std::vector<HvArrow*>& getArrows() const { return arrows; }
     b2World* getWorld() const { return world.get(); }
     eng::Node* getGameLayer() const { return gameLayer; }
     eng::Node* getBowLayer() const { return bowLayer; }
@@ -57,9 +83,23 @@ private:
     friend class KrGameTestAccess;
     static KrGame* _instance;
 
+    // A projectile asked for since the last frame.
+    struct ArrowToAdd {
+        float angle;  // degrees, node convention
+        b2Vec2 velocity;
+        b2Vec2 position;
+        ArrowToAdd(float angle_, b2Vec2 velocity_, b2Vec2 position_)
+            : angle(angle_), velocity(velocity_), position(position_) {}
+    };
+    static constexpr int TRAJECTORY_TAG = 555;
+
     std::unique_ptr<b2World> world;
-    std::unique_ptr<b2ContactListener> contactListener;
-    std::vector<HvGameElement*> elements;         // owned: ground, walls, islands
+    HvBow* bow = nullptr;
+    std::unique_ptr<HvContactListener> contactListener;
+    std::vector<b2Body*> bodiesToCut;      // rope sensors hit during this step, each once
+    std::vector<HvArrow*> arrows;          // owned, in creation order
+    std::vector<ArrowToAdd> arrowsToAdd;
+    std::vector<HvGameElement*> elements;         // owned: ground, walls, islands, gallows, launchers, packs
     std::vector<HvGameElement*> updatedElements;  // owned: the crates, updated every frame
     std::vector<HvGameElement*> elementsToRemove;  // not owned: entries of `elements`
     int initialArrowsNum = 0;

@@ -76,3 +76,17 @@ eng::Texture2D* HvGameElement::tilingTexture(const char* file) {
     texture->setTexParameters({eng::kGlLinear, eng::kGlLinear, eng::kGlRepeat, eng::kGlRepeat});
     return texture;
 }
+
+b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t category, void* owner) {
+    b2Body* sensor = makeBody(world, b2_staticBody, centreInMetres(e));
+    b2PolygonShape box;
+    const b2Vec2 half = halfExtentsInMetres(e);
+    box.SetAsBox(half.x, half.y);
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.isSensor = true;
+    fixture.filter = HvCollision::filter(category, HvCollision::PROJECTILE);
+    sensor->CreateFixture(&fixture);
+    setUserData(sensor, owner);
+    return sensor;
+}

@@ -56,6 +56,8 @@ public:
     static b2Body* makeBody(b2World* world, b2BodyType type, const b2Vec2& position, float angle = 0);
     // A box fixture of the solid blocks (category 16, touching projectiles, men and blocks).
     static void addSolidBox(b2Body* body, const b2Vec2& halfExtents, float density, float friction, float restitution);
+    // A static sensor box of the record's size that only projectiles touch.
+    static b2Body* makeSensorBox(b2World* world, const Record& e, uint16_t category, void* owner);
     // A cached picture set to repeat, so that a sprite rectangle larger than it tiles it.
     static eng::Texture2D* tilingTexture(const char* file);
     template <typename T>

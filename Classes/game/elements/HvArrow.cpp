@@ -1,0 +1,74 @@
+#include "game/elements/HvArrow.h"
+
+#include <cmath>
+
+#include "KrAppSettings.h"
+#include "game/KrGameScene.h"
+#include "game/elements/HvGameElement.h"
+#include "scene/Sprite.h"
+
+const float HvArrow::CANNON_BALL_VIEW_RADIUS = 5.0f;
+const float HvArrow::CANNON_BALL_VIEW_SCALE = 2.0f;
+
+HvArrow* HvArrow::create(b2World* world, b2Vec2 position, float angle) {
+    auto* arrow = new HvArrow();
+    arrow->init(world, position, angle);
+    return arrow;
+}
+
+bool HvArrow::init(b2World* world, b2Vec2 position, float angle) {
+    view = eng::Sprite::create("elements/bullet.png");
+    view->retain();  // the scene adds it to the game layer; we keep it until we die
+    view->setRotation(-90);
+    const float size = CANNON_BALL_VIEW_RADIUS * CANNON_BALL_VIEW_SCALE;
+    HvGameElement::scaleToSize(view, size, size);
+
+    body = HvGameElement::makeBody(world, b2_dynamicBody, position, angle);
+    b2CircleShape ball;
+    ball.m_radius = ptm(CANNON_BALL_VIEW_RADIUS);
+    b2FixtureDef fixture;
+    fixture.shape = &ball;
+    fixture.density = 16.0f;
+    fixture.friction = 0.5f;
+    fixture.restitution = 0.1f;
+    fixture.filter = HvCollision::filter(HvCollision::PROJECTILE,
+                                         HvCollision::ROPE | HvCollision::HANGED_MAN | HvCollision::SOLID |
+                                             HvCollision::AUTO_LAUNCHER | HvCollision::AMMO_PACK);
+    body->CreateFixture(&fixture);
+    HvGameElement::setUserData(body, this);
+    body->SetBullet(true);
+    return true;
+}
+
+HvArrow::~HvArrow() {
+    crossedRopes.clear();
+    if (view) view->release();
+}
+
+void HvArrow::update() {
+    if (!isHit && !sleeping) {
+        const b2Vec2 v = body->GetLinearVelocity();
+        body->SetTransform(body->GetPosition(), atan2f(v.y, v.x));
+    }
+    const b2Vec2 p = body->GetPosition();
+    view->setPosition(p.x * 30.0f, p.y * 30.0f);
+    view->setRotation(static_cast<float>(-static_cast<double>(body->GetAngle()) * 180.0 / 3.141592653589793 + 90.0));
+}
+
+void HvArrow::setIsHit(bool hit) {
+    if (!isHit) isHit = hit;
+}
+
+void HvArrow::onStickIn() {
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        f->SetDensity(static_cast<float>(f->GetDensity() * 0.1));
+    body->ResetMassData();
+    enableSleep();
+}
+
+void HvArrow::enableSleep() {
+    sleeping = true;
+    if (KrGame* game = KrGame::instance()) game->checkEnoughArrows();
+}
+
+void HvArrow::onRopeHit(HvHangedMan* owner) { crossedRopes.insert(owner); }

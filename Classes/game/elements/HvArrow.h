@@ -1,0 +1,52 @@
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <set>
+
+namespace eng {
+class Sprite;
+}
+class HvHangedMan;
+
+// One shot: a small, heavy, fast ball that keeps facing its flight until it crosses a
+// rope or touches a block. The game scene owns it and adds its picture to the game layer.
+class HvArrow {
+public:
+    static const float CANNON_BALL_VIEW_RADIUS;
+    static const float CANNON_BALL_VIEW_SCALE;
+
+    // position in metres, angle in radians
+    static HvArrow* create(b2World* world, b2Vec2 position, float angle);
+    bool init(b2World* world, b2Vec2 position, float angle);
+    ~HvArrow();
+
+    eng::Sprite* getView() const { return view; }
+    b2Body* getBody() const { return body; }
+    void update();
+
+    void setIsHit(bool hit);
+    bool getIsHit() const { return isHit; }
+    // Touched a solid block: ten times lighter, and no more turning.
+    void onStickIn();
+    void enableSleep();
+    void onHitHanged() { hitHanged = true; }
+    bool alreadyHitHanged() const { return hitHanged; }
+    // Remembers a crossed rope; the pointer is only compared, never followed.
+    void onRopeHit(HvHangedMan* owner);
+    size_t crossedRopeCount() const { return crossedRopes.size(); }
+    bool isSleeping() const { return sleeping; }
+    void setIsLast() { isLast = true; }
+    bool getIsLast() const { return isLast; }
+
+private:
+    HvArrow() = default;
+
+    bool isHit = false;
+    b2Body* body = nullptr;
+    eng::Sprite* view = nullptr;
+    bool hitHanged = false;
+    bool sleeping = false;
+    bool isLast = false;
+    std::set<HvHangedMan*> crossedRopes;
+};

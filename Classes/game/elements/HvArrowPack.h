@@ -1,0 +1,17 @@
+#pragma once
+
+#include "game/elements/HvGameElement.h"
+
+// An ammo pack floating in the level: a projectile passing through it adds `amount`
+// shots, and the pack vanishes with a short puff.
+class HvArrowPack : public HvGameElement {
+public:
+    static HvArrowPack* create(b2World* world, eng::Node* parent, const Record& element);
+    bool init(b2World* world, eng::Node* parent, const Record& element);
+    int getAmount() const { return amount; }
+    // Grows and fades the picture away, then deletes this element at once.
+    void destroy() override;
+
+private:
+    int amount = 0;
+};

@@ -1,0 +1,261 @@
+#include <cmath>
+
+#include "support/GameTest.h"
+#include "storage/UserDefault.h"
+#include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
+#include "game/elements/HvArrow.h"
+#include "game/elements/HvArrowPack.h"
+#include "game/elements/HvAutoArrow.h"
+#include "game/elements/HvBow.h"
+#include "scene/Sprite.h"
+
+namespace {
+
+// Counts the scene's counter announcements, as the HUD would hear them.
+struct CounterWatch : KrEventListerner {
+    int arrowsChanged = 0;
+    void handleEvent(const std::string& name) override {
+        if (name == KrGame::EVENT_ARROWS_NUM_CHANGED) ++arrowsChanged;
+    }
+};
+
+class ShootingTest : public GameTest {
+protected:
+    KrGame* start(const char* levelText = nullptr) {
+        startApp();
+        eng::Director::instance().runWithScene(KrGame::scene(0));
+        KrGame* game = KrGame::instance();
+        if (levelText) {
+            HvLevelDefinition extra;
+            EXPECT_TRUE(HvLevelHelper::parseLevel(levelText, extra));
+            game->createLevelFromDefinition(extra);
+        }
+        game->addListener(KrGame::EVENT_ARROWS_NUM_CHANGED, &watch);
+        stepFrames(1);
+        return game;
+    }
+    // The launcher's position on screen.
+    eng::Vec2 launcherOnScreen(KrGame* game) {
+        HvBow* bow = game->getBow();
+        return bow->getParent()->convertToWorldSpace(bow->getPosition());
+    }
+    void drag(eng::Vec2 from, eng::Vec2 to) {
+        touch(eng::PlatformEvent::Type::TouchBegan, from);
+        touch(eng::PlatformEvent::Type::TouchMoved, to);
+    }
+    size_t dots(KrGame* game) {
+        size_t n = 0;
+        for (eng::Node* child : game->getChildren()) n += child->getTag() == 555;
+        return n;
+    }
+
+    CounterWatch watch;
+};
+
+TEST_F(ShootingTest, DragAimsAndReleaseFiresOneProjectileNextFrame) {
+    KrGame* game = start();
+    const eng::Vec2 at = launcherOnScreen(game);
+    drag(at + eng::Vec2(10, 10), at + eng::Vec2(300, 300));
+    HvBow* bow = game->getBow();
+    ASSERT_TRUE(bow->isAiming());
+    EXPECT_NEAR(bow->getRotation(), 45.0f, 1e-3f);  // the barrel points at the finger
+    const b2Vec2 shot = bow->shotVector();
+    EXPECT_NEAR(std::atan2(shot.y, shot.x), 3.14159265f / 4, 1e-5f);
+
+    touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 300));
+    EXPECT_FALSE(bow->isAiming());
+    EXPECT_EQ(audio().countOf("playEffect", "sounds/cannon.mp3"), 1);
+    EXPECT_EQ(game->getShotsFired(), 1);
+    EXPECT_EQ(game->getArrowsLeftNum(), 4);
+    EXPECT_EQ(watch.arrowsChanged, 1);
+    EXPECT_TRUE(game->getArrows().empty());  // created by the next frame, never inside a step
+
+    stepFrames(1);
+    ASSERT_EQ(game->getArrows().size(), 1u);
+    HvArrow* ball = game->getArrows()[0];
+    EXPECT_EQ(ball->getView()->getParent(), game->getGameLayer());
+    EXPECT_FALSE(ball->getIsLast());
+    // It left the launcher with the launcher's velocity.
+    const eng::Vec2 launcher = bow->getPosition();
+    EXPECT_NEAR(ball->getBody()->GetPosition().x, launcher.x * 0.0333333f, 0.2f);
+    EXPECT_NEAR(ball->getBody()->GetLinearVelocity().x, shot.x, 0.1f);
+
+    // It flies, turns along its flight and finally rests on the ground, spent.
+    stepFrames(600);
+    EXPECT_TRUE(ball->isSleeping());
+    EXPECT_LT(ball->getBody()->GetFixtureList()->GetDensity(), 16.0f);
+}
+
+TEST_F(ShootingTest, ShotsNeverRunOutAndTheCounterGoesBelowZero) {
+    KrGame* game = start();
+    const eng::Vec2 at = launcherOnScreen(game);
+    for (int i = 0; i < 7; ++i) {
+        drag(at, at + eng::Vec2(100, 200));
+        touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(100, 200));
+    }
+    EXPECT_EQ(game->getArrowsLeftNum(), 5 - 7);
+    stepFrames(1);
+    EXPECT_EQ(game->getArrows().size(), 7u);  // all queued shots made in one frame, in order
+    EXPECT_FALSE(game->getArrows()[3]->getIsLast());
+}
+
+TEST_F(ShootingTest, PowerFollowsTheFingersDistanceBetweenTwoClamps) {
+    KrGame* game = start();
+    HvBow* bow = game->getBow();
+    const eng::Vec2 at = launcherOnScreen(game);
+    struct Case {
+        float distance;
+        float power, speed;
+    };
+    for (const Case c : {Case{0, 0.3f, 8.8f}, Case{1000, 1.0f, 20.0f}}) {
+        drag(at, at + eng::Vec2(c.distance, 0));
+        EXPECT_NEAR(bow->getPower(), c.power, 1e-6f) << c.distance;
+        EXPECT_NEAR(bow->shotVector().Length(), c.speed, 1e-4f) << c.distance;
+        touch(eng::PlatformEvent::Type::TouchCancelled, at);  // a cancelled touch fires too
+    }
+    EXPECT_EQ(game->getShotsFired(), 2);
+    // On the launcher itself the angle is atan2(0, 0): it points right.
+    drag(at, at);
+    EXPECT_NEAR(bow->getRotation(), 90.0f, 1e-4f);
+    // At full power the arrow body is 0.3 of the screen height long on screen.
+    drag(at, at + eng::Vec2(0, 1000));
+    eng::Sprite* body = bow->getAimBody();
+    const eng::Vec2 bottom = body->convertToWorldSpace(eng::Vec2(0, 0));
+    const eng::Vec2 top = body->convertToWorldSpace(eng::Vec2(0, body->getContentSize().height));
+    EXPECT_NEAR(bottom.distance(top), 720 * 0.3f, 0.05f);
+}
+
+TEST_F(ShootingTest, MuzzleFlashRemovesItselfAfterThreeTenthsOfASecond) {
+    KrGame* game = start();
+    HvBow* bow = game->getBow();
+    const eng::Vec2 at = launcherOnScreen(game);
+    const size_t children = bow->getChildrenCount();
+    tap(at + eng::Vec2(0, 50));
+    EXPECT_EQ(bow->getChildrenCount(), children + 1);
+    stepFrames(1 + 17);
+    EXPECT_EQ(bow->getChildrenCount(), children + 1);
+    stepFrames(2);
+    EXPECT_EQ(bow->getChildrenCount(), children);
+}
+
+TEST_F(ShootingTest, ArmedTrajectoryDrawsFortyFiveFadingDotsForOneAim) {
+    KrGame* game = start();
+    KrAppSettings::instance()->setTrajectoryEnabled(true);
+    const eng::Vec2 at = launcherOnScreen(game);
+    touch(eng::PlatformEvent::Type::TouchBegan, at + eng::Vec2(200, 100));
+    EXPECT_EQ(dots(game), 45u);
+    for (int i = 0; i < 5; ++i) touch(eng::PlatformEvent::Type::TouchMoved, at + eng::Vec2(200, 100 + 10.0f * i));
+    EXPECT_EQ(dots(game), 45u);  // replaced, never more
+    std::vector<int> opacities;
+    for (eng::Node* child : game->getChildren())
+        if (child->getTag() == 555) opacities.push_back(child->getOpacity());
+    EXPECT_EQ(opacities.front(), 251);
+    EXPECT_EQ(opacities.back(), 105);
+    EXPECT_EQ(game->getBow()->getAimBody()->getOpacity(), 0);  // the arrow is hidden meanwhile
+
+    touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(200, 140));
+    EXPECT_EQ(dots(game), 0u);
+    EXPECT_FALSE(KrAppSettings::instance()->isTrajectoryEnabled());
+    eng::UserDefault::instance().setFilePath(eng::UserDefault::instance().filePath());
+    EXPECT_FALSE(eng::UserDefault::instance().getBool("trajectoryEnabled", true));
+}
+
+TEST_F(ShootingTest, TrajectoryPointsFollowTheStepwiseFlight) {
+    KrGame* game = start();
+    b2Vec2 start(1, 2), velocity(6, 3);
+    const b2Vec2 p = game->getTrajectoryPoint(start, velocity, 60);
+    // 60 steps of 1/60 s: one second of semi-implicit Euler under (0, -10).
+    EXPECT_NEAR(p.x, 1 + 6, 1e-4f);
+    EXPECT_NEAR(p.y, 2 + 3 - 10.0f / 3600 * (60 * 61 / 2), 1e-4f);
+}
+
+TEST_F(ShootingTest, NoAimWhileAWindowIsOpen) {
+    KrGame* game = start();
+    game->pauseByWindow();
+    tap(launcherOnScreen(game) + eng::Vec2(50, 50));
+    EXPECT_EQ(game->getShotsFired(), 0);
+    EXPECT_FALSE(game->getBow()->isAiming());
+}
+
+const char* const kTargets =
+    "<level arrows='5' savedMenNeeded='1'><arrowPack x='0.3' y='0.7' amount='3'/>"
+    "<autoArrow x='0.6' y='0.7' angle='-165'/><autoArrow x='0.8' y='0.7' angle='10'/></level>";
+
+TEST_F(ShootingTest, AmmoPackHitTwiceInOneFrameCountsTwiceAndGoesOnce) {
+    KrGame* game = start(kTargets);
+    HvArrowPack* pack = nullptr;
+    for (HvGameElement* e : game->getElements())
+        if (auto* p = dynamic_cast<HvArrowPack*>(e)) pack = p;
+    ASSERT_NE(pack, nullptr);
+    eng::Node* picture = pack->getView();
+    picture->retain();
+    game->onArrowPackHit(pack->getBody());
+    game->onArrowPackHit(pack->getBody());
+    EXPECT_EQ(game->getArrowsLeftNum(), 5 + 3 + 3);
+    EXPECT_EQ(watch.arrowsChanged, 2);
+    EXPECT_EQ(audio().countOf("playEffect", "sounds/bonus.mp3"), 2);
+    const size_t before = game->getElements().size();
+    stepFrames(1);
+    EXPECT_EQ(game->getElements().size(), before - 1);
+    // The picture grows and fades for 0.25 s and is gone 0.5 s after the hit.
+    stepFrames(16);
+    EXPECT_NEAR(picture->getOpacity(), 0, 1);
+    EXPECT_TRUE(picture->getParent() != nullptr);
+    stepFrames(16);
+    EXPECT_EQ(picture->getParent(), nullptr);
+    picture->release();
+}
+
+TEST_F(ShootingTest, AutoLauncherFiresAlongItsPictureAndVanishesOnce) {
+    KrGame* game = start(kTargets);
+    std::vector<HvAutoArrow*> launchers;
+    for (HvGameElement* e : game->getElements())
+        if (auto* a = dynamic_cast<HvAutoArrow*>(e)) launchers.push_back(a);
+    ASSERT_EQ(launchers.size(), 2u);
+    game->onAutoArrowHit(launchers[0]->getBody());
+    game->onAutoArrowHit(launchers[0]->getBody());  // two balls in one step: fires twice
+    game->onAutoArrowHit(launchers[1]->getBody());
+    EXPECT_EQ(game->getArrowsLeftNum(), 5);  // not the player's shots
+    EXPECT_EQ(game->getShotsFired(), 0);
+    EXPECT_EQ(watch.arrowsChanged, 0);
+    const size_t before = game->getElements().size();
+    stepFrames(1);
+    EXPECT_EQ(game->getElements().size(), before - 2);
+    ASSERT_EQ(game->getArrows().size(), 3u);
+    const auto direction = [](HvArrow* a) {
+        const b2Vec2 v = a->getBody()->GetLinearVelocity();
+        return std::atan2(v.y, v.x) * 180.0f / 3.14159265f;
+    };
+    // -165: up and to the left, 165 degrees counter-clockwise; 10: slightly down to the right.
+    EXPECT_NEAR(direction(game->getArrows()[0]), 165.0f, 1.0f);
+    EXPECT_NEAR(direction(game->getArrows()[2]), -10.0f, 1.0f);
+    EXPECT_NEAR(game->getArrows()[0]->getBody()->GetLinearVelocity().Length(), 25.0f, 0.5f);
+}
+
+TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
+    KrGame* game = start();
+    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), 3.14159265f / 2);
+    ball->getBody()->SetLinearVelocity(b2Vec2(3, 4));
+    ball->update();
+    EXPECT_NEAR(ball->getBody()->GetAngle(), 0.9273f, 1e-4f);
+    EXPECT_NEAR(ball->getView()->getRotation(), 36.87f, 1e-2f);
+    ball->setIsHit(true);
+    ball->setIsHit(false);
+    EXPECT_TRUE(ball->getIsHit());
+    ball->getBody()->SetLinearVelocity(b2Vec2(-3, 4));
+    ball->update();
+    EXPECT_NEAR(ball->getBody()->GetAngle(), 0.9273f, 1e-4f);  // keeps the last angle it was given
+
+    EXPECT_FALSE(ball->alreadyHitHanged());
+    ball->onHitHanged();
+    EXPECT_TRUE(ball->alreadyHitHanged());
+    ball->onStickIn();
+    EXPECT_NEAR(ball->getBody()->GetFixtureList()->GetDensity(), 1.6f, 1e-6f);
+    ball->onStickIn();
+    EXPECT_NEAR(ball->getBody()->GetFixtureList()->GetDensity(), 0.16f, 1e-6f);
+    EXPECT_TRUE(ball->isSleeping());
+    delete ball;
+}
+
+}  // namespace
