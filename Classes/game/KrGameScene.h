@@ -58,6 +58,11 @@ public:
     // A projectile came to rest; running short of shots never decides a level.
     void checkEnoughArrows() {}
 
+    // --- outcome
+    // Replace the running scene with a fresh attempt at this level / the next one.
+    static void restart();
+    static void startNextLevel();
+
     // Queues an element of `elements` for removal at the end of the frame.
     void removeElementLater(HvGameElement* element) { elementsToRemove.push_back(element); }
 
