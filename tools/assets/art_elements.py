@@ -407,7 +407,7 @@ def rope():
     return svg_doc(W, H, "\n".join(b))
 
 
-def _burst(cx, cy, ro, ri, n, seed, up=1.5):
+def _burst(cx, cy, ro, ri, n, seed, up=1.4):
     rnd = random.Random(seed)
     pts = []
     for i in range(2 * n):
@@ -433,11 +433,11 @@ def _puffs(cx, cy, spread, r, n, seed):
 def shot_frame(k):
     """Muzzle flash frames 1..5: the blast grows, turns to smoke and fades (fires towards -y)."""
     S = 128
-    cx, cy = 64, 74
+    cx, cy = 64, 76
     defs = (rad("fireglow", [(0, "#fffbe0", 0.95), (0.5, "#ffd94a", 0.5), (1, "#ff9a1f", 0)]) +
             rad("smoke", [(0, "#f2f2ef"), (0.7, "#c9c9c4"), (1, "#9a9a94")], cx=0.4, cy=0.35, r=0.75))
     b = []
-    fire = {1: (26, 12, 0.9), 2: (44, 20, 1.0), 3: (54, 26, 0.85), 4: (34, 16, 0.6), 5: (0, 0, 0)}[k]
+    fire = {1: (24, 11, 1.0), 2: (38, 18, 1.0), 3: (46, 22, 1.0), 4: (30, 14, 0.7), 5: (0, 0, 0)}[k]
     smoke = {1: (0, 0, 0, 0), 2: (14, 12, 6, 0.5), 3: (30, 17, 7, 0.8), 4: (40, 21, 8, 0.85), 5: (48, 23, 8, 0.45)}[k]
     if fire[0]:
         b.append(path(circle_d(cx, cy - 6, fire[0] * 1.2), fill="url(#fireglow)", extra=f'opacity="{fire[2]}"'))

@@ -213,6 +213,111 @@ def man(im, px, py, k, skin):
     paste(im, grn, bx + hw * 3 * 0.014 + gw / 2, by, gw, hw * 0.5 * 0.832)
 
 
+# ---------------------------------------------------------------- menu mock-ups
+def nine_slice(src, w, h):
+    """Stretch the middle thirds, keep the corner thirds (as the game's panel sprite does)."""
+    sw, sh = src.width, src.height
+    xs, ys = [0, sw // 3, sw - sw // 3, sw], [0, sh // 3, sh - sh // 3, sh]
+    dx = [0, xs[1], w - (sw - xs[2]), w]
+    dy = [0, ys[1], h - (sh - ys[2]), h]
+    out = Image.new("RGBA", (w, h))
+    for j in range(3):
+        for i in range(3):
+            piece = src.crop((xs[i], ys[j], xs[i + 1], ys[j + 1]))
+            tw, th = dx[i + 1] - dx[i], dy[j + 1] - dy[j]
+            if tw > 0 and th > 0:
+                out.alpha_composite(piece.resize((tw, th), Image.LANCZOS), (dx[i], dy[j]))
+    return out
+
+
+def centred_text(im, text, cx, cy, size, width=None, colour=(255, 255, 255), outline=3):
+    ttf = os.path.join(A, "fonts/w12_p.ttf")
+    f = ImageFont.truetype(ttf, size)
+    d = ImageDraw.Draw(im)
+    d.text((cx, cy), text, font=f, fill=colour, anchor="mm", stroke_width=outline, stroke_fill=(42, 26, 16))
+
+
+def menus():
+    W, H = 1280, 720
+    main = Image.new("RGBA", (W, H))
+    bg = img("bg/blurred_bg2.png")
+    paste(main, bg, W / 2, H / 2, W, bg.height * W / bg.width)
+    logo = img("bg/logo.png")
+    paste(main, logo, W / 2, H - 0.65 * H, logo.width * 0.8, logo.height * 0.8)
+    play = img("gui/play.png")
+    paste(main, play, W / 2, H - 0.2 * H, 0.16 * H, 0.16 * H)
+    icons = img("gui/icons_96.png")
+    s = 0.1 * H
+    snd = icons.crop((480, 0, 576, 96))
+    mus = icons.crop((0, 288, 96, 384))
+    paste(main, snd, W - s, H - s * 0.8, s, s)
+    paste(main, mus, W - s - s * 1.25, H - s * 0.8, s, s)
+
+    sel = Image.new("RGBA", (W, H))
+    bg = img("bg/bg.png")
+    paste(sel, bg, W / 2, H / 2, W, bg.height * W / bg.width)
+    panel = img("gui/button.png")
+    cw, ch = W * 0.9 / 10, H * 0.5 / 3
+    for i in range(30):
+        x = W * 0.05 + (i % 10 + 0.5) * cw
+        y = H * 0.125 + (i // 10 + 0.5) * ch
+        tile = Image.new("RGBA", (int(cw), int(cw)))
+        b = int(cw * 0.85)
+        paste(tile, panel, cw / 2, cw / 2, b, b)
+        num = fnt_sample("fonts/font.fnt", str(i + 1))
+        bbox = num.getbbox()
+        num = num.crop(bbox)
+        tile.alpha_composite(num, (int(cw / 2 - num.width / 2), int(cw / 2 - num.height / 2)))
+        locked = i >= 6
+        paste(sel, tile, x, y, alpha=100 / 255 if locked else 1.0)
+    back = icons.crop((192, 192, 288, 288))
+    bs = 0.15 * H
+    paste(sel, back, W * 0.075, H - bs * 0.8, bs, bs, flip=True)
+    orange = img("gui/button_orange.png")
+    ow = orange.width * bs / orange.height
+    ob = Image.new("RGBA", (int(ow), int(bs)))
+    paste(ob, orange, ow / 2, bs / 2, ow, bs)
+    centred_text(ob, "解锁下一个关卡", ow / 2, bs / 2 - 4, int(bs * 0.3))
+    paste(sel, ob, W * 0.775, H - bs * 0.8)
+
+    win = Image.new("RGBA", (W, H))
+    paste(win, img("bg/bg.png"), W / 2, H / 2, W, bg.height * W / bg.width)
+    shade = Image.new("RGBA", (W, H), (0, 0, 0, 128))
+    win.alpha_composite(shade)
+    pw, ph = 640, 330
+    pan = nine_slice(panel, pw, ph)
+    win.alpha_composite(pan, ((W - pw) // 2, (H - ph) // 2))
+    centred_text(win, "关卡失败", W / 2, H / 2 - 100, 52, outline=4)
+    centred_text(win, "得分: 2450", W / 2, H / 2 - 30, 34, colour=(255, 226, 122))
+    for k, label in enumerate(("重新开始", "主菜单")):
+        bw, bh = 216, 72
+        ob = Image.new("RGBA", (bw, bh))
+        paste(ob, orange, bw / 2, bh / 2, bw, bh)
+        centred_text(ob, label, bw / 2, bh / 2 - 3, 30)
+        paste(win, ob, W / 2 - 125 + k * 250, H / 2 + 80)
+    paste(win, icons.crop((384, 192, 480, 288)), W / 2 + pw / 2 - 20, H / 2 - ph / 2 + 20, 76, 76)
+
+    out = Image.new("RGBA", (W, H * 3 // 2 + 10), BG + (255,))
+    half = [m.resize((W // 2 - 5, H // 2 - 3), Image.LANCZOS) for m in (main, sel, win)]
+    out.alpha_composite(half[0], (0, 0))
+    out.alpha_composite(half[1], (W // 2 + 5, 0))
+    out.alpha_composite(win.resize((W, H), Image.LANCZOS).crop((0, 0, W, H)).resize((W // 2 - 5, H // 2 - 3)),
+                        (0, H // 2 + 5))
+    # a level button and the nine-slice panel at full size, to judge crispness
+    big = nine_slice(panel, 600, 200)
+    out.alpha_composite(big, (W // 2 + 20, H // 2 + 20))
+    lb = Image.new("RGBA", (150, 150))
+    paste(lb, panel, 75, 75, 147, 147)
+    num = fnt_sample("fonts/font.fnt", "27")
+    num = num.crop(num.getbbox())
+    lb.alpha_composite(num, (75 - num.width // 2, 75 - num.height // 2))
+    out.alpha_composite(lb, (W // 2 + 20, H // 2 + 240))
+    for k, cell in enumerate(((384, 0), (480, 0), (0, 192), (0, 288), (480, 96), (288, 192), (384, 192), (192, 192))):
+        paste(out, icons.crop((cell[0], cell[1], cell[0] + 96, cell[1] + 96)), W // 2 + 240 + k * 48 - (k // 4) * 192,
+              H // 2 + 270 + (k // 4) * 60, 50, 50)
+    return out
+
+
 # ---------------------------------------------------------------- icon sheet
 def icon_sheet():
     sheet = img("gui/icons_96.png")
@@ -299,6 +404,8 @@ def main():
     blocks = []
     m = mockup()
     blocks.append(("Level mock-up (1280x720, design frame x1.5; pieces at in-game proportions)", m))
+    blocks.append(("Menus: main menu, level selection (levels 7+ locked), a window; panel 600x200 as nine-slice, "
+                   "a level button at 1920x1080 size, icons at 50 px", menus()))
     blocks.append(("gui/icons_96.png at 2x, 96 px cells, (x, y) from the top-left", icon_sheet()))
     per_row = SHEET_W // 256
     tl = tiles(pics)
@@ -346,7 +453,8 @@ def main():
         y += b.height + 10
     sheet = sheet.convert("RGB")
     # 256 colours keep the sheet small; it is for review only
-    sheet = sheet.quantize(colors=256, method=Image.MEDIANCUT, dither=Image.FLOYDSTEINBERG)
+    # 256 colours (libimagequant, dithered) keep the sheet small; it is for review only
+    sheet = sheet.quantize(colors=256, method=Image.LIBIMAGEQUANT, dither=Image.FLOYDSTEINBERG)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     sheet.save(out, optimize=True)
 

@@ -71,7 +71,7 @@ def render_bmfont(name, size, outline, shadow, gradient, page_w):
     glyphs = []
     for cp in range(32, 127):
         ch = chr(cp)
-        adv = int(round(font.getlength(ch))) + outline
+        adv = int(round(font.getlength(ch) + outline * 0.5))
         if ch == " ":
             glyphs.append((cp, None, 0, 0, adv))
             continue
@@ -172,7 +172,7 @@ def licences():
 def main():
     os.makedirs(OUT, exist_ok=True)
     subset_ttf()
-    render_bmfont("font", 64, outline=5, shadow=4, gradient=warm, page_w=1024)
+    render_bmfont("font", 60, outline=5, shadow=4, gradient=warm, page_w=1024)
     render_bmfont("venus50", 50, outline=3, shadow=0, gradient=white, page_w=512)
     render_bmfont("venus25", 25, outline=2, shadow=0, gradient=white, page_w=256)
     licences()
