@@ -1,0 +1,231 @@
+#include "Options.h"
+
+#include <cctype>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr int kMinSide = 64, kMaxSide = 16384;
+constexpr long kMaxSeed = 2147483647L;
+constexpr int kLevels = 30;
+constexpr long kMaxFrames = 1L << 40;  // years of frames; keeps the arithmetic far from overflow
+
+enum class Flag { Size, Fullscreen, Headless, Frames, Seed, DataDir, Screenshot, Level, Help, Version };
+
+struct FlagInfo {
+    const char* name;
+    Flag flag;
+    bool takesValue;
+    const char* valueName;
+    const char* help;
+};
+
+const FlagInfo kFlags[] = {
+    {"--size", Flag::Size, true, "WxH", "window size in pixels, each side 64..16384 (default 1280x720)"},
+    {"--fullscreen", Flag::Fullscreen, false, nullptr, "fill the screen instead of opening a window"},
+    {"--headless", Flag::Headless, false, nullptr, "run without a window, sound or GL, as fast as possible"},
+    {"--frames", Flag::Frames, true, "N", "stop after N frames (N >= 1; default: run until quit)"},
+    {"--seed", Flag::Seed, true, "N", "seed the random numbers with N (0..2147483647) so a run repeats"},
+    {"--data-dir", Flag::DataDir, true, "DIR", "keep progress and settings in DIR"},
+    {"--screenshot", Flag::Screenshot, true, "FILE.png", "save the last frame drawn as a PNG before exiting"},
+    {"--level", Flag::Level, true, "N", "start straight in level N (1..30)"},
+    {"--help", Flag::Help, false, nullptr, "show this help and exit"},
+    {"--version", Flag::Version, false, nullptr, "show the version and exit"},
+};
+
+const FlagInfo* findFlag(const std::string& name) {
+    for (const FlagInfo& f : kFlags)
+        if (name == f.name || (name == "-h" && f.flag == Flag::Help)) return &f;
+    return nullptr;
+}
+
+enum class NumberStatus { Ok, NotANumber, OutOfRange };
+
+// Plain decimal: an optional minus and digits only (no spaces, no '+', no junk).
+NumberStatus parseNumber(const std::string& text, long min, long max, long* out) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    if (i == text.size()) return NumberStatus::NotANumber;
+    long long value = 0;
+    bool overflow = false;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return NumberStatus::NotANumber;
+        if (!overflow) {
+            value = value * 10 + (text[i] - '0');
+            if (value > (1LL << 40)) overflow = true;  // far past any range asked for
+        }
+    }
+    if (overflow) return NumberStatus::OutOfRange;
+    if (negative) value = -value;
+    if (value < min || value > max) return NumberStatus::OutOfRange;
+    *out = long(value);
+    return NumberStatus::Ok;
+}
+
+bool endsWithPngIgnoringCase(const std::string& s) {
+    if (s.size() < 4) return false;
+    std::string tail = s.substr(s.size() - 4);
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+class Parser {
+public:
+    ParseResult run(int argc, const char* const* argv) {
+        ParseResult result;
+        for (int i = 1; i < argc; ++i) {
+            std::string arg = argv[i] ? argv[i] : "";
+            std::string name = arg, value;
+            bool hasValue = false;
+            if (arg.rfind("--", 0) == 0) {
+                size_t eq = arg.find('=');
+                if (eq != std::string::npos) {
+                    name = arg.substr(0, eq);
+                    value = arg.substr(eq + 1);
+                    hasValue = true;
+                }
+            } else if (arg != "-h") {
+                return fail(result, "unexpected argument " + quoted(arg) + " (options start with --)");
+            }
+            const FlagInfo* info = findFlag(name);
+            if (!info) return fail(result, "unknown option " + quoted(name));
+            if (info->takesValue && !hasValue) {
+                // A following option is not a value: "--data-dir --headless" lost its directory.
+                if (i + 1 >= argc || !argv[i + 1] || std::strncmp(argv[i + 1], "--", 2) == 0)
+                    return fail(result, std::string(info->name) + " needs a value (" + info->valueName + ")");
+                value = argv[++i];
+            } else if (!info->takesValue && hasValue) {
+                return fail(result, std::string(info->name) + " takes no value (got " + quoted(value) + ")");
+            }
+            std::string error;
+            std::string canonical;
+            if (!apply(*info, value, &canonical, &error)) return fail(result, error);
+            auto seen = seen_.find(info->flag);
+            if (seen != seen_.end() && seen->second != canonical)
+                return fail(result, std::string(info->name) + " given twice with different values (" +
+                                        quoted(seen->second) + " and " + quoted(canonical) + ")");
+            seen_[info->flag] = canonical;
+        }
+        if (options_.headless && !options_.screenshot.empty())
+            return fail(result, "--screenshot needs a window; drop --headless");
+        if (options_.headless && options_.fullscreen)
+            return fail(result, "--fullscreen needs a window; drop --headless");
+        result.ok = true;
+        result.options = options_;
+        return result;
+    }
+
+private:
+    static ParseResult& fail(ParseResult& r, const std::string& error) {
+        r.ok = false;
+        r.options = Options();
+        r.error = error;
+        return r;
+    }
+
+    // Parses one value into options_; canonical is the value as compared for repeats.
+    bool apply(const FlagInfo& info, const std::string& value, std::string* canonical, std::string* error) {
+        const std::string flag = info.name;
+        auto number = [&](long min, long max, long* out) {
+            switch (parseNumber(value, min, max, out)) {
+                case NumberStatus::Ok: *canonical = std::to_string(*out); return true;
+                case NumberStatus::NotANumber:
+                    *error = flag + ": " + quoted(value) + " is not a whole number";
+                    return false;
+                case NumberStatus::OutOfRange:
+                    *error = flag + ": " + quoted(value) + " is out of range (" + std::to_string(min) +
+                             (max == kMaxFrames ? " or more" : ".." + std::to_string(max)) + ")";
+                    return false;
+            }
+            return false;
+        };
+        long n = 0;
+        switch (info.flag) {
+            case Flag::Size: {
+                size_t x = value.find_first_of("xX");
+                long w = 0, h = 0;
+                const std::string shape = flag + ": " + quoted(value) + " is not WIDTHxHEIGHT (e.g. 1920x1080)";
+                if (x == std::string::npos) return *error = shape, false;
+                NumberStatus ws = parseNumber(value.substr(0, x), kMinSide, kMaxSide, &w);
+                NumberStatus hs = parseNumber(value.substr(x + 1), kMinSide, kMaxSide, &h);
+                if (ws == NumberStatus::NotANumber || hs == NumberStatus::NotANumber) return *error = shape, false;
+                if (ws != NumberStatus::Ok || hs != NumberStatus::Ok) {
+                    *error = flag + ": " + quoted(value) + " is out of range (each side " + std::to_string(kMinSide) +
+                             ".." + std::to_string(kMaxSide) + ")";
+                    return false;
+                }
+                options_.width = int(w);
+                options_.height = int(h);
+                options_.sizeGiven = true;
+                *canonical = std::to_string(w) + "x" + std::to_string(h);
+                return true;
+            }
+            case Flag::Frames:
+                if (!number(1, kMaxFrames, &n)) return false;
+                options_.frames = n;
+                return true;
+            case Flag::Seed:
+                if (!number(0, kMaxSeed, &n)) return false;
+                options_.seed = n;
+                options_.seedGiven = true;
+                return true;
+            case Flag::Level:
+                if (!number(1, kLevels, &n)) return false;
+                options_.level = int(n);
+                return true;
+            case Flag::DataDir:
+                if (value.empty()) return *error = flag + " needs a directory, got an empty name", false;
+                options_.dataDir = value;
+                *canonical = value;
+                return true;
+            case Flag::Screenshot: {
+                size_t slash = value.find_last_of('/');
+                std::string base = slash == std::string::npos ? value : value.substr(slash + 1);
+                if (!endsWithPngIgnoringCase(value) || base.size() <= 4) {
+                    *error = flag + ": " + quoted(value) + " must be a file name ending in .png";
+                    return false;
+                }
+                options_.screenshot = value;
+                *canonical = value;
+                return true;
+            }
+            case Flag::Fullscreen: options_.fullscreen = true; return true;
+            case Flag::Headless: options_.headless = true; return true;
+            case Flag::Help: options_.help = true; return true;
+            case Flag::Version: options_.version = true; return true;
+        }
+        return false;
+    }
+
+    Options options_;
+    std::map<Flag, std::string> seen_;
+};
+
+}  // namespace
+
+ParseResult parseOptions(int argc, const char* const* argv) { return Parser().run(argc, argv); }
+
+std::string usageText(const char* programName) {
+    std::string text = "usage: ";
+    text += programName && *programName ? programName : "hangets";
+    text += " [options]\n\noptions (--flag VALUE and --flag=VALUE both work):\n";
+    for (const FlagInfo& f : kFlags) {
+        std::string left = std::string("  ") + f.name;
+        if (f.flag == Flag::Help) left = "  -h, --help";
+        if (f.takesValue) left += std::string(" ") + f.valueName;
+        if (left.size() < 26) left.resize(26, ' ');
+        else left += "  ";
+        text += left + f.help + "\n";
+    }
+    text +=
+        "\nIn the game: drag to aim the cannon, release to fire; Escape is the back key.\n"
+        "Progress is saved in your user data directory (or in --data-dir).\n";
+    return text;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// What the command line asked for. Pure parsing: nothing here opens a window or a file.
+struct Options {
+    int width = 1280, height = 720;
+    bool sizeGiven = false;
+    bool fullscreen = false;
+    bool headless = false;
+    long frames = -1;  // run until quit
+    bool seedGiven = false;
+    long seed = 0;
+    std::string dataDir;     // empty: the user's data directory
+    std::string screenshot;  // empty: none
+    int level = 0;           // 0 = not given; 1..30
+    bool help = false, version = false;
+};
+
+struct ParseResult {
+    bool ok = false;
+    Options options;
+    std::string error;  // names the option and the bad value; empty when ok
+};
+
+// argv[0] is the program name. Accepts "--flag value" and "--flag=value".
+ParseResult parseOptions(int argc, const char* const* argv);
+std::string usageText(const char* programName);
