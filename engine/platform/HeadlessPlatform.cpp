@@ -1,0 +1,21 @@
+#include "platform/HeadlessPlatform.h"
+
+#include "base/Log.h"
+
+namespace eng {
+
+HeadlessPlatform::HeadlessPlatform(Size drawableSize) : size_(drawableSize) {
+    ENG_ASSERT_MSG(size_.width > 0 && size_.height > 0, "headless screen size must be positive");
+}
+
+void HeadlessPlatform::pollEvents(std::vector<PlatformEvent>& out) {
+    out.insert(out.end(), queue_.begin(), queue_.end());
+    queue_.clear();
+}
+
+void HeadlessPlatform::advanceClock(double seconds) {
+    ENG_ASSERT_MSG(seconds >= 0, "the clock only goes forward");
+    clock_ += seconds;
+}
+
+}  // namespace eng

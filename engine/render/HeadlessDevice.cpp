@@ -1,0 +1,81 @@
+#include "render/HeadlessDevice.h"
+
+#include "base/Log.h"
+
+namespace eng {
+
+unsigned HeadlessDevice::createTexture(int width, int height, const uint8_t* /*rgba*/) {
+    ENG_ASSERT_MSG(width > 0 && height > 0, "texture size must be positive");
+    unsigned handle = nextHandle_++;
+    textures_[handle] = TextureInfo{width, height, TextureParams{}};
+    return handle;
+}
+
+const HeadlessDevice::TextureInfo& HeadlessDevice::info(unsigned texture) const {
+    auto it = textures_.find(texture);
+    ENG_ASSERT_MSG(it != textures_.end(), "unknown texture handle");
+    return it->second;
+}
+
+void HeadlessDevice::setTextureParams(unsigned texture, const TextureParams& params) {
+    auto it = textures_.find(texture);
+    ENG_ASSERT_MSG(it != textures_.end(), "setTextureParams on an unknown texture");
+    it->second.params = params;
+}
+
+void HeadlessDevice::destroyTexture(unsigned texture) {
+    auto it = textures_.find(texture);
+    ENG_ASSERT_MSG(it != textures_.end(), "destroyTexture on an unknown texture");
+    textures_.erase(it);
+}
+
+TextureParams HeadlessDevice::paramsOf(unsigned texture) const { return info(texture).params; }
+int HeadlessDevice::textureWidth(unsigned texture) const { return info(texture).width; }
+int HeadlessDevice::textureHeight(unsigned texture) const { return info(texture).height; }
+
+void HeadlessDevice::beginFrame(int width, int height, float clearR, float clearG, float clearB) {
+    ENG_ASSERT_MSG(!inFrame_, "beginFrame twice without endFrame");
+    ENG_ASSERT_MSG(width > 0 && height > 0, "frame size must be positive");
+    inFrame_ = true;
+    width_ = width;
+    height_ = height;
+    clear_[0] = clearR;
+    clear_[1] = clearG;
+    clear_[2] = clearB;
+    draws_.clear();
+    vertices_.clear();
+    indices_.clear();
+    triangles_ = 0;
+}
+
+void HeadlessDevice::drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
+                                   const uint16_t* indices, size_t indexCount) {
+    ENG_ASSERT_MSG(inFrame_, "drawTriangles outside beginFrame/endFrame");
+    ENG_ASSERT_MSG(indexCount % 3 == 0, "drawTriangles needs whole triangles");
+    ENG_ASSERT_MSG(texture == 0 || textures_.count(texture), "drawTriangles with an unknown texture");
+    if (indexCount == 0 || vertexCount == 0) return;
+    ENG_ASSERT(vertexCount <= 65536);
+    for (size_t i = 0; i < indexCount; ++i)
+        ENG_ASSERT_MSG(indices[i] < vertexCount, "drawTriangles index past the vertices");
+    draws_.push_back(DrawRecord{texture, vertexCount, indexCount, vertices_.size(), indices_.size()});
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    indices_.insert(indices_.end(), indices, indices + indexCount);
+    triangles_ += indexCount / 3;
+}
+
+void HeadlessDevice::endFrame() {
+    ENG_ASSERT_MSG(inFrame_, "endFrame without beginFrame");
+    inFrame_ = false;
+    lastDraws_.swap(draws_);
+    lastVertices_.swap(vertices_);
+    lastIndices_.swap(indices_);
+    lastTriangles_ = triangles_;
+    lastWidth_ = width_;
+    lastHeight_ = height_;
+    for (int i = 0; i < 3; ++i) lastClear_[i] = clear_[i];
+    ++frames_;
+}
+
+bool HeadlessDevice::readPixels(int /*width*/, int /*height*/, std::vector<uint8_t>& /*rgba*/) { return false; }
+
+}  // namespace eng
