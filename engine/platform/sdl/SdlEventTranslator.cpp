@@ -1,0 +1,179 @@
+#include "platform/sdl/SdlEventTranslator.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+
+PlatformEvent touchEvent(PlatformEvent::Type type, int id, Vec2 location) {
+    PlatformEvent e;
+    e.type = type;
+    e.touchId = id;
+    e.location = location;
+    return e;
+}
+
+PlatformEvent plainEvent(PlatformEvent::Type type) {
+    PlatformEvent e;
+    e.type = type;
+    return e;
+}
+
+constexpr int kMouseTouchId = 0;
+
+}  // namespace
+
+KeyCode keyCodeFromSdl(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Back;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        default: return KeyCode::Other;
+    }
+}
+
+void SdlEventTranslator::setSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+    windowWidth_ = std::max(windowWidth, 1);
+    windowHeight_ = std::max(windowHeight, 1);
+    drawableWidth_ = std::max(drawableWidth, 1);
+    drawableHeight_ = std::max(drawableHeight, 1);
+}
+
+Vec2 SdlEventTranslator::fromWindow(float x, float y) const {
+    const float sx = float(drawableWidth_) / float(windowWidth_);
+    const float sy = float(drawableHeight_) / float(windowHeight_);
+    return {x * sx, float(drawableHeight_) - y * sy};
+}
+
+Vec2 SdlEventTranslator::fromNormalized(float x, float y) const {
+    return {x * float(drawableWidth_), (1.0f - y) * float(drawableHeight_)};
+}
+
+int SdlEventTranslator::allocateId() const {
+    for (int id = 0;; ++id) {
+        bool used = mouseDown_ && id == kMouseTouchId;
+        for (const Finger& f : fingers_) used = used || f.id == id;
+        if (!used) return id;
+    }
+}
+
+void SdlEventTranslator::cancelAllTouches(std::vector<PlatformEvent>& out) {
+    if (mouseDown_) {
+        out.push_back(touchEvent(PlatformEvent::Type::TouchCancelled, kMouseTouchId, mouseLast_));
+        mouseDown_ = false;
+    }
+    for (const Finger& f : fingers_) out.push_back(touchEvent(PlatformEvent::Type::TouchCancelled, f.id, f.last));
+    fingers_.clear();
+}
+
+void SdlEventTranslator::setBackground(bool background, std::vector<PlatformEvent>& out) {
+    if (background == background_) return;  // minimise + hide + will-enter-background all say the same
+    background_ = background;
+    if (background) cancelAllTouches(out);
+    out.push_back(plainEvent(background ? PlatformEvent::Type::EnterBackground
+                                        : PlatformEvent::Type::EnterForeground));
+}
+
+void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformEvent>& out) {
+    using T = PlatformEvent::Type;
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            out.push_back(plainEvent(T::Quit));
+            break;
+
+        case SDL_MOUSEBUTTONDOWN:
+            // Touch screens speak through finger events; their synthesised mouse is noise.
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (mouseDown_) break;
+            if (std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.id == kMouseTouchId; }))
+                break;  // a finger holds id 0; the mouse waits for it
+            mouseDown_ = true;
+            mouseLast_ = fromWindow(float(event.button.x), float(event.button.y));
+            out.push_back(touchEvent(T::TouchBegan, kMouseTouchId, mouseLast_));
+            break;
+
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            mouseLast_ = fromWindow(float(event.motion.x), float(event.motion.y));
+            if (!(event.motion.state & SDL_BUTTON_LMASK)) {
+                // The release happened where we could not see it (another window grabbed the mouse).
+                mouseDown_ = false;
+                out.push_back(touchEvent(T::TouchEnded, kMouseTouchId, mouseLast_));
+                break;
+            }
+            out.push_back(touchEvent(T::TouchMoved, kMouseTouchId, mouseLast_));
+            break;
+
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (!mouseDown_) break;
+            // SDL captures the mouse while a button is held, so this arrives even
+            // outside the window, with coordinates past its edges.
+            mouseDown_ = false;
+            mouseLast_ = fromWindow(float(event.button.x), float(event.button.y));
+            out.push_back(touchEvent(T::TouchEnded, kMouseTouchId, mouseLast_));
+            break;
+
+        case SDL_FINGERDOWN: {
+            const auto& tf = event.tfinger;
+            auto known = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) {
+                return f.device == tf.touchId && f.finger == tf.fingerId;
+            });
+            if (known != fingers_.end()) break;
+            Finger f{tf.touchId, tf.fingerId, allocateId(), fromNormalized(tf.x, tf.y)};
+            fingers_.push_back(f);
+            out.push_back(touchEvent(T::TouchBegan, f.id, f.last));
+            break;
+        }
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const auto& tf = event.tfinger;
+            auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) {
+                return f.device == tf.touchId && f.finger == tf.fingerId;
+            });
+            if (it == fingers_.end()) break;  // its down went to another window or before we started
+            it->last = fromNormalized(tf.x, tf.y);
+            if (event.type == SDL_FINGERMOTION) {
+                out.push_back(touchEvent(T::TouchMoved, it->id, it->last));
+            } else {
+                out.push_back(touchEvent(T::TouchEnded, it->id, it->last));
+                fingers_.erase(it);
+            }
+            break;
+        }
+
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat) break;  // one press, one back step
+            PlatformEvent e = plainEvent(event.type == SDL_KEYDOWN ? T::KeyPressed : T::KeyReleased);
+            e.key = keyCodeFromSdl(event.key.keysym.sym);
+            out.push_back(e);
+            break;
+        }
+
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: setBackground(true, out); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: setBackground(false, out); break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: setBackground(true, out); break;
+        case SDL_APP_DIDENTERFOREGROUND: setBackground(false, out); break;
+
+        default: break;
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace eng {
+
+// Turns SDL events into PlatformEvents: the left mouse button is touch 0, fingers
+// get the lowest free small id, positions become drawable pixels with the origin at
+// the bottom left. Kept apart from the window so it can be fed made-up events.
+class SdlEventTranslator {
+public:
+    // Window size in SDL's window coordinates and drawable size in pixels; they
+    // differ on high-DPI screens. Call whenever either may have changed.
+    void setSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+
+    void translate(const SDL_Event& event, std::vector<PlatformEvent>& out);
+
+    bool inBackground() const { return background_; }
+    bool mouseTouching() const { return mouseDown_; }
+    size_t activeFingers() const { return fingers_.size(); }
+
+private:
+    Vec2 fromWindow(float x, float y) const;
+    Vec2 fromNormalized(float x, float y) const;
+    int allocateId() const;
+    void cancelAllTouches(std::vector<PlatformEvent>& out);
+    void setBackground(bool background, std::vector<PlatformEvent>& out);
+
+    struct Finger {
+        SDL_TouchID device;
+        SDL_FingerID finger;
+        int id;
+        Vec2 last;
+    };
+
+    int windowWidth_ = 1, windowHeight_ = 1;
+    int drawableWidth_ = 1, drawableHeight_ = 1;
+    bool mouseDown_ = false;
+    Vec2 mouseLast_;
+    std::vector<Finger> fingers_;
+    bool background_ = false;
+};
+
+// Escape and the phone back button are the back key; the rest as named.
+KeyCode keyCodeFromSdl(SDL_Keycode key);
+
+}  // namespace eng

@@ -1,0 +1,180 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include "base/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+
+void* loadGlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(const PlatformOptions& options, GlProfile profile)
+    : options_(options), profile_(profile) {}
+
+SdlPlatform::~SdlPlatform() {
+    closeWindow();
+    if (sdlStarted_) SDL_QuitSubSystem(kSubsystems);
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const PlatformOptions& options, std::string* error,
+                                                 GlProfile profile) {
+    auto platform = std::make_unique<SdlPlatform>(options, profile);
+    if (!platform->init(error)) return nullptr;
+    return platform;
+}
+
+void SdlPlatform::closeWindow() {
+    if (device_) {
+        if (context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+        device_.reset();  // frees its GL objects while the context still exists
+    }
+    if (context_) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+}
+
+bool SdlPlatform::tryContext(bool es, std::string* reason) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // The window is made per attempt: on X11 its visual depends on the context kind.
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.width, options_.height, flags);
+    if (!window_) {
+        *reason = SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        *reason = SDL_GetError();
+        closeWindow();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0) {
+        *reason = SDL_GetError();
+        closeWindow();
+        return false;
+    }
+    device_ = std::make_unique<GlDevice>();
+    if (!device_->init(&loadGlFunction, reason)) {
+        closeWindow();
+        return false;
+    }
+    gles_ = device_->isGles();
+    return true;
+}
+
+bool SdlPlatform::init(std::string* error) {
+    ENG_ASSERT_MSG(!window_, "SdlPlatform::init called twice");
+    if (options_.width <= 0 || options_.height <= 0) {
+        setError(error, "bad window size " + std::to_string(options_.width) + "x" + std::to_string(options_.height));
+        return false;
+    }
+    // The mouse is the one touch on desktops; a touch screen sends fingers only.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
+        setError(error, std::string("cannot open a window: ") + SDL_GetError() + "; try --headless");
+        return false;
+    }
+    sdlStarted_ = true;
+
+    std::string reason;
+    bool ok = false;
+    if (profile_ != GlProfile::Es) ok = tryContext(false, &reason);
+    if (!ok && profile_ != GlProfile::Desktop) {
+        if (profile_ == GlProfile::Auto) log("no OpenGL 2.1 context (%s); trying OpenGL ES 2.0", reason.c_str());
+        ok = tryContext(true, &reason);
+    }
+    if (!ok) {
+        setError(error, "cannot open a window: " + reason + "; try --headless");
+        SDL_QuitSubSystem(kSubsystems);
+        sdlStarted_ = false;
+        return false;
+    }
+    // Without vsync the loop is paced by the director's own timing.
+    SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    translator_.setSizes(ww, wh, dw, dh);
+    startCounter_ = SDL_GetPerformanceCounter();
+    counterPeriod_ = 1.0 / double(SDL_GetPerformanceFrequency());
+    return true;
+}
+
+Size SdlPlatform::drawableSize() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {float(w), float(h)};
+}
+
+Size SdlPlatform::windowSize() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return {float(w), float(h)};
+}
+
+GraphicsDevice& SdlPlatform::graphics() { return glDevice(); }
+
+GlDevice& SdlPlatform::glDevice() {
+    ENG_ASSERT_MSG(device_ != nullptr, "SdlPlatform used before a successful init");
+    return *device_;
+}
+
+void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
+    if (!window_) return;
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    translator_.setSizes(ww, wh, dw, dh);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)) {
+            SDL_GetWindowSize(window_, &ww, &wh);
+            SDL_GL_GetDrawableSize(window_, &dw, &dh);
+            translator_.setSizes(ww, wh, dw, dh);
+        }
+        translator_.translate(event, out);
+    }
+}
+
+void SdlPlatform::present() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+double SdlPlatform::now() const {
+    if (counterPeriod_ == 0) return 0;
+    return double(SDL_GetPerformanceCounter() - startCounter_) * counterPeriod_;
+}
+
+}  // namespace eng

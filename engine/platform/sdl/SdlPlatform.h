@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/sdl/SdlEventTranslator.h"
+#include "render/gl/GlDevice.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+// Which kind of GL context to ask for. Auto tries desktop GL 2.1 (compatibility)
+// first and falls back to OpenGL ES 2.0; the others try only the one.
+enum class GlProfile { Auto, Desktop, Es };
+
+// The real platform: one SDL2 window with a GL context and the GlDevice drawing
+// into it. Mouse input arrives as touch 0; touch screens as fingers.
+class SdlPlatform : public Platform {
+public:
+    explicit SdlPlatform(const PlatformOptions& options, GlProfile profile = GlProfile::Auto);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Opens the window and the context. On failure returns false with a message
+    // for the player (without the program-name prefix, which eng::log adds), e.g.
+    // "cannot open a window: <reason>; try --headless".
+    bool init(std::string* error);
+    // Constructs and inits; nullptr and the message on failure.
+    static std::unique_ptr<SdlPlatform> create(const PlatformOptions& options, std::string* error,
+                                               GlProfile profile = GlProfile::Auto);
+
+    bool isHeadless() const override { return false; }
+    Size drawableSize() const override;
+    GraphicsDevice& graphics() override;
+    void pollEvents(std::vector<PlatformEvent>& out) override;
+    void present() override;
+    double now() const override;
+
+    GlDevice& glDevice();
+    bool isGles() const { return gles_; }
+    SDL_Window* window() const { return window_; }
+    // Window size in SDL window coordinates (smaller than drawableSize on high-DPI screens).
+    Size windowSize() const;
+
+private:
+    bool tryContext(bool es, std::string* reason);
+    void closeWindow();
+
+    PlatformOptions options_;
+    GlProfile profile_;
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    bool gles_ = false;
+    std::unique_ptr<GlDevice> device_;
+    SdlEventTranslator translator_;
+    unsigned long long startCounter_ = 0;
+    double counterPeriod_ = 0;
+};
+
+}  // namespace eng

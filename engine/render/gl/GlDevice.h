@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "render/GraphicsDevice.h"
+
+namespace eng {
+
+// The OpenGL backend: only what OpenGL ES 2 and desktop GL 2.1 have in common
+// (shaders, buffer objects, glDrawElements), so the same code runs on either kind
+// of context; the shading language dialect is picked from the context's version
+// string. Needs a current context for its whole life; the owner (SdlPlatform)
+// destroys it before the context.
+//
+// Conventions:
+// - Vertex x, y are window pixels, origin bottom-left, y up; beginFrame's size
+//   sets the projection and the viewport.
+// - Texture coordinates: (0, 0) is the TOP-LEFT of the image as uploaded (its first
+//   row), u grows right, v grows down; (1, 1) is the bottom-right corner. Sprite
+//   rectangles in top-left pixel coordinates map to u = x / w, v = y / h directly.
+// - Texture handle 0 draws as opaque white, so untextured shapes need no texture.
+// - Blending is straight alpha: colour = src * a + dst * (1 - a); the frame's alpha
+//   stays opaque so screenshots come out as shown.
+// - readPixels reads the back buffer: call it after endFrame and before the
+//   platform's present(), which leaves the back buffer undefined.
+class GlDevice : public GraphicsDevice {
+public:
+    // Looks up a GL entry point by name (SDL_GL_GetProcAddress, eglGetProcAddress, ...).
+    using ProcLoader = void* (*)(const char* name);
+
+    GlDevice();
+    ~GlDevice() override;
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    // Loads the entry points and builds the shader. False with a message when
+    // the context lacks a function or the shader does not build.
+    bool init(ProcLoader loader, std::string* error);
+    // Frees every GL object; needs the context still current. The destructor calls it.
+    void shutdown();
+
+    bool isGles() const { return gles_; }
+    // The context's GL_VERSION and GL_RENDERER strings, for the start-up log.
+    const std::string& versionString() const { return version_; }
+    const std::string& rendererString() const { return renderer_; }
+    int maxTextureSize() const { return maxTextureSize_; }
+
+    unsigned createTexture(int width, int height, const uint8_t* rgba) override;
+    void setTextureParams(unsigned texture, const TextureParams& params) override;
+    void destroyTexture(unsigned texture) override;
+
+    void beginFrame(int width, int height, float clearR, float clearG, float clearB) override;
+    void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
+                       const uint16_t* indices, size_t indexCount) override;
+    void endFrame() override;
+
+    bool readPixels(int width, int height, std::vector<uint8_t>& rgba) override;
+
+    // Of the last finished frame.
+    int drawCalls() const { return lastDrawCalls_; }
+    size_t triangles() const { return lastTriangles_; }
+    size_t liveTextures() const { return textures_.size(); }
+
+private:
+    struct Gl;
+    struct TextureInfo {
+        unsigned name;
+        int width, height;
+        TextureParams params;
+    };
+
+    bool buildProgram(std::string* error);
+    void applyParams(const TextureInfo& info);
+    void checkError(const char* where);
+
+    std::unique_ptr<Gl> gl_;
+    bool gles_ = false;
+    bool ready_ = false;
+    std::string version_, renderer_;
+    int maxTextureSize_ = 0;
+
+    unsigned program_ = 0;
+    int transformLocation_ = -1;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    size_t vertexBufferBytes_ = 0, indexBufferBytes_ = 0;
+    unsigned whiteTexture_ = 0;
+
+    std::unordered_map<unsigned, TextureInfo> textures_;
+    unsigned boundTexture_ = 0;
+
+    int frameWidth_ = 0, frameHeight_ = 0;
+    bool inFrame_ = false;
+    int drawCalls_ = 0, lastDrawCalls_ = 0;
+    size_t triangles_ = 0, lastTriangles_ = 0;
+};
+
+}  // namespace eng
