@@ -57,6 +57,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     auto it = std::find(_listeners.begin(), _listeners.end(), listener);
     if (it == _listeners.end()) return;
     _listeners.erase(it);
+    if (listener->_kind == EventListener::Kind::TouchOneByOne)
+        static_cast<EventListenerTouchOneByOne*>(listener)->_claimed.clear();
     listener->_registered = false;
     listener->_node = nullptr;
     listener->release();
@@ -84,6 +86,10 @@ void EventDispatcher::removeAll() {
 }
 
 namespace {
+// Handlers run game code: a listener met later in the same dispatch may have been
+// removed, paused or disabled by then.
+bool stillListening(const EventListener* l) { return l->isRegistered() && !l->isPaused() && l->isEnabled(); }
+
 // Drawing position of every node of the running scene: later drawn = more in front.
 void numberNodes(Node* node, std::unordered_map<const Node*, unsigned>& order, unsigned& next) {
     node->sortAllChildren();
@@ -124,13 +130,20 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kin
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches) {
     if (touches.empty()) return;
     std::vector<Touch*> remaining = touches;
+    if (phase == TouchPhase::Began) {
+        // A new finger with this id: any claim on the id is left from a touch whose end
+        // never reached its listener (paused meanwhile, or the scene changed).
+        for (EventListener* l : _listeners)
+            if (l->_kind == EventListener::Kind::TouchOneByOne)
+                for (Touch* t : touches) static_cast<EventListenerTouchOneByOne*>(l)->_claimed.erase(t->getId());
+    }
 
     const auto oneByOne = orderedListeners(EventListener::Kind::TouchOneByOne);
     for (EventListener* base : oneByOne) {
         auto* l = static_cast<EventListenerTouchOneByOne*>(base);
         for (auto it = remaining.begin(); it != remaining.end();) {
             Touch* touch = *it;
-            if (!l->_registered) break;
+            if (!stillListening(l)) break;
             bool claimed = false;
             Event event;
             if (phase == TouchPhase::Began) {
@@ -161,7 +174,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     const auto allAtOnce = orderedListeners(EventListener::Kind::TouchAllAtOnce);
     for (EventListener* base : allAtOnce) {
         auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
-        if (!l->_registered) continue;
+        if (!stillListening(l)) continue;
         Event event;
         switch (phase) {
         case TouchPhase::Began: if (l->onTouchesBegan) l->onTouchesBegan(remaining, &event); break;
@@ -178,7 +191,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     const auto listeners = orderedListeners(EventListener::Kind::Keyboard);
     for (EventListener* base : listeners) {
         auto* l = static_cast<EventListenerKeyboard*>(base);
-        if (!l->_registered) continue;
+        if (!stillListening(l)) continue;
         Event event;
         auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (handler) handler(key, &event);
