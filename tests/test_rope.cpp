@@ -1,0 +1,479 @@
+#include <cmath>
+
+#include "render/Texture2D.h"
+#include "scene/Sprite.h"
+#include "support/HeadlessTest.h"
+#include "vrope/HvRopeJoint.h"
+#include "vrope/VPoint.h"
+#include "vrope/VRope.h"
+#include "vrope/VStick.h"
+
+namespace {
+
+int countBodies(b2World& world) {
+    int n = 0;
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) ++n;
+    return n;
+}
+
+bool finite(const VRope& rope) {
+    for (const VPoint* p : rope.getPoints())
+        if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
+    return true;
+}
+
+b2Body* smallBody(b2World& world) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    b2Body* b = world.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(0.0333333f, 0.0333333f);
+    b->CreateFixture(&box, 10.0f);
+    return b;
+}
+
+// A weight 4 m under a static anchor on a 4 m rope joint, and a 5-segment rope on it.
+class RopeTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        b2BodyDef a;
+        a.position.Set(4, 10);
+        anchor = world.CreateBody(&a);
+        b2BodyDef w;
+        w.type = b2_dynamicBody;
+        w.position.Set(4, 6);
+        weight = world.CreateBody(&w);
+        b2CircleShape ball;
+        ball.m_radius = 0.2f;
+        weight->CreateFixture(&ball, 10.0f);
+        joint = createRopeJoint(&world, HvRopeJointDef{anchor, weight, b2Vec2(0, 0), b2Vec2(0, 0), 4.0f});
+        batch = eng::SpriteBatchNode::create("vrope/rope.png", 29);
+        batch->retain();
+    }
+    void TearDown() override {
+        batch->release();
+        HeadlessTest::TearDown();
+    }
+
+    b2World world{b2Vec2(0, -10)};
+    b2Body* anchor = nullptr;
+    b2Body* weight = nullptr;
+    b2DistanceJoint* joint = nullptr;
+    eng::SpriteBatchNode* batch = nullptr;
+};
+
+TEST_F(RopeTest, LaysOutFiveSegmentsShortOfTheFarEnd) {
+    VRope rope(joint, batch, 5);
+    ASSERT_EQ(rope.getNumPoints(), 6);
+    ASSERT_EQ(rope.getPoints().size(), 6u);
+    ASSERT_EQ(rope.getSticks().size(), 5u);
+    EXPECT_FLOAT_EQ(rope.getSegmentLength(), 24.0f);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const VPoint* p = rope.getPoints()[i];
+        EXPECT_FLOAT_EQ(p->x, 120.0f);
+        EXPECT_NEAR(p->y, 300.0f - 21.6f * static_cast<float>(i), 1e-4f);  // 0.9 of the spacing
+        EXPECT_EQ(p->prevY, p->y);
+    }
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const VStick* s = rope.getSticks()[i];
+        EXPECT_NEAR(s->getRestLength(), 21.6f, 1e-4f);  // 0.9 x 24 to float precision
+        EXPECT_EQ(s->getPointA(), rope.getPoints()[i]);
+        EXPECT_EQ(s->getPointB(), rope.getPoints()[i + 1]);
+    }
+    EXPECT_EQ(rope.getRopeJoint(), joint);
+    EXPECT_EQ(rope.getUserData(), nullptr);
+    EXPECT_TRUE(rope.getSensors().empty());
+    EXPECT_FALSE(rope.areSensorsActive());
+}
+
+TEST_F(RopeTest, OneRepeatingSpritePerStickInTheBatch) {
+    VRope rope(joint, batch, 5);
+    ASSERT_EQ(rope.getSprites().size(), 5u);
+    ASSERT_EQ(batch->getChildrenCount(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        eng::Sprite* sprite = rope.getSprites()[i];
+        EXPECT_EQ(sprite->getParent(), batch);
+        EXPECT_EQ(sprite->getTexture(), batch->getTexture());
+        const eng::Rect& r = sprite->getTextureRect();
+        EXPECT_EQ(r.origin, eng::Vec2(0, 0));
+        EXPECT_FLOAT_EQ(r.size.width, 24.0f);
+        EXPECT_FLOAT_EQ(r.size.height, static_cast<float>(batch->getTexture()->getPixelsHigh()));
+        EXPECT_FLOAT_EQ(sprite->getScaleY(), 0.5f);
+        EXPECT_FLOAT_EQ(sprite->getScaleX(), 1.0f);
+        // A vertical stick hanging down: pointA - pointB points up, 90 degrees.
+        EXPECT_FLOAT_EQ(sprite->getRotation(), -90.0f);
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), 120.0f);
+        EXPECT_NEAR(sprite->getPositionY(), 300.0f - 21.6f * (static_cast<float>(i) + 0.5f), 1e-4f);
+    }
+    const eng::TextureParams& params = batch->getTexture()->getTexParameters();
+    EXPECT_EQ(params.minFilter, eng::kGlLinear);
+    EXPECT_EQ(params.magFilter, eng::kGlLinear);
+    EXPECT_EQ(params.wrapS, eng::kGlRepeat);
+    EXPECT_EQ(params.wrapT, eng::kGlRepeat);
+}
+
+TEST_F(RopeTest, SpritesFollowTheSticks) {
+    VRope rope(joint, batch, 5);
+    rope.getPoints()[1]->x = 150;  // stick 0 now leans right, stick 1 back left
+    rope.getPoints()[1]->y = 270;
+    rope.updateSprites();
+    const eng::Sprite* s0 = rope.getSprites()[0];
+    EXPECT_FLOAT_EQ(s0->getPositionX(), 135.0f);
+    EXPECT_FLOAT_EQ(s0->getPositionY(), 285.0f);
+    EXPECT_NEAR(s0->getRotation(), -(std::atan2(30.0f, -30.0f) * 57.29578f), 1e-4f);  // -135
+    EXPECT_FLOAT_EQ(s0->getScaleY(), 0.5f);
+    EXPECT_FLOAT_EQ(s0->getTextureRect().size.width, 24.0f);  // not stretched to the stick
+}
+
+TEST_F(RopeTest, WithoutABatchNodeThereAreNoSprites) {
+    VRope rope(joint, nullptr, 5);
+    EXPECT_TRUE(rope.getSprites().empty());
+    rope.updateSprites();
+    rope.removeSprites();
+    rope.update(1.0f / 120.0f);
+    EXPECT_TRUE(rope.getSprites().empty());
+    EXPECT_EQ(rope.getSticks().size(), 5u);
+}
+
+TEST_F(RopeTest, RemoveSpritesTakesThemOutOfTheBatch) {
+    VRope rope(joint, batch, 5);
+    rope.removeSprites();
+    EXPECT_TRUE(rope.getSprites().empty());
+    EXPECT_EQ(batch->getChildrenCount(), 0u);
+    rope.updateSprites();  // nothing left to move
+}
+
+TEST_F(RopeTest, EachStepPinsTheEndsAtRestThenRelaxesThem) {
+    VRope rope(joint, batch, 5);
+    const eng::Vec2 a(120, 300), b(120, 180);
+    rope.update(1.0f / 120.0f);
+    const VPoint* first = rope.getPoints().front();
+    const VPoint* last = rope.getPoints().back();
+    // Placed on the anchors with no velocity...
+    EXPECT_EQ(first->prevX, a.x);
+    EXPECT_EQ(first->prevY, a.y);
+    EXPECT_EQ(last->prevX, b.x);
+    EXPECT_EQ(last->prevY, b.y);
+    // ...and pulled off them by the relaxation: the chain is 108 long, the ends 120 apart.
+    EXPECT_LT(first->y, a.y);
+    EXPECT_GT(last->y, b.y);
+    rope.update(1.0f / 120.0f);
+    EXPECT_EQ(first->prevY, a.y);
+    EXPECT_EQ(last->prevY, b.y);
+}
+
+TEST_F(RopeTest, GivenEndsAreUsedInsteadOfTheJoint) {
+    VRope rope(joint, batch, 5);
+    rope.updateWithPoints(eng::Vec2(0, 0), eng::Vec2(100, 0), 1.0f / 120.0f);
+    EXPECT_EQ(rope.getPoints().front()->prevX, 0.0f);
+    EXPECT_EQ(rope.getPoints().back()->prevX, 100.0f);
+}
+
+TEST_F(RopeTest, GravityVariantsAgreeWithTheDefaultStep) {
+    const float dt = 1.0f / 120.0f;
+    struct Case {
+        const char* what;
+        void (*step)(VRope&, float);
+    };
+    const Case cases[] = {
+        {"pre-integrated", [](VRope& r, float t) { r.updateWithPreIntegratedGravity(t); }},
+        {"pre-integrated, given", [](VRope& r, float t) { r.updateWithPreIntegratedGravity(t, 0.0f, 9.8f); }},
+        {"displacement", [](VRope& r, float t) { r.updateWithPoints({120, 300}, {120, 180}, 0.0f, 9.8f * t); }},
+    };
+    VRope reference(joint, nullptr, 5);
+    for (int i = 0; i < 10; ++i) reference.update(dt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VRope rope(joint, nullptr, 5);
+        for (int i = 0; i < 10; ++i) c.step(rope, dt);
+        for (int p = 0; p < 6; ++p) {
+            EXPECT_EQ(rope.getPoints()[p]->x, reference.getPoints()[p]->x);
+            EXPECT_EQ(rope.getPoints()[p]->y, reference.getPoints()[p]->y);
+        }
+    }
+}
+
+TEST_F(RopeTest, OriginGravityPullsInteriorPointsTowardTheOrigin) {
+    // A slack rope lying sideways far from the origin: with the ends held, the middle
+    // drifts toward (0, 0), not downward.
+    VRope rope(joint, nullptr, 5);
+    rope.updateWithPoints(eng::Vec2(300, 300), eng::Vec2(300, 300), 0.0f, 0.0f);
+    VRope towardOrigin(joint, nullptr, 5);
+    towardOrigin.updateWithPreIntegratedOriginGravity(1.0f);
+    // One step of 1 s: each interior point moves 10 units along -(A+B)/2 before doubling.
+    VRope still(joint, nullptr, 5);
+    still.updateWithPoints(eng::Vec2(120, 300), eng::Vec2(120, 180), 0.0f, 0.0f);
+    const eng::Vec2 mid = (eng::Vec2(120, 300) + eng::Vec2(120, 180)) * 0.5f;
+    float along = 0;
+    for (int p = 1; p < 5; ++p) {
+        const eng::Vec2 d = towardOrigin.getPoints()[p]->point() - still.getPoints()[p]->point();
+        along += (d.x * mid.x + d.y * mid.y) / mid.length();
+    }
+    EXPECT_LT(along, -10.0f);
+    EXPECT_TRUE(finite(towardOrigin));
+}
+
+TEST_F(RopeTest, HeldAtBothEndsTheRopeSagsAndSettles) {
+    VRope rope(joint, nullptr, 5);
+    for (int i = 0; i < 600; ++i) rope.updateWithPoints(eng::Vec2(0, 0), eng::Vec2(100, 0), 1.0f / 120.0f);
+    ASSERT_TRUE(finite(rope));
+    for (int p = 1; p < 5; ++p) EXPECT_LT(rope.getPoints()[p]->y, -1.0f);
+    // The chain is 108 long between ends 100 apart: no point sags past the chain's reach.
+    for (int p = 0; p < 6; ++p) EXPECT_GT(rope.getPoints()[p]->y, -60.0f);
+}
+
+TEST_F(RopeTest, ResetLaysThePointsStraightAgain) {
+    VRope rope(joint, batch, 5);
+    for (int i = 0; i < 30; ++i) rope.updateWithPoints(eng::Vec2(0, 0), eng::Vec2(100, 0), 1.0f / 120.0f);
+    rope.resetWithPoints(eng::Vec2(0, 0), eng::Vec2(100, 0));
+    for (int i = 0; i < 6; ++i) {
+        const VPoint* p = rope.getPoints()[i];
+        EXPECT_NEAR(p->x, 20.0f * 0.9f * static_cast<float>(i), 1e-4f);
+        EXPECT_EQ(p->y, 0.0f);
+        EXPECT_EQ(p->prevX, p->x);
+    }
+    EXPECT_NEAR(rope.getSticks()[0]->getRestLength(), 21.6f, 1e-4f);  // sticks keep their length
+    rope.reset();
+    EXPECT_FLOAT_EQ(rope.getPoints()[5]->y, 300.0f - 108.0f);
+}
+
+TEST_F(RopeTest, CoincidingEndsHangTheRopeStraightDown) {
+    VRope rope(joint, nullptr, 5);
+    rope.resetWithPoints(eng::Vec2(50, 50), eng::Vec2(50, 50));  // no length to spread over
+    ASSERT_TRUE(finite(rope));
+    rope.createRope(eng::Vec2(50, 50), eng::Vec2(50, 50), 100);  // a second chain, laid downward
+    ASSERT_EQ(rope.getPoints().size(), 12u);
+    EXPECT_NEAR(rope.getPoints()[11]->y, 50.0f - 90.0f, 1e-4f);
+    EXPECT_EQ(rope.getPoints()[11]->x, 50.0f);
+}
+
+TEST_F(RopeTest, SensorsSitOnPointsOneToFiveAndFollowTheSticks) {
+    const int before = countBodies(world);
+    VRope rope(joint, batch, 5);
+    rope.addSensors(&world);
+    ASSERT_EQ(rope.getSensors().size(), 5u);
+    EXPECT_EQ(countBodies(world), before + 5);
+    EXPECT_TRUE(rope.areSensorsActive());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        b2Body* s = rope.getSensors()[i];
+        EXPECT_EQ(s->GetType(), b2_dynamicBody);
+        EXPECT_EQ(s->GetGravityScale(), 0.0f);
+        EXPECT_EQ(reinterpret_cast<VRope*>(s->GetUserData().pointer), &rope);
+        const b2Fixture* f = s->GetFixtureList();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetNext(), nullptr);
+        EXPECT_TRUE(f->IsSensor());
+        EXPECT_EQ(f->GetFilterData().categoryBits, 2);
+        EXPECT_EQ(f->GetFilterData().maskBits, 4);
+        ASSERT_EQ(f->GetType(), b2Shape::e_circle);
+        EXPECT_FLOAT_EQ(f->GetShape()->m_radius, 0.4799995f);
+        const VPoint* p = rope.getPoints()[i + 1];
+        EXPECT_FLOAT_EQ(s->GetPosition().x, p->x * 0.0333333f);
+        EXPECT_FLOAT_EQ(s->GetPosition().y, p->y * 0.0333333f);
+    }
+    rope.update(1.0f / 120.0f);
+    for (int i = 0; i < 5; ++i) {
+        const VPoint* p = rope.getPoints()[i + 1];
+        EXPECT_FLOAT_EQ(rope.getSensors()[i]->GetPosition().x, p->x * 0.0333333f);
+        EXPECT_FLOAT_EQ(rope.getSensors()[i]->GetPosition().y, p->y * 0.0333333f);
+        EXPECT_EQ(rope.getSensors()[i]->GetAngle(), 0.0f);
+    }
+}
+
+TEST_F(RopeTest, RemoveSensorsDestroysThemAndStopsFollowing) {
+    const int before = countBodies(world);
+    VRope rope(joint, batch, 5);
+    rope.removeSensors(&world);  // none yet: only the flag
+    EXPECT_FALSE(rope.areSensorsActive());
+    EXPECT_EQ(countBodies(world), before);
+    rope.addSensors(&world);
+    rope.removeSensors(&world);
+    EXPECT_TRUE(rope.getSensors().empty());
+    EXPECT_FALSE(rope.areSensorsActive());
+    EXPECT_EQ(countBodies(world), before);
+    rope.update(1.0f / 120.0f);
+}
+
+struct CutCase {
+    int stick;
+    size_t upperPoints, upperSticks, lowerPoints, lowerSticks;
+    float upperLength, lowerLength;
+};
+
+class RopeCutTest : public RopeTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
+    const CutCase c = GetParam();
+    int owner = 0;
+    VRope rope(joint, batch, 5);
+    rope.setUserData(&owner);
+    rope.addSensors(&world);
+    for (int i = 0; i < 20; ++i) {
+        world.Step(1.0f / 120.0f, 10, 10);
+        rope.update(1.0f / 120.0f);
+    }
+    const std::vector<VPoint*> oldPoints = rope.getPoints();
+    const std::vector<eng::Sprite*> oldSprites = rope.getSprites();
+    const std::vector<VStick*> oldSticks = rope.getSticks();
+    const eng::Vec2 cutAt = oldPoints[c.stick + 1]->point();
+    b2Body* first = smallBody(world);
+    b2Body* second = smallBody(world);
+
+    VRope* lower = rope.cutRopeInSensor(rope.getSensors()[c.stick], first, second);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_FALSE(rope.areSensorsActive());
+
+    EXPECT_EQ(rope.getNumPoints(), static_cast<int>(c.upperPoints));
+    ASSERT_EQ(rope.getPoints().size(), c.upperPoints);
+    ASSERT_EQ(rope.getSticks().size(), c.upperSticks);
+    EXPECT_EQ(rope.getSprites().size(), c.upperSticks);
+    EXPECT_EQ(lower->getNumPoints(), static_cast<int>(c.lowerPoints));
+    ASSERT_EQ(lower->getPoints().size(), c.lowerPoints);
+    ASSERT_EQ(lower->getSticks().size(), c.lowerSticks);
+    EXPECT_EQ(lower->getSprites().size(), c.lowerSticks);
+
+    // The cut stick stays above and ends at a fresh point where the lower piece starts.
+    VStick* cut = rope.getSticks().back();
+    EXPECT_EQ(cut, oldSticks[c.stick]);
+    VPoint* end = rope.getPoints().back();
+    EXPECT_EQ(cut->getPointB(), end);
+    EXPECT_NE(end, oldPoints[c.stick + 1]);
+    EXPECT_EQ(end->point(), cutAt);
+    EXPECT_NEAR(cut->getRestLength(), 21.6f, 1e-4f);
+    EXPECT_EQ(lower->getPoints().front(), oldPoints[c.stick + 1]);
+    EXPECT_EQ(lower->getPoints().back(), oldPoints.back());
+    for (size_t i = 0; i < c.lowerSticks; ++i) {
+        EXPECT_EQ(lower->getSticks()[i], oldSticks[c.stick + 1 + i]);
+        EXPECT_EQ(lower->getSprites()[i], oldSprites[c.stick + 1 + i]);
+    }
+
+    // Two rope joints through the two small bodies, both where the rope was cut.
+    b2DistanceJoint* upperJoint = rope.getRopeJoint();
+    b2DistanceJoint* lowerJoint = lower->getRopeJoint();
+    ASSERT_NE(upperJoint, joint);
+    EXPECT_EQ(world.GetJointCount(), 2);
+    EXPECT_EQ(upperJoint->GetBodyA(), anchor);
+    EXPECT_EQ(upperJoint->GetBodyB(), second);
+    EXPECT_EQ(lowerJoint->GetBodyA(), first);
+    EXPECT_EQ(lowerJoint->GetBodyB(), weight);
+    EXPECT_FLOAT_EQ(upperJoint->GetMaxLength(), c.upperLength);
+    EXPECT_NEAR(lowerJoint->GetMaxLength(), c.lowerLength, 1e-6f);
+    EXPECT_FALSE(upperJoint->GetCollideConnected());
+    EXPECT_FALSE(lowerJoint->GetCollideConnected());
+    for (b2Body* b : {first, second}) {
+        EXPECT_FLOAT_EQ(b->GetPosition().x, cutAt.x / 30.0f);
+        EXPECT_FLOAT_EQ(b->GetPosition().y, cutAt.y / 30.0f);
+        EXPECT_EQ(b->GetAngle(), 0.0f);
+    }
+
+    // The owner's data and the frozen sensors stay above; the lower piece has neither.
+    EXPECT_EQ(rope.getUserData(), &owner);
+    EXPECT_EQ(rope.getSensors().size(), 5u);
+    EXPECT_EQ(lower->getUserData(), nullptr);
+    EXPECT_TRUE(lower->getSensors().empty());
+    const b2Vec2 frozen = rope.getSensors()[0]->GetPosition();
+    rope.getPoints()[1]->x += 50;
+    rope.update(1.0f / 120.0f);
+    EXPECT_EQ(rope.getSensors()[0]->GetPosition(), frozen);
+
+    // Both pieces keep simulating with the world; the lower one falls with the weight.
+    rope.removeSensors(&world);
+    const float weightY = weight->GetPosition().y;
+    for (int i = 0; i < 120; ++i) {
+        world.Step(1.0f / 120.0f, 10, 10);
+        rope.update(1.0f / 120.0f);
+        lower->update(1.0f / 120.0f);
+        rope.updateSprites();
+        lower->updateSprites();
+    }
+    EXPECT_LT(weight->GetPosition().y, weightY - 1.0f);
+    EXPECT_TRUE(finite(rope));
+    EXPECT_TRUE(finite(*lower));
+    EXPECT_FLOAT_EQ(lower->getPoints().back()->prevY, weight->GetPosition().y * 30.0f);
+    delete lower;
+}
+
+INSTANTIATE_TEST_SUITE_P(RopeCuts, RopeCutTest,
+                         ::testing::Values(CutCase{0, 2, 1, 5, 4, 0.8f, 3.2f},   // first stick
+                                           CutCase{2, 4, 3, 3, 2, 2.4f, 1.6f},   // 3/5 above, 2/5 below
+                                           // last stick: nothing below, but Box2D raises a zero
+                                           // length to its linear slop
+                                           CutCase{4, 6, 5, 1, 0, 4.0f, b2_linearSlop}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) {
+                             return "Stick" + std::to_string(info.param.stick);
+                         });
+
+TEST_F(RopeTest, LowerPieceOfALastStickCutIsASinglePoint) {
+    VRope rope(joint, batch, 5);
+    b2Body* first = smallBody(world);
+    b2Body* second = smallBody(world);
+    VRope* lower = rope.cutRopeInStick(rope.getSticks().back(), first, second);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_EQ(lower->getNumPoints(), 1);
+    EXPECT_LE(lower->getRopeJoint()->GetMaxLength(), b2_linearSlop);  // asked for 0
+    lower->update(1.0f / 120.0f);
+    lower->updateSprites();
+    lower->reset();  // one point, no gaps: must not divide by zero
+    EXPECT_TRUE(finite(*lower));
+    lower->updateWithPreIntegratedOriginGravity(1.0f / 120.0f);
+    EXPECT_TRUE(finite(*lower));
+    delete lower;
+}
+
+TEST_F(RopeTest, AForeignSensorCutsNothing) {
+    VRope rope(joint, batch, 5);
+    rope.addSensors(&world);
+    b2Body* stranger = smallBody(world);
+    b2Body* first = smallBody(world);
+    b2Body* second = smallBody(world);
+    ::testing::internal::CaptureStderr();
+    VRope* lower = rope.cutRopeInSensor(stranger, first, second);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lower, nullptr);
+    EXPECT_NE(err.find("No such sensor in rope"), std::string::npos);
+    EXPECT_TRUE(rope.areSensorsActive());
+    EXPECT_EQ(rope.getPoints().size(), 6u);
+    EXPECT_EQ(rope.getSticks().size(), 5u);
+    EXPECT_EQ(rope.getRopeJoint(), joint);
+    EXPECT_EQ(world.GetJointCount(), 1);
+}
+
+TEST_F(RopeTest, ALeftoverSensorBelowAnEarlierCutCutsNothing) {
+    VRope rope(joint, batch, 5);
+    rope.addSensors(&world);
+    VRope* lower = rope.cutRopeInSensor(rope.getSensors()[1], smallBody(world), smallBody(world));
+    ASSERT_NE(lower, nullptr);
+    ::testing::internal::CaptureStderr();
+    VRope* again = rope.cutRopeInSensor(rope.getSensors()[3], smallBody(world), smallBody(world));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(again, nullptr);
+    EXPECT_NE(err.find("No such sensor in rope"), std::string::npos);
+    EXPECT_EQ(rope.getSticks().size(), 2u);
+    EXPECT_EQ(world.GetJointCount(), 2);
+    delete lower;
+}
+
+TEST_F(RopeTest, RopeFollowsASwingingWeight) {
+    VRope rope(joint, batch, 5);
+    rope.addSensors(&world);
+    weight->ApplyLinearImpulseToCenter(b2Vec2(20, 0), true);
+    for (int i = 0; i < 240; ++i) {
+        world.Step(1.0f / 120.0f, 10, 10);
+        rope.update(1.0f / 120.0f);
+        rope.updateSprites();
+    }
+    ASSERT_TRUE(finite(rope));
+    const b2Vec2 w = weight->GetPosition();
+    EXPECT_FLOAT_EQ(rope.getPoints().back()->prevX, w.x * 30.0f);
+    EXPECT_FLOAT_EQ(rope.getPoints().back()->prevY, w.y * 30.0f);
+    // Every point stays within the rope's reach of the anchor.
+    for (const VPoint* p : rope.getPoints())
+        EXPECT_LT(p->point().distance(eng::Vec2(120, 300)), 125.0f);
+}
+
+}  // namespace
