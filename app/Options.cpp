@@ -11,7 +11,7 @@ constexpr long kMaxSeed = 2147483647L;
 constexpr int kLevels = 30;
 constexpr long kMaxFrames = 1L << 40;  // years of frames; keeps the arithmetic far from overflow
 
-enum class Flag { Size, Fullscreen, Headless, Frames, Seed, DataDir, Screenshot, Level, Help, Version };
+enum class Flag { Size, Fullscreen, Headless, Frames, Seed, DataDir, Screenshot, Level, Script, DumpState, Help, Version };
 
 struct FlagInfo {
     const char* name;
@@ -30,6 +30,8 @@ const FlagInfo kFlags[] = {
     {"--data-dir", Flag::DataDir, true, "DIR", "keep progress and settings in DIR"},
     {"--screenshot", Flag::Screenshot, true, "FILE.png", "save the last frame drawn as a PNG before exiting"},
     {"--level", Flag::Level, true, "N", "start straight in level N (1..30)"},
+    {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
+    {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
     {"--help", Flag::Help, false, nullptr, "show this help and exit"},
     {"--version", Flag::Version, false, nullptr, "show the version and exit"},
 };
@@ -196,6 +198,12 @@ private:
                 *canonical = value;
                 return true;
             }
+            case Flag::Script:
+            case Flag::DumpState:
+                if (value.empty()) return *error = flag + " needs a file name, got an empty one", false;
+                (info.flag == Flag::Script ? options_.script : options_.dumpState) = value;
+                *canonical = value;
+                return true;
             case Flag::Fullscreen: options_.fullscreen = true; return true;
             case Flag::Headless: options_.headless = true; return true;
             case Flag::Help: options_.help = true; return true;

@@ -14,6 +14,8 @@ struct Options {
     std::string dataDir;     // empty: the user's data directory
     std::string screenshot;  // empty: none
     int level = 0;           // 0 = not given; 1..30
+    std::string script;      // empty: none; timed input to play (see Script.h)
+    std::string dumpState;   // empty: none; where to write the final state as JSON
     bool help = false, version = false;
 };
 

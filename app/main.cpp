@@ -3,14 +3,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
 #include "AppDelegate.h"
+#include "KrStateDump.h"
 #include "Options.h"
+#include "Script.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
 #include "audio/SdlMixerBackend.h"
+#include "base/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -46,6 +51,23 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("hangets %s\n", HANGETS_VERSION);
         return 0;
+    }
+
+    std::vector<ScriptEvent> script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script);
+        if (!in) {
+            std::fprintf(stderr, "hangets: cannot read script '%s'\n", options.script.c_str());
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        ScriptParseResult parsedScript = parseScript(text.str());
+        if (!parsedScript.ok) {
+            std::fprintf(stderr, "hangets: script '%s', %s\n", options.script.c_str(), parsedScript.error.c_str());
+            return 2;
+        }
+        script = std::move(parsedScript.events);
     }
 
     eng::FileUtils& files = eng::FileUtils::instance();
@@ -84,7 +106,25 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty() && run.frames < 0) run.frames = 120;  // let the scene settle first
     run.screenshotPath = options.screenshot;
     if (options.headless) run.fixedDeltaTime = 1.0 / 60.0;
-    const int status = app.run(*platform, run);
+    size_t nextEvent = 0;
+    if (!script.empty()) {
+        run.beforeFrame = [&script, &nextEvent](long frame) {
+            for (; nextEvent < script.size() && script[nextEvent].frame <= frame; ++nextEvent)
+                eng::Director::instance().handleEvent(script[nextEvent].event);
+        };
+    }
+    bool dumped = true;
+    if (!options.dumpState.empty()) {
+        dumped = false;
+        run.beforeExit = [&options, &dumped] {
+            std::ofstream out(options.dumpState);
+            out << hangets::stateAsJson(eng::Director::instance().frameCount());
+            dumped = static_cast<bool>(out);
+            if (!dumped) std::fprintf(stderr, "hangets: cannot write '%s'\n", options.dumpState.c_str());
+        };
+    }
+    int status = app.run(*platform, run);
+    if (!dumped && status == 0) status = 1;
 
     eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
     platform.reset();

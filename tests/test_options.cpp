@@ -43,6 +43,8 @@ void expectSame(const Options& want, const Options& got, const std::string& cmd)
     EXPECT_EQ(want.dataDir, got.dataDir);
     EXPECT_EQ(want.screenshot, got.screenshot);
     EXPECT_EQ(want.level, got.level);
+    EXPECT_EQ(want.script, got.script);
+    EXPECT_EQ(want.dumpState, got.dumpState);
     EXPECT_EQ(want.help, got.help);
     EXPECT_EQ(want.version, got.version);
 }
@@ -62,6 +64,8 @@ TEST(Options, GoodCommandLines) {
         {{"--screenshot", "out/shot.PNG"}, with([](Options& o) { o.screenshot = "out/shot.PNG"; })},
         {{"--level", "1"}, with([](Options& o) { o.level = 1; })},
         {{"--level=30"}, with([](Options& o) { o.level = 30; })},
+        {{"--headless", "--script", "run.txt", "--dump-state=out.json"},
+         with([](Options& o) { o.headless = true; o.script = "run.txt"; o.dumpState = "out.json"; })},
         {{"-h"}, with([](Options& o) { o.help = true; })},
         {{"--help", "--version"}, with([](Options& o) { o.help = true; o.version = true; })},
         // Repeating a value is harmless when it says the same thing.
@@ -117,6 +121,8 @@ TEST(Options, BadCommandLinesNameTheFlagAndValue) {
         {{"--level", "31"}, {"--level", "31"}},
         {{"--level", "three"}, {"--level", "three"}},
         {{"--data-dir"}, {"--data-dir"}},
+        {{"--script="}, {"--script"}},
+        {{"--dump-state"}, {"--dump-state"}},
         {{"--data-dir="}, {"--data-dir"}},
         {{"--data-dir", "--headless"}, {"--data-dir"}},
         {{"--screenshot", "shot.jpg"}, {"--screenshot", "shot.jpg"}},

@@ -55,6 +55,7 @@ int Application::run(Platform& platform, const RunOptions& options) {
                 director.handleEvent(e);
             }
         }
+        if (options.beforeFrame) options.beforeFrame(frames);
         if (director.isQuitRequested()) break;
 
         const double now = platform.now();
@@ -79,6 +80,7 @@ int Application::run(Platform& platform, const RunOptions& options) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(wait > 0 ? wait : 0.05));
         }
     }
+    if (options.beforeExit) options.beforeExit();
     director.reset();
     director.setPlatform(nullptr);
     return status;

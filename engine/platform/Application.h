@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -14,6 +15,10 @@ public:
         long frames = -1;              // stop after this many frames; -1 runs until quit
         double fixedDeltaTime = 0;     // > 0: every frame advances by this (headless)
         std::string screenshotPath;    // save the last frame here before leaving
+        // Called before each frame with the number of frames drawn so far (scripted input).
+        std::function<void(long frame)> beforeFrame;
+        // Called once when the loop ends, while the last scene still runs.
+        std::function<void()> beforeExit;
     };
 
     virtual ~Application() = default;

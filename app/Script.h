@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+// Timed input for a scripted run. One event per line, '#' starts a comment:
+//
+//   <frame> down <x> <y> [finger]     a finger (or the mouse) goes down
+//   <frame> move <x> <y> [finger]
+//   <frame> up <x> <y> [finger]
+//   <frame> cancel <x> <y> [finger]
+//   <frame> key <name>                press and release: back, enter, space
+//   <frame> quit
+//
+// Frames count from 0 (the first frame drawn); x and y are screen pixels from the
+// bottom-left corner. Lines must come in frame order.
+struct ScriptEvent {
+    long frame = 0;
+    eng::PlatformEvent event;
+};
+
+struct ScriptParseResult {
+    bool ok = false;
+    std::vector<ScriptEvent> events;
+    std::string error;  // "line N: ..." when not ok
+};
+
+ScriptParseResult parseScript(const std::string& text);

@@ -1,0 +1,95 @@
+// The game binary as a user runs it: headless, with scripted input, bad flags and a
+// damaged save file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Paths here are the test's own temporary files; nothing comes from outside.
+GameRun runGame(const std::string& args) {
+    const std::string command = std::string(HANGETS_GAME_BINARY) + " " + args + " 2>&1";
+    GameRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("hangets-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string data() const { return "--data-dir " + (dir / "data").string(); }
+    fs::path dir;
+};
+
+TEST_F(CommandLine, ScriptedShotIsCountedInTheDumpedState) {
+    std::ofstream(dir / "run.txt") << "10 down 600 200\n20 move 900 500\n30 up 900 500\n";
+    const GameRun run = runGame("--headless --frames 90 --seed 7 " + data() + " --script " + (dir / "run.txt").string() +
+                            " --dump-state " + (dir / "state.json").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string state = readAll(dir / "state.json");
+    EXPECT_NE(state.find("\"screen\": \"game\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"shotsFired\": 1"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"projectiles\": 1"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"frames\": 90"), std::string::npos) << state;
+}
+
+TEST_F(CommandLine, BadFlagsPrintTheUsageAndExitWithTwo) {
+    for (const char* args : {"--bogus", "--level 31", "--size 10x10", "--frames", "--script /nonexistent/run.txt"}) {
+        const GameRun run = runGame(std::string("--headless ") + args);
+        EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
+    }
+    EXPECT_NE(runGame("--bogus").output.find("usage:"), std::string::npos);
+    const GameRun help = runGame("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--dump-state"), std::string::npos);
+    EXPECT_EQ(runGame("--version").output.rfind("hangets ", 0), 0u);
+}
+
+TEST_F(CommandLine, DamagedSaveFileIsKeptAsideAndTheGameStillRuns) {
+    std::ofstream(dir / "data" / "store.txt") << "this is not a store\n\x01\x02";
+    const GameRun run = runGame("--headless --frames 5 " + data());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("damaged"), std::string::npos) << run.output;
+    bool backup = false;
+    for (const auto& entry : fs::directory_iterator(dir / "data"))
+        if (entry.path().filename().string().rfind("store.txt.damaged-", 0) == 0) {
+            backup = true;
+            EXPECT_EQ(readAll(entry.path()).rfind("this is not a store", 0), 0u);
+        }
+    EXPECT_TRUE(backup);
+    // The game wrote a fresh store with the defaults.
+    EXPECT_NE(readAll(dir / "data" / "store.txt").find("soundEnabled"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "Script.h"
+
+namespace {
+
+using T = eng::PlatformEvent::Type;
+
+TEST(Script, ReadsTimedTouchesKeysAndQuit) {
+    const ScriptParseResult r = parseScript(
+        "# aim and fire\n"
+        "10 down 600 200\n"
+        "\n"
+        "20 move 900.5 500 1   # second finger\n"
+        "30 up 900 500\n"
+        "30 cancel 1 2\n"
+        "40 key back\n"
+        "50 quit\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.events.size(), 7u);
+    EXPECT_EQ(r.events[0].frame, 10);
+    EXPECT_EQ(r.events[0].event.type, T::TouchBegan);
+    EXPECT_EQ(r.events[0].event.location, eng::Vec2(600, 200));
+    EXPECT_EQ(r.events[1].event.touchId, 1);
+    EXPECT_FLOAT_EQ(r.events[1].event.location.x, 900.5f);
+    EXPECT_EQ(r.events[2].event.type, T::TouchEnded);
+    EXPECT_EQ(r.events[3].event.type, T::TouchCancelled);
+    EXPECT_EQ(r.events[4].event.type, T::KeyPressed);  // a key is pressed and released
+    EXPECT_EQ(r.events[5].event.type, T::KeyReleased);
+    EXPECT_EQ(r.events[5].event.key, eng::KeyCode::Back);
+    EXPECT_EQ(r.events[6].event.type, T::Quit);
+}
+
+TEST(Script, BadLinesAreNamedByNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"x down 1 2\n", "line 1: 'x' is not a frame number"},
+        {"-3 down 1 2\n", "line 1: '-3' is not a frame number"},
+        {"5\n", "line 1: missing event"},
+        {"1 down 1\n", "line 1: down needs x and y"},
+        {"1 jump 1 2\n", "line 1: unknown event 'jump'"},
+        {"1 key escape\n", "line 1: key needs"},
+        {"1 quit now\n", "line 1: unexpected 'now'"},
+        {"9 down 1 2\n# fine\n3 up 1 2\n", "line 3: frame 3 comes before"},
+    };
+    for (const Case& c : cases) {
+        const ScriptParseResult r = parseScript(c.text);
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_TRUE(r.events.empty());
+        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << "got: " << r.error;
+    }
+}
+
+}  // namespace
