@@ -166,6 +166,36 @@ TEST_F(RopeTest, EachStepPinsTheEndsAtRestThenRelaxesThem) {
     EXPECT_EQ(last->prevY, b.y);
 }
 
+// A step is: ends pinned at rest, each interior point falls and integrates, then four
+// passes over the sticks from top to bottom. Replayed here on loose points and sticks.
+TEST_F(RopeTest, StepIsPinIntegrateAndFourRelaxationPasses) {
+    VRope rope(joint, nullptr, 5);
+    const eng::Vec2 a(100, 310), b(150, 170);  // ends moved away from the layout
+    std::vector<VPoint> replay(6);
+    for (int i = 0; i < 6; ++i) replay[i] = *rope.getPoints()[i];
+    std::vector<VStick> sticks;
+    for (int i = 0; i < 5; ++i) sticks.emplace_back(&replay[i], &replay[i + 1]);
+    const float dt = 1.0f / 120.0f;
+    for (int step = 0; step < 3; ++step) {
+        rope.updateWithPoints(a, b, dt);
+        replay[0].setPos(a.x, a.y);
+        replay[5].setPos(b.x, b.y);
+        for (int i = 1; i < 5; ++i) {
+            replay[i].applyGravity(dt);
+            replay[i].update();
+        }
+        for (int pass = 0; pass < 4; ++pass)
+            for (VStick& s : sticks) s.contract();
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rope.getPoints()[i]->x, replay[i].x);
+            EXPECT_EQ(rope.getPoints()[i]->y, replay[i].y);
+            EXPECT_EQ(rope.getPoints()[i]->prevX, replay[i].prevX);
+            EXPECT_EQ(rope.getPoints()[i]->prevY, replay[i].prevY);
+        }
+    }
+}
+
 TEST_F(RopeTest, GivenEndsAreUsedInsteadOfTheJoint) {
     VRope rope(joint, batch, 5);
     rope.updateWithPoints(eng::Vec2(0, 0), eng::Vec2(100, 0), 1.0f / 120.0f);
