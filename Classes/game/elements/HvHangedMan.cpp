@@ -1,0 +1,292 @@
+#include "game/elements/HvHangedMan.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "KrAppSettings.h"
+#include "KrSoundManager.h"
+#include "game/KrGameScene.h"
+#include "scene/Sprite.h"
+#include "vrope/HvRopeJoint.h"
+#include "vrope/VRope.h"
+
+const float HvHangedMan::ROPE_HEIGHT_RATIO = 0.06f;
+const float HvHangedMan::MAN_HEIGHT_RATIO = 0.13f;
+const float HvHangedMan::HEAD_HEIGHT_RATIO = 0.165f;
+const float HvHangedMan::TORSO_HEIGHT_RATIO = 0.13f;
+const float HvHangedMan::TORSO_WIDTH_RATIO = 0.2f;
+const float HvHangedMan::UPPER_ARM_HEIGHT_RATIO = 0.21f;
+const float HvHangedMan::LOWER_ARM_HEIGHT_RATIO = 0.21f;
+const float HvHangedMan::ARM_WIDTH_RATIO = 0.07f;
+const float HvHangedMan::UPPER_LEG_HEIGHT_RATIO = 0.23f;
+const float HvHangedMan::LOWER_LEG_HEIGHT_RATIO = 0.23f;
+const float HvHangedMan::LEG_WIDTH_RATIO = 0.07f;
+const float HvHangedMan::ARROW_DAMAGE = 0.15f;
+const float HvHangedMan::HEALTH_TOTAL = 1.0f;
+const float HvHangedMan::DAMAGE_PER_SECOND = 0.03f;
+const std::string HvHangedMan::EVENT_SAVED = "saved";
+const std::string HvHangedMan::EVENT_DIED = "died";
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr int kRopeSegments = 5;
+
+b2FixtureDef bodyPartFixture(const b2Shape* shape) {
+    b2FixtureDef fixture;
+    fixture.shape = shape;
+    fixture.density = 10.0f;
+    fixture.friction = 0.4f;
+    fixture.restitution = 0.3f;
+    fixture.filter = HvCollision::filter(HvCollision::HANGED_MAN,
+                                         HvCollision::PROJECTILE | HvCollision::HANGED_MAN | HvCollision::SOLID);
+    return fixture;
+}
+
+b2Body* boxPart(b2World* world, HvHangedMan* man, const b2Vec2& centre, float halfWidth, float halfHeight) {
+    b2Body* b = HvGameElement::makeBody(world, b2_dynamicBody, centre);
+    b2PolygonShape box;
+    box.SetAsBox(halfWidth, halfHeight);
+    const b2FixtureDef fixture = bodyPartFixture(&box);
+    b->CreateFixture(&fixture);
+    HvGameElement::setUserData(b, man);
+    return b;
+}
+
+float radians(double degrees) { return static_cast<float>(degrees * kPi / 180.0); }
+
+void limitedJoint(b2World* world, b2Body* a, b2Body* b, const b2Vec2& anchor, double lower, double upper) {
+    b2RevoluteJointDef joint;
+    joint.Initialize(a, b, anchor);
+    joint.enableLimit = true;
+    joint.lowerAngle = radians(lower);
+    joint.upperAngle = radians(upper);
+    world->CreateJoint(&joint);
+}
+
+// A cut rope's end: one design pixel square, bumping into men and blocks only.
+b2Body* ropeEnd(b2World* world) {
+    b2Body* b = HvGameElement::makeBody(world, b2_dynamicBody, b2Vec2(0, 0));
+    b2PolygonShape box;
+    box.SetAsBox(ptm(1.0f), ptm(1.0f));
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = 10.0f;
+    fixture.friction = 0.4f;
+    fixture.restitution = 0.1f;
+    fixture.filter = HvCollision::filter(HvCollision::SOLID, HvCollision::HANGED_MAN | HvCollision::SOLID);
+    b->CreateFixture(&fixture);
+    return b;
+}
+
+eng::Sprite* partSprite(const char* pattern, int skin, float size, float widthRatio, float lengthRatio) {
+    char file[64];
+    std::snprintf(file, sizeof file, pattern, skin);
+    eng::Sprite* sprite = eng::Sprite::create(file);
+    const eng::Size content = sprite->getContentSize();
+    // The pictures are drawn 30 % larger than the bodies.
+    sprite->setScaleX(size * widthRatio / content.width * 1.3f);
+    sprite->setScaleY(size * lengthRatio / content.height * 1.3f);
+    return sprite;
+}
+
+float scaledWidth(const eng::Node* node) { return node->getContentSize().width * node->getScaleX(); }
+float scaledHeight(const eng::Node* node) { return node->getContentSize().height * node->getScaleY(); }
+}  // namespace
+
+HvHangedMan* HvHangedMan::create(b2World* world, eng::Node* parent, const Record& element) {
+    auto* man = new HvHangedMan();
+    man->init(world, parent, element);
+    return man;
+}
+
+HvHangedMan::~HvHangedMan() {
+    for (VRope* rope : ropes) delete rope;
+    ropes.clear();
+}
+
+bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
+    currentHealth = HEALTH_TOTAL;
+
+    const float frameH = KrAppSettings::originalHeight();
+    const float MH = frameH * MAN_HEIGHT_RATIO;
+    const float R = ptm(MH * HEAD_HEIGHT_RATIO) * 0.5f;
+    const float TW = ptm(MH * TORSO_WIDTH_RATIO) * 0.5f;
+    const float TH = ptm(MH * TORSO_HEIGHT_RATIO) * 0.5f;
+    const float AW = ptm(MH * ARM_WIDTH_RATIO) * 0.5f;
+    const float AH = ptm(MH * UPPER_ARM_HEIGHT_RATIO) * 0.5f;
+    const float LW = ptm(MH * LEG_WIDTH_RATIO) * 0.5f;
+    const float LH = ptm(MH * UPPER_LEG_HEIGHT_RATIO) * 0.5f;
+    // The record gives the hanging point; P is the head's centre below it.
+    const float Px = ptm(KrAppSettings::originalWidth() * e.x);
+    const float Py = ptm(frameH * (e.y - ROPE_HEIGHT_RATIO));
+
+    b2Body* headBody = makeBody(world, b2_dynamicBody, b2Vec2(Px, Py));
+    {
+        b2CircleShape circle;
+        circle.m_radius = R;
+        const b2FixtureDef fixture = bodyPartFixture(&circle);
+        headBody->CreateFixture(&fixture);
+        setUserData(headBody, this);
+    }
+    b2Body* upperTorso = boxPart(world, this, b2Vec2(Px, Py - R - TH), TW, TH);
+    b2Body* middleTorso = boxPart(world, this, b2Vec2(Px, Py - R - 2 * TH), TW, TH);
+    b2Body* lowerTorso = boxPart(world, this, b2Vec2(Px, Py - R - 4 * TH), TW, TH);
+    // Every man starts with a random sideways swing.
+    const long swing = lrand48() % 30;
+    lowerTorso->ApplyLinearImpulse(b2Vec2(static_cast<float>(swing - 15), 0), lowerTorso->GetWorldCenter(), true);
+    b2Body* leftUpperArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - AH), AW, AH);
+    b2Body* rightUpperArm = boxPart(world, this, b2Vec2(Px + TW + AW, Py - R - AH), AW, AH);
+    b2Body* leftLowerArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - 3 * AH), AW, AH);
+    b2Body* rightLowerArm = boxPart(world, this, b2Vec2(Px + TW + AW, Py - R - 3 * AH), AW, AH);
+    b2Body* leftUpperLeg = boxPart(world, this, b2Vec2(Px - TW + LW, Py - R - 5 * TH - LH), LW, LH);
+    b2Body* rightUpperLeg = boxPart(world, this, b2Vec2(Px + TW - LW, Py - R - 5 * TH - LH), LW, LH);
+    b2Body* leftLowerLeg = boxPart(world, this, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 3 * LH), LW, LH);
+    b2Body* rightLowerLeg = boxPart(world, this, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 3 * LH), LW, LH);
+
+    limitedJoint(world, upperTorso, headBody, b2Vec2(Px, Py - R - TH), -40, 40);
+    limitedJoint(world, upperTorso, leftUpperArm, b2Vec2(Px - TW - AW, Py - R), -85, 130);
+    limitedJoint(world, upperTorso, rightUpperArm, b2Vec2(Px + TW + AW, Py - R), -130, 85);
+    limitedJoint(world, leftUpperArm, leftLowerArm, b2Vec2(Px - TW - AW, Py - R - 2 * AH), -130, 10);
+    limitedJoint(world, rightUpperArm, rightLowerArm, b2Vec2(Px + TW + AW, Py - R - 2 * AH), -10, 130);
+    limitedJoint(world, upperTorso, middleTorso, b2Vec2(Px, Py - R - 2 * TH), -15, 15);
+    limitedJoint(world, middleTorso, lowerTorso, b2Vec2(Px, Py - R - 4 * TH), -15, 15);
+    limitedJoint(world, lowerTorso, leftUpperLeg, b2Vec2(Px - TW + LW, Py - R - 5 * TH), -25, 45);
+    limitedJoint(world, lowerTorso, rightUpperLeg, b2Vec2(Px + TW - LW, Py - R - 5 * TH), -45, 25);
+    limitedJoint(world, leftUpperLeg, leftLowerLeg, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 2 * LH), -25, 115);
+    limitedJoint(world, rightUpperLeg, rightLowerLeg, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 2 * LH), -115, 25);
+
+    // His own anchor at the hanging point; it collides with nothing.
+    b2Body* anchor = makeBody(world, b2_staticBody, b2Vec2(Px, Py + ptm(frameH * ROPE_HEIGHT_RATIO)));
+    {
+        b2PolygonShape box;
+        box.SetAsBox(ptm(1.0f), ptm(1.0f));
+        b2FixtureDef fixture;
+        fixture.shape = &box;
+        fixture.density = 10.0f;
+        fixture.friction = 0.4f;
+        fixture.restitution = 0.3f;
+        fixture.filter = HvCollision::filter(HvCollision::ROPE, HvCollision::HANGED_MAN | HvCollision::SOLID);
+        anchor->CreateFixture(&fixture);
+    }
+    const float ropeLength = 1.1f * (headBody->GetPosition() - anchor->GetPosition()).Length();
+    b2DistanceJoint* joint =
+        createRopeJoint(world, HvRopeJointDef{anchor, headBody, b2Vec2(0, 0), b2Vec2(0, 0), ropeLength, false});
+
+    // Added before any body sprite, so the rope draws under the man.
+    eng::SpriteBatchNode* ropeSheet = eng::SpriteBatchNode::create("vrope/rope.png", 29);
+    auto* rope = new VRope(joint, ropeSheet, kRopeSegments);
+    rope->addSensors(world);
+    rope->setUserData(this);
+    ropes.push_back(rope);
+    parent->addChild(ropeSheet);
+
+    const int skin = static_cast<int>(lrand48() % 2) + 1;
+    struct SpriteOf {
+        b2Body* body;
+        const char* picture;
+        float widthRatio, lengthRatio;
+        bool mirrored;
+    };
+    const SpriteOf sprites[] = {
+        {leftLowerLeg, "elements/hangedmen/lower_leg%d.png", LEG_WIDTH_RATIO, LOWER_LEG_HEIGHT_RATIO, false},
+        {rightLowerLeg, "elements/hangedmen/lower_leg%d.png", LEG_WIDTH_RATIO, LOWER_LEG_HEIGHT_RATIO, false},
+        {leftUpperLeg, "elements/hangedmen/upper_leg%d.png", LEG_WIDTH_RATIO, UPPER_LEG_HEIGHT_RATIO, false},
+        {rightUpperLeg, "elements/hangedmen/upper_leg%d.png", LEG_WIDTH_RATIO, UPPER_LEG_HEIGHT_RATIO, false},
+        {leftLowerArm, "elements/hangedmen/lower_hand%d.png", ARM_WIDTH_RATIO, LOWER_ARM_HEIGHT_RATIO, true},
+        {rightLowerArm, "elements/hangedmen/lower_hand%d.png", ARM_WIDTH_RATIO, LOWER_ARM_HEIGHT_RATIO, false},
+        {leftUpperArm, "elements/hangedmen/upper_hand%d.png", ARM_WIDTH_RATIO, UPPER_ARM_HEIGHT_RATIO, true},
+        {rightUpperArm, "elements/hangedmen/upper_hand%d.png", ARM_WIDTH_RATIO, UPPER_ARM_HEIGHT_RATIO, false},
+        {lowerTorso, "elements/hangedmen/lower_body%d.png", TORSO_WIDTH_RATIO, TORSO_HEIGHT_RATIO, false},
+        {middleTorso, "elements/hangedmen/middle_body%d.png", TORSO_WIDTH_RATIO, TORSO_HEIGHT_RATIO, false},
+        {upperTorso, "elements/hangedmen/upper_body%d.png", TORSO_WIDTH_RATIO, TORSO_HEIGHT_RATIO, false},
+        {headBody, "elements/hangedmen/head%d.png", HEAD_HEIGHT_RATIO, HEAD_HEIGHT_RATIO, false},
+    };
+    for (const SpriteOf& s : sprites) {
+        eng::Sprite* sprite = partSprite(s.picture, skin, MH, s.widthRatio, s.lengthRatio);
+        if (s.mirrored) sprite->setFlippedX(true);
+        parent->addChild(sprite);
+        parts.emplace_back(s.body, sprite);
+    }
+    head = parts.back().second;
+
+    // Three head widths long, half a head width high.
+    const float headWidth = scaledWidth(head);
+    redBar = eng::Sprite::create("elements/hangedmen/hb_red3.png");
+    redBar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+    redBar->setScaleX(headWidth * 3 / redBar->getContentSize().width);
+    redBar->setScaleY(headWidth * 0.5f / redBar->getContentSize().height);
+    parent->addChild(redBar);
+
+    greenBar = eng::Sprite::create("elements/hangedmen/hb_green3.png");
+    greenBar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+    greenBar->setScaleX(static_cast<float>(static_cast<double>(scaledWidth(redBar)) * 0.972 /
+                                           static_cast<double>(greenBar->getContentSize().width)));
+    greenBar->setScaleY(static_cast<float>(static_cast<double>(scaledHeight(redBar)) * 0.832 /
+                                           static_cast<double>(greenBar->getContentSize().height)));
+    fullGreenScaleX = greenBar->getScaleX();
+    parent->addChild(greenBar);
+    return true;
+}
+
+void HvHangedMan::update(float dt) {
+    if (redBar && greenBar) {
+        // Follows the head as it was drawn last frame; it moves below.
+        const eng::Vec2 at(head->getPositionX() + scaledWidth(head), head->getPositionY());
+        redBar->setPosition(at);
+        greenBar->setPosition(at);
+        greenBar->setScaleX(fullGreenScaleX * currentHealth);
+    }
+    for (VRope* rope : ropes) {
+        rope->update(dt);
+        rope->updateSprites();
+    }
+    for (const Part& part : parts) {
+        const b2Vec2 p = part.first->GetPosition();
+        part.second->setPosition(p.x * 30.0f, p.y * 30.0f);
+        part.second->setRotation(rotationOfBodyAngle(part.first->GetAngle()));
+    }
+    if (!finished) {
+        // Back from the slowed physics step to real time: the loss is per real second.
+        damageClock += dt / KrGame::TIME_SCALE;
+        if (damageClock > 1.0f) {
+            damageClock -= 1.0f;
+            onHit(DAMAGE_PER_SECOND);
+        }
+    }
+}
+
+void HvHangedMan::onArrowHit(HvArrow*) { onHit(ARROW_DAMAGE); }
+
+void HvHangedMan::onHit(float damage) {
+    if (finished) return;
+    if (!(currentHealth > 0)) return;
+    currentHealth -= damage;
+    if (currentHealth < 0) {
+        finished = true;
+        dispatchEvent(EVENT_DIED);
+        removeHealthBar();
+        KrSoundManager::instance()->playSound(
+            static_cast<KrSoundManager::SoundType>(KrSoundManager::SOUND_DIED_0 + lrand48() % 3), false);
+    }
+}
+
+void HvHangedMan::cutRope(VRope* rope, b2Body* sensor, b2World* world) {
+    if (finished) return;
+    b2Body* first = ropeEnd(world);
+    b2Body* second = ropeEnd(world);
+    if (VRope* lower = rope->cutRopeInSensor(sensor, first, second)) ropes.push_back(lower);
+    if (isAlive()) {
+        KrSoundManager::instance()->playSound(
+            static_cast<KrSoundManager::SoundType>(KrSoundManager::SOUND_SAVED_0 + lrand48() % 6), false);
+        dispatchEvent(EVENT_SAVED);
+        removeHealthBar();
+        finished = true;
+    }
+}
+
+void HvHangedMan::removeHealthBar() {
+    if (greenBar) greenBar->removeFromParentAndCleanup(true);
+    if (redBar) redBar->removeFromParentAndCleanup(true);
+    greenBar = nullptr;
+    redBar = nullptr;
+}
