@@ -13,6 +13,7 @@ Director& Director::instance() {
 
 void Director::setPlatform(Platform* platform) {
     _platform = platform;
+    ++_deviceEpoch;
     _renderer.setDevice(platform ? &platform->graphics() : nullptr);
 }
 

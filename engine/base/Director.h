@@ -25,6 +25,9 @@ public:
     void setPlatform(Platform* platform);
     Platform* platform() const { return _platform; }
     GraphicsDevice* graphicsDevice() const;
+    // Changes whenever the platform (and with it the graphics device) changes, so that
+    // textures made on an earlier device never touch the current one.
+    unsigned long deviceEpoch() const { return _deviceEpoch; }
 
     // The drawable size in pixels; scene coordinates are these pixels.
     Size getVisibleSize() const;
@@ -74,6 +77,7 @@ private:
     void setNextScene();
 
     Platform* _platform = nullptr;
+    unsigned long _deviceEpoch = 0;
     Scheduler _scheduler;
     ActionManager _actionManager;
     EventDispatcher _eventDispatcher;

@@ -15,6 +15,7 @@ Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgb
     t->_height = height;
     t->_name = debugName;
     t->_device = Director::instance().graphicsDevice();
+    t->_deviceEpoch = Director::instance().deviceEpoch();
     if (t->_device) {
         t->_handle = t->_device->createTexture(width, height, rgba);
         t->_device->setTextureParams(t->_handle, t->_params);
@@ -23,13 +24,20 @@ Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgb
     return t;
 }
 
+bool Texture2D::deviceAlive() const {
+    return _device && _device == Director::instance().graphicsDevice() &&
+           _deviceEpoch == Director::instance().deviceEpoch();
+}
+
+unsigned Texture2D::handle() const { return deviceAlive() ? _handle : 0; }
+
 Texture2D::~Texture2D() {
-    if (_device && _handle) _device->destroyTexture(_handle);
+    if (_handle && deviceAlive()) _device->destroyTexture(_handle);
 }
 
 void Texture2D::setTexParameters(const TextureParams& params) {
     _params = params;
-    if (_device && _handle) _device->setTextureParams(_handle, params);
+    if (_handle && deviceAlive()) _device->setTextureParams(_handle, params);
 }
 
 }  // namespace eng

@@ -22,7 +22,8 @@ public:
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
     Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
-    unsigned handle() const { return _handle; }
+    // 0 once the device it was made on has gone.
+    unsigned handle() const;
     const std::string& debugName() const { return _name; }
 
     void setTexParameters(const TextureParams& params);
@@ -32,9 +33,12 @@ protected:
     ~Texture2D() override;
 
 private:
+    bool deviceAlive() const;
+
     int _width = 0, _height = 0;
     unsigned _handle = 0;
     GraphicsDevice* _device = nullptr;
+    unsigned long _deviceEpoch = 0;  // the device's lifetime this texture was made in
     TextureParams _params;
     std::string _name;
 };
