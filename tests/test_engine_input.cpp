@@ -335,3 +335,67 @@ TEST_F(InputTest, TheDirectorTracksEachFingerAndIgnoresStrayEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layer that takes touches and keys through its virtual handlers.
+class KeenLayer : public eng::Layer {
+public:
+    static KeenLayer* create(Log* log) {
+        auto* l = new KeenLayer();
+        l->_log = log;
+        return eng::createAutoreleased(l);
+    }
+    bool onTouchBegan(Touch*, Event*) override {
+        _log->push_back("began");
+        return true;
+    }
+    void onTouchEnded(Touch*, Event*) override { _log->push_back("ended"); }
+    void onTouchesBegan(const std::vector<Touch*>& t, Event*) override {
+        _log->push_back("all began " + std::to_string(t.size()));
+    }
+    void onKeyPressed(KeyCode, Event*) override { _log->push_back("key"); }
+
+private:
+    Log* _log = nullptr;
+};
+
+TEST_F(InputTest, ALayerPutBackAfterCleanUpStillTakesTouchesAndKeys) {
+    for (auto mode : {eng::Layer::TouchMode::OneByOne, eng::Layer::TouchMode::AllAtOnce}) {
+        const bool oneByOne = mode == eng::Layer::TouchMode::OneByOne;
+        SCOPED_TRACE(oneByOne ? "one by one" : "all at once");
+        Log log;
+        KeenLayer* layer = KeenLayer::create(&log);
+        layer->setTouchMode(mode);
+        layer->setTouchEnabled(true);
+        layer->setKeyboardEnabled(true);
+        scene()->addChild(layer);
+        const Log expected = oneByOne ? Log{"began", "ended", "key"} : Log{"all began 1", "key"};
+        tap(Vec2(10, 10));
+        key(KeyCode::Enter, true);
+        EXPECT_EQ(log, expected);
+
+        layer->retain();
+        layer->removeFromParent();  // clean-up drops its listeners from the dispatcher
+        log.clear();
+        tap(Vec2(10, 10));
+        key(KeyCode::Enter, true);
+        EXPECT_EQ(log, Log{}) << "off stage";
+        scene()->addChild(layer);
+        layer->release();
+        EXPECT_TRUE(layer->isTouchEnabled());
+        tap(Vec2(10, 10));
+        key(KeyCode::Enter, true);
+        EXPECT_EQ(log, expected) << "back on stage, as it says it is";
+
+        log.clear();
+        layer->setTouchEnabled(false);
+        layer->setKeyboardEnabled(false);
+        tap(Vec2(10, 10));
+        key(KeyCode::Enter, true);
+        EXPECT_EQ(log, Log{});
+        layer->removeFromParent();
+    }
+}
+
+}  // namespace

@@ -170,6 +170,10 @@ TEST_F(MenuTest, HitTestingFollowsScaledAndRotatedParents) {
         // Its own box, not the upright box around it: (8, 8) lies 11.3 across its middle.
         {"item turned an eighth", 1, 0, 1, 45, {{{13, -13}, true}, {{-6, -6}, true}, {{8, 8}, false}, {{15, 15}, false}}},
         {"turns cancel out", 2, 90, 1, -90, {{{39, 0}, true}, {{0, 19}, true}, {{0, 21}, false}}},
+        // Nothing left to hit; (-630, -355) is (10, 5) on screen, inside the item's own
+        // box were its transform taken as untouched.
+        {"item scaled to nothing", 1, 0, 0, 0, {{{0, 0}, false}, {{-630, -355}, false}}},
+        {"layer scaled to nothing", 0, 0, 1, 0, {{{0, 0}, false}, {{-630, -355}, false}}},
     };
     for (const Case& c : cases) {
         Node* layer = Node::create();
@@ -497,6 +501,9 @@ TEST_F(WidgetTest, AButtonsBoxScalesAndTurnsWithIt) {
     b->setRotation(90);
     EXPECT_EQ(pressAndRelease(Vec2(640, 360 - 59)).size(), 2u);
     EXPECT_EQ(pressAndRelease(Vec2(640 + 40, 360)), Log{});
+    b->setScale(0);  // (10, 5) on screen would be inside its box, taken as untransformed
+    EXPECT_EQ(pressAndRelease(Vec2(10, 5)), Log{});
+    EXPECT_EQ(pressAndRelease(Vec2(640, 360)), Log{});
 }
 
 TEST_F(WidgetTest, OnlyVisibilityAndTouchSwitchesStopAButton) {

@@ -26,6 +26,13 @@ Layer::~Layer() {
     setKeyboardEnabled(false);
 }
 
+void Layer::onEnter() {
+    Node::onEnter();
+    EventDispatcher& dispatcher = Director::instance().getEventDispatcher();
+    for (EventListener* l : {_touchListener, _keyboardListener})
+        if (l && !l->isRegistered()) dispatcher.addEventListenerWithSceneGraphPriority(l, this);
+}
+
 void Layer::setTouchEnabled(bool enabled) {
     EventDispatcher& dispatcher = Director::instance().getEventDispatcher();
     if (_touchListener) {

@@ -29,6 +29,9 @@ public:
     void setSwallowsTouches(bool swallow);
     void setKeyboardEnabled(bool enabled);
 
+    // Listeners dropped by a clean-up come back when the layer is put on stage again.
+    void onEnter() override;
+
     virtual bool onTouchBegan(Touch*, Event*) { return false; }
     virtual void onTouchMoved(Touch*, Event*) {}
     virtual void onTouchEnded(Touch*, Event*) {}

@@ -133,7 +133,10 @@ bool Button::shownOnStage() const {
 }
 
 bool Button::contains(const Vec2& screenPoint) const {
-    const Vec2 p = convertToNodeSpace(screenPoint);
+    // A button scaled to nothing covers no point at all.
+    const Affine toWorld = getNodeToWorldTransform();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
+    const Vec2 p = toWorld.inverse().apply(screenPoint);
     const Size& size = getContentSize();
     return Rect(0, 0, size.width, size.height).containsPoint(p);
 }
