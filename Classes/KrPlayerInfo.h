@@ -1,0 +1,34 @@
+#pragma once
+
+#include "KrEventDispatcher.h"
+#include "KrValueStore.h"
+
+// How far the player has come: the index of the last unlocked level, kept across runs in
+// a scrambled store entry. Levels 0..lastLevelIndex() are open.
+class KrPlayerInfo : public KrEventDispatcher {
+public:
+    static KrPlayerInfo* instance();
+    static void releaseInstance();
+
+    // Name under which the last unlocked index is stored; saved progress depends on it.
+    static const char* const kLastLevelKey;
+
+    // Loads the progress (a new installation starts with index 2, levels 1 to 3 open) and
+    // writes it back in range.
+    void init();
+    // Always a valid level index, whatever the store held.
+    int lastLevelIndex() const;
+    // Opens the next level when the completed one is the last open one (or later) and a
+    // next level exists: progress moves by one level at most, and is flushed at once.
+    void onLevelComplete(int levelIndex);
+    // Opens the next level without playing: the same as completing the last open one.
+    void onLevelUnlocked();
+
+private:
+    KrPlayerInfo() = default;
+    ~KrPlayerInfo() override = default;
+    void save(int index);
+
+    static KrPlayerInfo* _instance;
+    adf::asdfefdfeadfe lastLevel;
+};

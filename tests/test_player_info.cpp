@@ -1,0 +1,213 @@
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "KrPlayerInfo.h"
+#include "KrValueStore.h"
+#include "storage/UserDefault.h"
+#include "support/HeadlessTest.h"
+
+namespace {
+
+using Store = adf::asdfefdfeadfe;
+
+const char kName[] = "bdfom1b5k0cu0ugfo5";
+
+std::string crcText(uint32_t seed, const std::string& data) {
+    return std::to_string(Store::crc32Continue(static_cast<int>(seed), data.c_str(), static_cast<int>(data.size())));
+}
+
+class PlayerInfoTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        KrPlayerInfo::releaseInstance();
+    }
+    void TearDown() override {
+        KrPlayerInfo::releaseInstance();
+        HeadlessTest::TearDown();
+    }
+
+    // Progress as an earlier run left it.
+    static void storeIndex(int index) {
+        Store s;
+        s.asdfefijflr(index);
+        s.alsdfefjfr(kName, true);
+    }
+    // What the store holds now, read by an object of its own.
+    static int storedIndex() {
+        Store s;
+        s.asdfefijflr(-100);
+        s.arlsdfefjfr(kName);
+        int v = 0;
+        s.alsdfefjfr(v, nullptr);
+        return v;
+    }
+    // A new run of the program: the store re-read from disk and a new progress object.
+    static KrPlayerInfo* restart() {
+        eng::UserDefault& store = eng::UserDefault::instance();
+        store.setFilePath(store.filePath());
+        KrPlayerInfo::releaseInstance();
+        KrPlayerInfo::instance()->init();
+        return KrPlayerInfo::instance();
+    }
+    static std::vector<std::string> rawEntries() {
+        eng::UserDefault& store = eng::UserDefault::instance();
+        std::vector<std::string> out{store.getString(crcText(Store::P, kName), "")};
+        for (int i = 0; i < 4; ++i) out.push_back(store.getString(crcText(Store::Q, kName + std::to_string(i)), ""));
+        return out;
+    }
+};
+
+TEST_F(PlayerInfoTest, ANewInstallationOpensTheFirstThreeLevels) {
+    KrPlayerInfo::instance()->init();
+    EXPECT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), 2);
+    EXPECT_EQ(storedIndex(), 2);
+    EXPECT_EQ(restart()->lastLevelIndex(), 2);
+}
+
+TEST_F(PlayerInfoTest, CompletingALevelOpensAtMostOneMore) {
+    struct Case {
+        int last;
+        int completed;
+        int expected;
+    };
+    const Case cases[] = {
+        {2, 2, 3},    // the last open level
+        {3, 1, 3},    // replaying an earlier one
+        {3, 3, 4},
+        {0, 0, 1},
+        {2, 7, 3},    // a later level still moves by one
+        {28, 28, 29},
+        {29, 29, 29},  // no level after the last
+        {5, 28, 6},
+        {5, 29, 5},
+        {29, 30, 29},
+        {5, -1, 5},
+        {5, 100, 5},
+        {5, INT_MAX, 5},
+        {5, INT_MIN, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.last) + " completing " + std::to_string(c.completed));
+        storeIndex(c.last);
+        KrPlayerInfo* info = restart();
+        ASSERT_EQ(info->lastLevelIndex(), c.last);
+        info->onLevelComplete(c.completed);
+        EXPECT_EQ(info->lastLevelIndex(), c.expected);
+        EXPECT_EQ(storedIndex(), c.expected);
+        EXPECT_EQ(restart()->lastLevelIndex(), c.expected);
+    }
+}
+
+TEST_F(PlayerInfoTest, TheLastTwoLevelsInARow) {
+    storeIndex(28);
+    KrPlayerInfo* info = restart();
+    info->onLevelComplete(28);
+    EXPECT_EQ(info->lastLevelIndex(), 29);
+    info->onLevelComplete(29);
+    EXPECT_EQ(info->lastLevelIndex(), 29);
+    EXPECT_EQ(restart()->lastLevelIndex(), 29);
+}
+
+TEST_F(PlayerInfoTest, UnlockingOpensTheNextLevelUntilTheLast) {
+    const std::pair<int, int> cases[] = {{5, 6}, {0, 1}, {2, 3}, {28, 29}, {29, 29}};
+    for (const auto& [last, expected] : cases) {
+        SCOPED_TRACE(last);
+        storeIndex(last);
+        KrPlayerInfo* info = restart();
+        info->onLevelUnlocked();
+        EXPECT_EQ(info->lastLevelIndex(), expected);
+        EXPECT_EQ(restart()->lastLevelIndex(), expected);
+    }
+}
+
+TEST_F(PlayerInfoTest, ProgressClimbsFromTheStartToTheLastLevel) {
+    KrPlayerInfo* info = restart();
+    for (int expected = 3; expected <= 29; ++expected) {
+        info->onLevelComplete(info->lastLevelIndex());
+        ASSERT_EQ(info->lastLevelIndex(), expected);
+    }
+    info->onLevelUnlocked();
+    EXPECT_EQ(restart()->lastLevelIndex(), 29);
+}
+
+TEST_F(PlayerInfoTest, ChangesNothingWithoutProgress) {
+    storeIndex(3);
+    KrPlayerInfo* info = restart();
+    const std::vector<std::string> before = rawEntries();
+    info->onLevelComplete(1);
+    info->onLevelComplete(-3);
+    // A write would have drawn new random bits.
+    EXPECT_EQ(rawEntries(), before);
+}
+
+TEST_F(PlayerInfoTest, OutOfRangeProgressIsClampedAndHealed) {
+    const std::pair<int, int> cases[] = {{-5, 0},       {-1, 0},  {30, 29},        {57, 29},
+                                         {INT_MAX, 29}, {INT_MIN, 0}, {INT_MIN + 1, 0}, {1000000, 29}};
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored);
+        storeIndex(stored);
+        KrPlayerInfo* info = restart();
+        EXPECT_EQ(info->lastLevelIndex(), expected);
+        EXPECT_EQ(storedIndex(), expected);
+        info->onLevelComplete(info->lastLevelIndex());
+        EXPECT_EQ(info->lastLevelIndex(), std::min(expected + 1, 29));
+    }
+}
+
+TEST_F(PlayerInfoTest, ABrokenCountStartsLikeANewInstallation) {
+    eng::UserDefault& store = eng::UserDefault::instance();
+    for (const char* count : {"", "junk", "99999999999999999999"}) {
+        SCOPED_TRACE(count);
+        storeIndex(17);
+        store.setString(crcText(Store::P, kName), count);
+        store.flush();
+        EXPECT_EQ(restart()->lastLevelIndex(), 2);
+    }
+}
+
+// Rubbish of every kind in the progress entries: the index stays a level index.
+TEST_F(PlayerInfoTest, GarbageInTheStoreNeverLeavesTheLevelRange) {
+    std::mt19937 rng(20240601u);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+    const std::string alphabet = "0123456789-1x +\x7f\xff";
+    eng::UserDefault& store = eng::UserDefault::instance();
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 2 == 0) {
+            // Texts that look nearly like numbers, stored the regular way.
+            std::string text;
+            for (int n = pick(Store::MAX_TEXT_LENGTH + 1); n > 0; --n) text += alphabet[pick(static_cast<int>(alphabet.size()))];
+            Store s;
+            s.asdfefijflr(text.c_str());
+            s.alsdfefjfr(kName, false);
+        } else {
+            // Raw entries: any count, any words.
+            const uint32_t count = pick(4) == 0 ? rng() : static_cast<uint32_t>(pick(40));
+            store.setString(crcText(Store::P, kName), std::to_string(static_cast<int32_t>(count ^ Store::Q)));
+            for (int i = 0; i < 40; ++i) {
+                const std::string key = crcText(Store::Q, kName + std::to_string(i));
+                switch (pick(4)) {
+                    case 0: store.removeKey(key); break;
+                    case 1: store.setString(key, std::to_string(static_cast<int32_t>(rng()))); break;
+                    case 2: store.setString(key, std::to_string(static_cast<int64_t>(rng()) << 31 | rng())); break;
+                    default: store.setString(key, "z" + std::to_string(rng())); break;
+                }
+            }
+        }
+        KrPlayerInfo::releaseInstance();
+        KrPlayerInfo* info = KrPlayerInfo::instance();
+        info->init();
+        const int index = info->lastLevelIndex();
+        ASSERT_GE(index, 0);
+        ASSERT_LE(index, 29);
+        info->onLevelUnlocked();
+        info->onLevelComplete(index + 1);
+        ASSERT_GE(info->lastLevelIndex(), index);
+        ASSERT_LE(info->lastLevelIndex(), std::min(index + 2, 29));
+    }
+}
+
+}  // namespace
