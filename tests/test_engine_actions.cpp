@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,43 @@ TEST_F(ActionTest, SequenceRunsItsActionsBackToBackWithInstantsBetween) {
         EXPECT_EQ(calls[i].at, at[i]) << names[i] << " sees the move before it finished";
     }
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionTest, ActionsStartedByAnActionFollowTheSameRule) {
+    // A CallFunc on frame 7 starts moves on itself and on nodes whose actions the
+    // manager steps before it, after it, or not at all yet: all end together, on the
+    // frame the rule gives (first step within frame 7, 30 more steps of 1/60 s).
+    Node* early = addNode();
+    Node* trigger = addNode();
+    Node* late = addNode();
+    Node* fresh = addNode();
+    early->runAction(DelayTime::create(10));
+    std::vector<Node*> movers = {early, trigger, late, fresh};
+    trigger->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] {
+                                             for (Node* n : movers) n->runAction(MoveTo::create(0.5f, Vec2(30, 0)));
+                                         })}));
+    late->runAction(DelayTime::create(10));
+    const char* names[] = {"early", "trigger", "late", "fresh"};
+    while (frames < 36) frame();
+    for (size_t i = 0; i < movers.size(); ++i) EXPECT_LT(movers[i]->getPositionX(), 30) << "early end: " << names[i];
+    frame();
+    for (size_t i = 0; i < movers.size(); ++i) EXPECT_EQ(movers[i]->getPositionX(), 30) << names[i];
+}
+
+TEST_F(ActionTest, ACallThatAlwaysStartsAnotherDoesNotHangTheFrame) {
+    Node* n = addNode();
+    int calls = 0;
+    std::function<void()> again = [&] {
+        ++calls;
+        n->runAction(CallFunc::create(again));
+    };
+    n->runAction(CallFunc::create(again));
+    stepFrames(1);
+    const int firstFrame = calls;
+    EXPECT_GT(firstFrame, 1);
+    stepFrames(1);
+    EXPECT_GT(calls, firstFrame) << "the chain goes on next frame";
+    n->stopAllActions();
 }
 
 TEST_F(ActionTest, SpawnLastsAsLongAsItsLongestAction) {
@@ -276,7 +314,7 @@ TEST_F(ActionTest, ActionsMayBeStoppedFromInsideACallFunc) {
         EXPECT_FALSE(after);
         const size_t left[] = {0, 1, 2};
         EXPECT_EQ(n->getNumberOfRunningActions(), left[static_cast<int>(then)]);
-        stepFrames(16);
+        stepFrames(15);
         if (then == Then::StopAllAndRunAnother) {
             EXPECT_NEAR(n->getPositionX(), 3, 1e-3f) << "the new move starts where the old one stopped";
             EXPECT_NEAR(n->getPositionY(), 15, 1e-3f);
@@ -284,10 +322,10 @@ TEST_F(ActionTest, ActionsMayBeStoppedFromInsideACallFunc) {
         stepFrames(15);
         EXPECT_FALSE(after);
         if (then == Then::StopAllAndRunAnother) {
-            EXPECT_EQ(n->getPosition(), Vec2(0, 30));
+            EXPECT_EQ(n->getPosition(), Vec2(0, 30)) << "started within frame 7, done 30 frames later";
         }
         if (then == Then::StopOnlyTheSequence) {
-            EXPECT_NEAR(n->getPositionX(), 37, 1e-3f);
+            EXPECT_NEAR(n->getPositionX(), 36, 1e-3f);
         }
         n->removeFromParent();
     }

@@ -29,6 +29,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     entry->actions.push_back(action);
+    if (_ticking) _startedThisTick.push_back(action);
     action->startWithTarget(target);
 }
 
@@ -82,7 +83,31 @@ void ActionManager::resumeTarget(Node* target) {
     if (Entry* e = find(target)) e->paused = false;
 }
 
+namespace {
+bool contains(const std::vector<const Action*>& list, const Action* action) {
+    return std::find(list.begin(), list.end(), action) != list.end();
+}
+}  // namespace
+
 void ActionManager::update(float dt) {
+    _ticking = true;
+    stepEntries(dt, nullptr);
+    // Actions started during the tick (by a CallFunc, say) take their first, zero-time
+    // step in it as well, wherever their target's entry lies; the ones those start, too.
+    for (int round = 0; !_startedThisTick.empty(); ++round) {
+        if (round == 100) {
+            log("actions kept starting actions within one frame; the rest start next frame");
+            break;
+        }
+        std::vector<const Action*> started;
+        started.swap(_startedThisTick);
+        stepEntries(0, &started);
+    }
+    _ticking = false;
+    _startedThisTick.clear();
+}
+
+void ActionManager::stepEntries(float dt, const std::vector<const Action*>* only) {
     const auto snapshot = _entries;
     for (const auto& entry : snapshot) {
         if (entry->removed || entry->paused) continue;
@@ -90,7 +115,7 @@ void ActionManager::update(float dt) {
         target->retain();
         for (size_t i = 0; i < entry->actions.size() && !entry->removed; ++i) {
             Action* action = entry->actions[i];
-            if (!action) continue;
+            if (!action || (only ? !contains(*only, action) : contains(_startedThisTick, action))) continue;
             action->retain();
             action->step(dt);
             if (action->isDone() && i < entry->actions.size() && entry->actions[i] == action) {

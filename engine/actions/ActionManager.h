@@ -10,6 +10,7 @@ class Node;
 
 // Steps every running action once per frame. A target with actions is retained until
 // its last action ends; actions may start, stop or remove their targets mid-tick.
+// Actions started mid-tick take their first (zero-time) step within the same tick.
 class ActionManager {
 public:
     ~ActionManager();
@@ -31,8 +32,12 @@ private:
     };
     Entry* find(const Node* target) const;
     void dropEntry(const std::shared_ptr<Entry>& entry);
+    // One pass over the entries; with `only`, just those actions (their first step).
+    void stepEntries(float dt, const std::vector<const Action*>* only);
 
     std::vector<std::shared_ptr<Entry>> _entries;
+    std::vector<const Action*> _startedThisTick;
+    bool _ticking = false;
 };
 
 }  // namespace eng
