@@ -8,7 +8,8 @@ class Node;
 // whether open windows currently pause the container.
 class HvWindowsContainer {
 public:
-    virtual ~HvWindowsContainer() = default;
+    // Leaves the window manager without a dangling host.
+    virtual ~HvWindowsContainer();
     // The windows layer; stops the program when the owner has not assigned one yet.
     eng::Node* getLayer() const;
     virtual void pauseByWindow() { _pausedByWindow = true; }

@@ -1,0 +1,84 @@
+#include "game/gui/HvWindow.h"
+
+#include <vector>
+
+#include "KrAppSettings.h"
+#include "game/gui/HvWindowManager.h"
+#include "scene/Sprite.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+
+namespace {
+const char* const kClosingBoundsName = "closingBounds";
+}
+
+bool HvWindow::init() { return eng::Node::init(); }
+
+void HvWindow::close() {
+    // Callers are this window's own menu call-backs, which go on running after the
+    // window has left the tree: keep it alive until the end of the frame.
+    retain();
+    autorelease();
+    HvWindowManager::instance()->closeWindow(this);
+}
+
+void HvWindow::onLooseFocus() { _hasFocus = false; }
+
+void HvWindow::onGetFocus() {
+    _hasFocus = true;
+    if (_hasClosingBounds) createClosingBounds();
+}
+
+void HvWindow::setDisabled(bool disabled) { _disabled = disabled; }
+
+void HvWindow::addClosingBounds(eng::Rect rect) {
+    _hasClosingBounds = true;
+    _closingRect = rect;
+}
+
+void HvWindow::onBoundsPressed(eng::MenuItem*) { close(); }
+
+void HvWindow::createClosingBounds() {
+    // One set of strips at a time: a window that regains the focus rebuilds them.
+    if (eng::Node* old = getChildByName(kClosingBoundsName)) removeChild(old);
+
+    const eng::Size visible = KrAppSettings::visibleSize();
+    const float X = _closingRect.origin.x, Y = _closingRect.origin.y;
+    const float W = _closingRect.size.width, H = _closingRect.size.height;
+    const eng::Vec2 world = convertToWorldSpace(_closingRect.origin);
+
+    struct Strip {
+        float width, height, cx, cy;
+    };
+    const float leftW = world.x;
+    const float rightW = visible.width - (world.x + W);
+    const float aboveH = visible.height - (world.y + H);
+    const float belowH = world.y;
+    const Strip strips[] = {
+        {leftW, visible.height, X - leftW / 2, Y + H / 2},
+        {rightW, visible.height, X + W + rightW / 2, Y + H / 2},
+        {W, aboveH, X + W / 2, Y + H + aboveH / 2},
+        {W, belowH, X + W / 2, Y - belowH / 2},
+    };
+
+    std::vector<eng::MenuItem*> items;
+    for (const Strip& s : strips) {
+        if (s.width <= 0 || s.height <= 0) continue;  // the rectangle touches that screen edge
+        eng::Sprite* normal = eng::Sprite::create("pixel.png");
+        eng::Sprite* selected = eng::Sprite::create("pixel.png");
+        normal->setOpacity(0);
+        selected->setOpacity(0);
+        const eng::Size px = normal->getContentSize();
+        if (px.width <= 0 || px.height <= 0) continue;
+        eng::MenuItem* item =
+            eng::MenuItem::create(normal, selected, [this](eng::MenuItem* pressed) { onBoundsPressed(pressed); });
+        item->setScale(s.width / px.width, s.height / px.height);
+        item->setPosition(s.cx, s.cy);
+        items.push_back(item);
+    }
+    eng::Menu* menu = eng::Menu::createWithArray(items);
+    menu->setPosition(0, 0);
+    // Behind the window's own controls: a button that reaches past the rectangle (the
+    // pause window's close icon sits on its corner) keeps all of its area.
+    addChild(menu, -1, kClosingBoundsName);
+}
