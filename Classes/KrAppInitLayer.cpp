@@ -1,0 +1,33 @@
+#include "KrAppInitLayer.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+#include "KrAppSettings.h"
+#include "KrPlayerInfo.h"
+#include "base/Director.h"
+#include "game/gui/HvMainMenuScene.h"
+
+eng::Scene* KrAppInitLayer::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+KrAppInitLayer* KrAppInitLayer::create() { return eng::createAutoreleased(new (std::nothrow) KrAppInitLayer()); }
+
+bool KrAppInitLayer::init() {
+    if (!eng::Layer::init()) return false;
+    srand48(static_cast<long>(std::time(nullptr)));
+    // The menu's layout reads the screen metrics and its toggles the switches; the
+    // level selection reads the progress.
+    KrAppSettings::instance()->init();
+    KrPlayerInfo::instance()->init();
+    return true;
+}
+
+void KrAppInitLayer::onEnter() {
+    eng::Layer::onEnter();
+    eng::Director::instance().replaceScene(HvMainMenuScene::scene());
+}

@@ -1,0 +1,67 @@
+#include "game/gui/HvButtonFactory.h"
+
+#include "KrAppSettings.h"
+#include "scene/Sprite.h"
+#include "text/Label.h"
+#include "ui/MenuItem.h"
+
+namespace {
+const char* const kTextButtonPicture = "gui/button_orange.png";
+
+// One picture of a text button: the sprite filling the node from (0, 0), the label on it.
+eng::Node* makeTextPicture(const char* text, const HvTextButtonStyle& style, float labelY, float shrink) {
+    eng::Node* node = eng::Node::create();
+    eng::Label* label = eng::Label::createWithTTF(text, KrAppSettings::FONT_PATH_TTF, style.fontSize);
+    eng::Sprite* picture = eng::Sprite::create(kTextButtonPicture);
+    const eng::Size p = picture->getContentSize();
+    picture->setPosition(p.width * 0.5f, p.height * 0.5f);
+    label->setPosition(p.width * 0.5f, p.height * labelY);
+    const float labelH = label->getContentSize().height;
+    if (labelH > 0) label->setScale(p.height * style.labelHeight * shrink / labelH);
+    if (style.labelName) label->setName(style.labelName);
+    node->addChild(picture);
+    node->addChild(label);
+    picture->setScale(picture->getScale() * shrink);
+    node->setContentSize(eng::Size(p.width * picture->getScaleX(), p.height * picture->getScaleY()));
+    return node;
+}
+
+eng::Sprite* makeIconSprite(const std::string& file, const eng::Rect& cell, bool flippedX) {
+    eng::Sprite* sprite = cell.size.width > 0 ? eng::Sprite::create(file, cell) : eng::Sprite::create(file);
+    sprite->setAnchorPoint(eng::Vec2(0, 0));
+    sprite->setFlippedX(flippedX);
+    return sprite;
+}
+}  // namespace
+
+namespace HvButtonFactory {
+
+eng::MenuItem* createTextButton(const char* text, int tag, const HvTextButtonStyle& style,
+                                std::function<void(eng::MenuItem*)> callback) {
+    eng::Node* normal = makeTextPicture(text, style, style.labelY, 1.0f);
+    eng::Node* selected = makeTextPicture(text, style, style.labelYSelected, 0.9f);
+    eng::MenuItem* item = eng::MenuItem::create(normal, selected, std::move(callback));
+    item->setTag(tag);
+    return item;
+}
+
+eng::MenuItem* createIconButton(const std::string& file, const eng::Rect& cell, bool flippedX,
+                                std::function<void(eng::MenuItem*)> callback) {
+    eng::Sprite* normal = makeIconSprite(file, cell, flippedX);
+    const eng::Size size = normal->getContentSize();
+    // The item lays each picture into its box from (0, 0); the pressed sprite sits in a
+    // holder of the full size so that it can shrink around the centre.
+    eng::Node* selected = eng::Node::create();
+    selected->setContentSize(size);
+    eng::Sprite* shrunk = makeIconSprite(file, cell, flippedX);
+    shrunk->setScale(0.9f);
+    shrunk->setPosition(size.width * 0.05f, size.height * 0.05f);
+    selected->addChild(shrunk);
+    return eng::MenuItem::create(normal, selected, std::move(callback));
+}
+
+eng::MenuItem* createIconButton(const std::string& file, std::function<void(eng::MenuItem*)> callback) {
+    return createIconButton(file, eng::Rect(), false, std::move(callback));
+}
+
+}  // namespace HvButtonFactory

@@ -1,0 +1,79 @@
+#include "game/gui/HvGameOverWindow.h"
+
+#include <new>
+
+#include "KrAppSettings.h"
+#include "KrSoundManager.h"
+#include "KrTexts.h"
+#include "base/Director.h"
+#include "game/KrGameScene.h"
+#include "game/gui/HvButtonFactory.h"
+#include "game/gui/HvLevelSelectScene.h"
+#include "text/Label.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+#include "ui/Scale9Sprite.h"
+
+HvGameOverWindow* HvGameOverWindow::create() { return create(MODE_FAILED); }
+
+HvGameOverWindow* HvGameOverWindow::create(int mode) {
+    auto* window = new (std::nothrow) HvGameOverWindow();
+    if (window) window->_mode = mode;
+    return eng::createAutoreleased(window);
+}
+
+bool HvGameOverWindow::init() {
+    if (!HvWindow::init()) return false;
+    const eng::Size visible = KrAppSettings::visibleSize();
+
+    eng::Scale9Sprite* bg = eng::Scale9Sprite::create("gui/button.png");
+    bg->setContentSize(eng::Size(visible.width * 0.5f, visible.height * 0.3f));
+    bg->setAnchorPoint(eng::Vec2(0, 0));
+    const float unscaledH = bg->getContentSize().height;
+    bg->setPosition(-bg->getContentSize().width * bg->getScaleX() * 0.5f, -0.6f * unscaledH);
+    // Twice as tall, growing upward from the same lower edge.
+    bg->setScaleY(2);
+    addChild(bg);
+    const float Bw = bg->getContentSize().width * bg->getScaleX();
+    const float Bh = bg->getContentSize().height * bg->getScaleY();
+    setContentSize(eng::Size(Bw, Bh));
+    const float Bx = bg->getPositionX(), By = bg->getPositionY();
+
+    eng::Label* title = eng::Label::createWithTTF(hangets::texts::kLevelFailed, KrAppSettings::FONT_PATH_TTF, 32);
+    title->setTextColor(eng::Color4B(0, 0, 0, 255));
+    if (title->getContentSize().width > 0) title->setScale(Bw / title->getContentSize().width * 0.4f);
+    title->setPosition(Bx + Bw * 0.5f, By + Bh * 0.8f);
+    addChild(title);
+    // The options title keeps the scale fitted to the longer one, so it stands narrower.
+    if (_mode == MODE_OPTIONS) title->setString(hangets::texts::kOptions);
+
+    eng::MenuItem* restart = createTextBtn(hangets::texts::kRestart, BTN_RESTART);
+    restart->setScale(Bw / restart->getContentSize().width * 0.75f);
+    restart->setPosition(Bx + Bw * 0.5f, By + Bh * 0.55f);
+
+    eng::MenuItem* back = createTextBtn(hangets::texts::kBack, BTN_BACK);
+    back->setScale(Bw / back->getContentSize().width * 0.75f);
+    back->setPosition(Bx + Bw * 0.5f, By + Bh * 0.25f);
+
+    eng::Menu* menu = eng::Menu::createWithArray({restart, back});
+    menu->setPosition(0, 0);
+    addChild(menu);
+
+    KrSoundManager::instance()->playSound(KrSoundManager::SOUND_LOOSE, false);
+    return true;
+}
+
+eng::MenuItem* HvGameOverWindow::createTextBtn(const char* text, int tag) {
+    static const HvTextButtonStyle style{40, 0.6f, 0.55f, 0.5f, nullptr};
+    return HvButtonFactory::createTextButton(text, tag, style, [this](eng::MenuItem* item) { btnOnPress(item); });
+}
+
+void HvGameOverWindow::btnOnPress(eng::MenuItem* item) {
+    const int tag = item->getTag();
+    KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+    close();
+    if (tag == BTN_RESTART)
+        KrGame::restart();
+    else if (tag == BTN_BACK)
+        eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "game/gui/HvWindow.h"
+
+// Shown when a level is lost, and (titled "options") from the HUD's options button:
+// restart the level or go back to the level selection.
+class HvGameOverWindow : public HvWindow {
+public:
+    enum BtnType { BTN_RESTART = 0, BTN_BACK = 1 };
+    enum Mode { MODE_FAILED = 0, MODE_OPTIONS = 1 };
+
+    static HvGameOverWindow* create();
+    static HvGameOverWindow* create(int mode);
+    bool init() override;
+    void btnOnPress(eng::MenuItem* item);
+    eng::MenuItem* createTextBtn(const char* text, int tag);
+
+    int mode() const { return _mode; }
+
+protected:
+    HvGameOverWindow() = default;
+
+    int _mode = MODE_FAILED;
+};

@@ -1,0 +1,86 @@
+#include "game/gui/HvGamePauseWindow.h"
+
+#include <new>
+
+#include "KrAppSettings.h"
+#include "KrSoundManager.h"
+#include "KrTexts.h"
+#include "base/Director.h"
+#include "game/gui/HvGuiIcons.h"
+#include "game/gui/HvLevelSelectScene.h"
+#include "game/gui/HvMusicButton.h"
+#include "game/gui/HvSoundButton.h"
+#include "game/gui/HvButtonFactory.h"
+#include "scene/Sprite.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+#include "ui/Scale9Sprite.h"
+
+HvGamePauseWindow* HvGamePauseWindow::create() {
+    return eng::createAutoreleased(new (std::nothrow) HvGamePauseWindow());
+}
+
+bool HvGamePauseWindow::init() {
+    if (!HvWindow::init()) return false;
+    const eng::Size visible = KrAppSettings::visibleSize();
+
+    eng::Scale9Sprite* bg = eng::Scale9Sprite::create("gui/button.png");
+    bg->setContentSize(eng::Size(visible.width * 0.5f, visible.height * 0.3f));
+    bg->setAnchorPoint(eng::Vec2(0, 0));
+    const float Bw = bg->getContentSize().width * bg->getScaleX();
+    const float Bh = bg->getContentSize().height * bg->getScaleY();
+    bg->setPosition(-Bw * 0.5f, -Bh * 0.15f);
+    addChild(bg);
+    setContentSize(eng::Size(Bw, Bh));
+    const float Bx = bg->getPositionX(), By = bg->getPositionY();
+
+    addClosingBounds(eng::Rect(Bx, By, Bw, Bh));
+
+    HvSoundButton* sound = HvSoundButton::create();
+    sound->setScale(Bh * 0.3f / sound->getContentSize().height);
+    const float soundW = sound->getContentSize().width * sound->getScaleX();
+    sound->setPosition(Bx + Bw * 0.5f - soundW, By + Bh * 0.75f);
+    addChild(sound);
+
+    HvMusicButton* music = HvMusicButton::create();
+    music->setScale(Bh * 0.3f / music->getContentSize().height);
+    const float musicW = music->getContentSize().width * music->getScaleX();
+    music->setPosition(Bx + Bw * 0.5f + musicW, By + Bh * 0.75f);
+    addChild(music);
+
+    eng::MenuItem* quit = createTextBtn(hangets::texts::kQuit, BTN_QUIT);
+    quit->setScale(Bw / quit->getContentSize().width * 0.75f);
+    quit->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
+
+    eng::MenuItem* closeBtn = createCloseBtn();
+    closeBtn->setPosition(Bx + Bw, By + Bh);
+
+    eng::Menu* menu = eng::Menu::createWithArray({quit, closeBtn});
+    menu->setPosition(0, 0);
+    addChild(menu);
+    return true;
+}
+
+eng::MenuItem* HvGamePauseWindow::createTextBtn(const char* text, int tag) {
+    static const HvTextButtonStyle style{32, 0.6f, 0.55f, 0.5f, nullptr};
+    return HvButtonFactory::createTextButton(text, tag, style, [this](eng::MenuItem* item) { btnOnPress(item); });
+}
+
+eng::MenuItem* HvGamePauseWindow::createCloseBtn() {
+    eng::MenuItem* item = HvButtonFactory::createIconButton(HvGuiIcons::SHEET, HvGuiIcons::CLOSE, false,
+                                                   [this](eng::MenuItem* pressed) { btnOnPress(pressed); });
+    item->setScale(KrAppSettings::visibleSize().height * 0.07f / item->getContentSize().height);
+    item->setTag(BTN_CLOSE);
+    return item;
+}
+
+void HvGamePauseWindow::btnOnPress(eng::MenuItem* item) {
+    const int tag = item->getTag();
+    if (tag == BTN_CLOSE) {
+        close();
+    } else if (tag == BTN_QUIT) {
+        close();
+        eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
+    }
+    KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+}

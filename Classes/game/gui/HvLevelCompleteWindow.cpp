@@ -1,0 +1,77 @@
+#include "game/gui/HvLevelCompleteWindow.h"
+
+#include <cstdio>
+#include <new>
+
+#include "KrAppSettings.h"
+#include "KrSoundManager.h"
+#include "KrTexts.h"
+#include "base/Director.h"
+#include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
+#include "game/gui/HvButtonFactory.h"
+#include "game/gui/HvMainMenuScene.h"
+#include "text/Label.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+#include "ui/Scale9Sprite.h"
+
+HvLevelCompleteWindow* HvLevelCompleteWindow::create(int levelIndex, int score) {
+    return eng::createAutoreleased(new (std::nothrow) HvLevelCompleteWindow(), levelIndex, score);
+}
+
+bool HvLevelCompleteWindow::init(int levelIndex, int score) {
+    if (!HvWindow::init()) return false;
+    _levelIndex = levelIndex;
+    const eng::Size visible = KrAppSettings::visibleSize();
+
+    eng::Scale9Sprite* bg = eng::Scale9Sprite::create("gui/button.png");
+    bg->setContentSize(eng::Size(visible.width * 0.5f, visible.height * 0.5f));
+    bg->setAnchorPoint(eng::Vec2(0, 0));
+    const float Bw = bg->getContentSize().width * bg->getScaleX();
+    const float Bh = bg->getContentSize().height * bg->getScaleY();
+    bg->setPosition(-Bw * 0.5f, -Bh * 0.5f);
+    addChild(bg);
+    setContentSize(eng::Size(Bw, Bh));
+    const float Bx = bg->getPositionX(), By = bg->getPositionY();
+
+    eng::Label* title = eng::Label::createWithTTF(hangets::texts::kComplete, KrAppSettings::FONT_PATH_TTF, 32);
+    title->setTextColor(eng::Color4B(0, 0, 0, 255));
+    if (title->getContentSize().width > 0) title->setScale(Bw / title->getContentSize().width * 0.3f);
+    title->setPosition(Bx + Bw * 0.5f, By + Bh * 0.8f);
+    addChild(title);
+
+    char text[64];
+    std::snprintf(text, sizeof text, hangets::texts::kScore, score);
+    eng::Label* scoreLabel = eng::Label::createWithTTF(text, KrAppSettings::FONT_PATH_TTF, 32);
+    scoreLabel->setTextColor(eng::Color4B(0, 0, 0, 255));
+    if (scoreLabel->getContentSize().width > 0) scoreLabel->setScale(Bw / scoreLabel->getContentSize().width * 0.4f);
+    scoreLabel->setPosition(Bx + Bw * 0.5f, By + Bh * 0.6f);
+    addChild(scoreLabel);
+
+    const bool last = levelIndex == HvLevelHelper::getLevelsNum() - 1;
+    eng::MenuItem* next = createTextBtn(last ? hangets::texts::kMainMenu : hangets::texts::kNextLevel, BTN_NEXT);
+    next->setScale(Bw / next->getContentSize().width * 0.75f);
+    next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
+
+    eng::Menu* menu = eng::Menu::createWithArray({next});
+    menu->setPosition(0, 0);
+    addChild(menu);
+
+    KrSoundManager::instance()->playSound(KrSoundManager::SOUND_WIN, false);
+    return true;
+}
+
+eng::MenuItem* HvLevelCompleteWindow::createTextBtn(const char* text, int tag) {
+    static const HvTextButtonStyle style{40, 0.6f, 0.5f, 0.5f, nullptr};
+    return HvButtonFactory::createTextButton(text, tag, style, [this](eng::MenuItem* item) { btnOnPress(item); });
+}
+
+void HvLevelCompleteWindow::btnOnPress(eng::MenuItem*) {
+    close();
+    if (_levelIndex == HvLevelHelper::getLevelsNum() - 1)
+        eng::Director::instance().replaceScene(HvMainMenuScene::scene());
+    else
+        KrGame::startNextLevel();
+    KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+}

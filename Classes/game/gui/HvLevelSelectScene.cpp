@@ -1,0 +1,180 @@
+#include "game/gui/HvLevelSelectScene.h"
+
+#include <new>
+#include <string>
+
+#include "KrAppSettings.h"
+#include "KrPlayerInfo.h"
+#include "KrSoundManager.h"
+#include "KrTexts.h"
+#include "base/Director.h"
+#include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
+#include "game/gui/HvButtonFactory.h"
+#include "game/gui/HvGuiIcons.h"
+#include "game/gui/HvMainMenuScene.h"
+#include "game/gui/HvWindowManager.h"
+#include "scene/Sprite.h"
+#include "text/Label.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+
+namespace {
+constexpr uint8_t kLockedOpacity = 100;
+
+eng::Size scaledSize(const eng::Node* node) {
+    return eng::Size(node->getContentSize().width * node->getScaleX(), node->getContentSize().height * node->getScaleY());
+}
+
+// One picture of a level button: the tile and its number; `shrink` 0.9 for the pressed one.
+eng::Node* levelPicture(int number, float cellWidth, float shrink, bool locked) {
+    eng::Node* node = eng::Node::create();
+    eng::Sprite* tile = eng::Sprite::create("gui/button.png");
+    if (tile->getContentSize().width > 0) tile->setScale(cellWidth * 0.85f / tile->getContentSize().width);
+    const eng::Size tileSize = scaledSize(tile);
+    tile->setPosition(tileSize.width * 0.5f, tileSize.height * 0.5f);
+    tile->setScale(tile->getScale() * shrink);
+    eng::Label* label = eng::Label::createWithBMFont(KrAppSettings::FONT_PATH, std::to_string(number));
+    label->setScale(shrink);
+    label->setPosition(tile->getPosition());
+    if (locked) {
+        tile->setOpacity(kLockedOpacity);
+        label->setOpacity(kLockedOpacity);
+    }
+    node->addChild(tile);
+    node->addChild(label);
+    node->setContentSize(scaledSize(tile));
+    return node;
+}
+}  // namespace
+
+eng::Scene* HvLevelSelectScene::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+HvLevelSelectScene* HvLevelSelectScene::create() {
+    return eng::createAutoreleased(new (std::nothrow) HvLevelSelectScene());
+}
+
+HvLevelSelectScene::~HvLevelSelectScene() {
+    // A fixed-priority listener does not go away with its node.
+    if (_keyboardListener) eng::Director::instance().getEventDispatcher().removeEventListener(_keyboardListener);
+}
+
+bool HvLevelSelectScene::init() {
+    if (!eng::Layer::init()) return false;
+    setTouchEnabled(true);
+    _keyboardListener = eng::EventListenerKeyboard::create();
+    _keyboardListener->onKeyPressed = [this](eng::KeyCode code, eng::Event* event) { onKeyPressed(code, event); };
+    _keyboardListener->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
+    eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(_keyboardListener,
+                                                                                     KEYBOARD_PRIORITY);
+
+    const eng::Size visible = KrAppSettings::visibleSize();
+    const eng::Size full = KrAppSettings::fullSize();
+    const float Vw = visible.width, Vh = visible.height;
+    auto press = [this](eng::MenuItem* item) { btnOnPress(item); };
+
+    eng::Sprite* bg = eng::Sprite::create("bg/bg.png");
+    if (bg->getContentSize().width > 0) bg->setScale(Vw / bg->getContentSize().width);
+    bg->setPosition(full.width * 0.5f, full.height * 0.5f);
+    addChild(bg);
+
+    const int n = HvLevelHelper::getLevelsNum();
+    const int rows = n / 10 + (n % 10 != 0 ? 1 : 0);
+    const float cw = Vw * 0.9f / 10;
+    const float ch = Vh * 0.5f / static_cast<float>(rows);
+    const int lastLevel = KrPlayerInfo::instance()->lastLevelIndex();
+
+    std::vector<eng::MenuItem*> items;
+    for (int i = 0; i < n; ++i) {
+        const bool locked = i >= ALWAYS_OPEN_LEVELS && lastLevel < i;
+        eng::MenuItem* item = eng::MenuItem::create(levelPicture(i + 1, cw, 1.0f, locked),
+                                                    levelPicture(i + 1, cw, 0.9f, locked), press);
+        if (locked) item->setEnabled(false);
+        item->setTag(i);
+        const double x = Vw * 0.1 * 0.5 + (i % 10 + 0.5) * cw;
+        const double y = Vh - Vh * 0.5 * 0.25 - (i / 10 + 0.5) * ch;
+        item->setPosition(static_cast<float>(x), static_cast<float>(y));
+        items.push_back(item);
+        _levelBtns.push_back(item);
+    }
+
+    _backBtn = HvButtonFactory::createIconButton(HvGuiIcons::SHEET, HvGuiIcons::BACK, true, press);
+    _backBtn->setScale(Vh * 0.15f / _backBtn->getContentSize().height);
+    _backBtn->setTag(TAG_BACK);
+    const float backH = scaledSize(_backBtn).height;
+    _backBtn->setPosition(Vw * 0.075f, backH * 0.8f);
+    items.push_back(_backBtn);
+
+    if (lastLevel < n - 1) {
+        eng::Node* normal = eng::Node::create();
+        eng::Sprite* p = eng::Sprite::create("gui/button_orange.png");
+        p->setScale(backH / p->getContentSize().height);
+        const eng::Size pSize = scaledSize(p);
+        p->setPosition(pSize.width * 0.5f, pSize.height * 0.5f);
+        eng::Label* l = eng::Label::createWithTTF(hangets::texts::kUnlockNext, KrAppSettings::FONT_PATH_TTF, 32);
+        if (l->getContentSize().width > 0) l->setScale(pSize.width * 0.8f / l->getContentSize().width);
+        l->setPosition(p->getPosition());
+        normal->addChild(p);
+        normal->addChild(l);
+        normal->setContentSize(pSize);
+
+        eng::Node* selected = eng::Node::create();
+        eng::Sprite* p2 = eng::Sprite::create("gui/button_orange.png");
+        p2->setScale(backH / p2->getContentSize().height);
+        const eng::Size p2Size = scaledSize(p2);
+        p2->setPosition(p2Size.width * 0.5f, p2Size.height * 0.5f);
+        p2->setScale(backH * 0.9f / p2->getContentSize().height);
+        eng::Label* l2 = eng::Label::createWithTTF(hangets::texts::kUnlockNext, KrAppSettings::FONT_PATH_TTF, 32);
+        if (l2->getContentSize().width > 0) l2->setScale(pSize.width * 0.75f / l2->getContentSize().width);
+        l2->setPosition(p2->getPosition());
+        selected->addChild(p2);
+        selected->addChild(l2);
+        selected->setContentSize(scaledSize(p2));
+
+        _unlockNextBtn = eng::MenuItem::create(normal, selected, press);
+        _unlockNextBtn->setTag(TAG_UNLOCK_NEXT);
+        _unlockNextBtn->setPosition(Vw * 0.775f, _backBtn->getPositionY());
+        items.push_back(_unlockNextBtn);
+    }
+
+    eng::Menu* menu = eng::Menu::createWithArray(items);
+    menu->setPosition(0, 0);
+    addChild(menu);
+
+    _windowsLayer = eng::Node::create();
+    addChild(_windowsLayer);
+    // This screen now hosts the windows; whatever the game left on the stack is dropped.
+    HvWindowManager::instance()->setContainer(this);
+
+    KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_MENU, false);
+    return true;
+}
+
+void HvLevelSelectScene::btnOnPress(eng::MenuItem* item) {
+    if (_pausedByWindow) return;
+    const int tag = item->getTag();
+    if (tag == TAG_BACK)
+        eng::Director::instance().replaceScene(HvMainMenuScene::scene());
+    else if (tag == TAG_UNLOCK_NEXT)
+        unlockNextLevel();
+    else
+        eng::Director::instance().replaceScene(KrGame::scene(tag));
+    KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+}
+
+void HvLevelSelectScene::unlockNextLevel() {
+    KrPlayerInfo::instance()->onLevelUnlocked();
+    eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
+}
+
+void HvLevelSelectScene::onKeyPressed(eng::KeyCode, eng::Event*) {}
+
+void HvLevelSelectScene::onKeyReleased(eng::KeyCode code, eng::Event*) {
+    if (code != eng::KeyCode::Back) return;
+    eng::Director::instance().replaceScene(HvMainMenuScene::scene());
+    KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+}

@@ -1,0 +1,90 @@
+#include "game/gui/HvMainMenuScene.h"
+
+#include <new>
+
+#include "KrAppSettings.h"
+#include "KrSoundManager.h"
+#include "base/Director.h"
+#include "game/gui/HvButtonFactory.h"
+#include "game/gui/HvLevelSelectScene.h"
+#include "game/gui/HvMusicButton.h"
+#include "game/gui/HvSoundButton.h"
+#include "scene/Sprite.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+
+eng::Scene* HvMainMenuScene::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+HvMainMenuScene* HvMainMenuScene::create() { return eng::createAutoreleased(new (std::nothrow) HvMainMenuScene()); }
+
+HvMainMenuScene::~HvMainMenuScene() {
+    // A fixed-priority listener does not go away with its node.
+    if (_keyboardListener) eng::Director::instance().getEventDispatcher().removeEventListener(_keyboardListener);
+}
+
+bool HvMainMenuScene::init() {
+    if (!eng::Layer::init()) return false;
+    setTouchEnabled(true);
+
+    _keyboardListener = eng::EventListenerKeyboard::create();
+    _keyboardListener->onKeyPressed = [this](eng::KeyCode code, eng::Event* event) { onKeyPressed(code, event); };
+    _keyboardListener->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
+    eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(_keyboardListener,
+                                                                                     KEYBOARD_PRIORITY);
+
+    const eng::Size visible = KrAppSettings::visibleSize();
+    const eng::Size full = KrAppSettings::fullSize();
+
+    eng::Sprite* bg = eng::Sprite::create("bg/blurred_bg2.png");
+    if (bg->getContentSize().width > 0) bg->setScale(visible.width / bg->getContentSize().width);
+    bg->setPosition(full.width * 0.5f, full.height * 0.5f);
+    addChild(bg);
+
+    eng::Sprite* logo = eng::Sprite::create("bg/logo.png");
+    logo->setPosition(full.width * 0.5f, full.height * 0.65f);
+    logo->setScale(0.8f);
+    addChild(logo);
+
+    _playBtn = createBtn(BTN_PLAY);
+    _playBtn->setPosition(visible.width * 0.5f, visible.height * 0.2f);
+
+    _soundBtn = HvSoundButton::create();
+    _soundBtn->setScale(visible.height * 0.1f / _soundBtn->getContentSize().height);
+    const float soundW = _soundBtn->getContentSize().width * _soundBtn->getScaleX();
+    const float soundH = _soundBtn->getContentSize().height * _soundBtn->getScaleY();
+    _soundBtn->setPosition(visible.width - soundW, soundH * 0.8f);
+    addChild(_soundBtn);
+
+    _musicBtn = HvMusicButton::create();
+    _musicBtn->setScale(visible.height * 0.1f / _musicBtn->getContentSize().height);
+    _musicBtn->setPosition(_soundBtn->getPositionX() - soundW * 1.25f, _soundBtn->getPositionY());
+    addChild(_musicBtn);
+
+    eng::Menu* menu = eng::Menu::createWithArray({_playBtn});
+    menu->setPosition(0, 0);
+    addChild(menu);
+
+    KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_MENU, false);
+    return true;
+}
+
+eng::MenuItem* HvMainMenuScene::createBtn(ButtonTag tag) {
+    eng::MenuItem* item =
+        HvButtonFactory::createIconButton("gui/play.png", [this](eng::MenuItem* pressed) { btnOnPress(pressed); });
+    item->setScale(KrAppSettings::visibleSize().height * 0.16f / item->getContentSize().height);
+    item->setTag(tag);
+    return item;
+}
+
+void HvMainMenuScene::btnOnPress(eng::MenuItem* item) {
+    if (item->getTag() == BTN_PLAY) eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
+    KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+}
+
+void HvMainMenuScene::onKeyPressed(eng::KeyCode, eng::Event*) {}
+
+void HvMainMenuScene::onKeyReleased(eng::KeyCode, eng::Event*) {}

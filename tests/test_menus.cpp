@@ -1,0 +1,330 @@
+#include <string>
+
+#include "KrAppInitLayer.h"
+#include "KrAppSettings.h"
+#include "KrPlayerInfo.h"
+#include "KrSoundManager.h"
+#include "KrTexts.h"
+#include "game/KrGameScene.h"
+#include "game/gui/HvLevelSelectScene.h"
+#include "game/gui/HvMainMenuScene.h"
+#include "game/gui/HvMusicButton.h"
+#include "game/gui/HvSoundButton.h"
+#include "game/gui/HvWindow.h"
+#include "scene/Sprite.h"
+#include "storage/UserDefault.h"
+#include "support/UiTest.h"
+#include "ui/Widget.h"
+
+namespace texts = hangets::texts;
+
+namespace {
+
+void expectNear(const eng::Vec2& got, const eng::Vec2& want, float tolerance = 0.05f) {
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+}
+
+class MenusTest : public UiTest {
+protected:
+    template <typename T>
+    T* open(eng::Scene* scene) {
+        eng::Director::instance().runWithScene(scene);
+        stepFrames(1);
+        return runningLayer<T>();
+    }
+    HvMainMenuScene* openMainMenu() { return open<HvMainMenuScene>(HvMainMenuScene::scene()); }
+    HvLevelSelectScene* openLevelSelect() { return open<HvLevelSelectScene>(HvLevelSelectScene::scene()); }
+    template <typename T>
+    T* nextScreen() {
+        stepFrames(1);
+        return runningLayer<T>();
+    }
+    static void unlockUpTo(int lastIndex) {
+        while (KrPlayerInfo::instance()->lastLevelIndex() < lastIndex) KrPlayerInfo::instance()->onLevelUnlocked();
+    }
+    static eng::Sprite* firstSpriteOf(eng::Node* picture) {
+        for (eng::Node* c : picture->getChildren())
+            if (auto* s = dynamic_cast<eng::Sprite*>(c)) return s;
+        return nullptr;
+    }
+};
+
+// --- main menu
+
+TEST_F(MenusTest, MainMenuLayout) {
+    HvMainMenuScene* menu = openMainMenu();
+    ASSERT_NE(menu, nullptr);
+
+    std::vector<eng::Sprite*> pictures;
+    for (eng::Node* c : menu->getChildren())
+        if (auto* s = dynamic_cast<eng::Sprite*>(c)) pictures.push_back(s);
+    ASSERT_EQ(pictures.size(), 2u);  // background, logo
+    EXPECT_NEAR(screenBox(pictures[0]).size.width, 1280, 0.01f);
+    expectNear(screenCentre(pictures[0]), {640, 360});
+    EXPECT_FLOAT_EQ(pictures[1]->getScale(), 0.8f);
+    expectNear(screenCentre(pictures[1]), {640, 468});
+
+    const eng::Rect play = screenBox(menu->playButton());
+    EXPECT_NEAR(play.size.height, 720 * 0.16f, 0.01f);
+    expectNear(screenCentre(menu->playButton()), {640, 144});
+    EXPECT_EQ(menu->playButton()->getTag(), HvMainMenuScene::BTN_PLAY);
+
+    // Toggles a tenth of the height tall in the bottom-right corner, music 1.25 widths left.
+    EXPECT_NEAR(menu->soundButton()->getScale(), 0.75f, 1e-6f);
+    expectNear(screenCentre(menu->soundButton()->touchArea()), {1280 - 72, 72 * 0.8f});
+    expectNear(screenCentre(menu->musicButton()->touchArea()), {1280 - 72 - 72 * 1.25f, 72 * 0.8f});
+}
+
+TEST_F(MenusTest, MainMenuStartsTheMenuMusicOnce) {
+    openMainMenu();
+    EXPECT_NE(audio().currentMusic().find("sounds/menu.mp3"), std::string::npos);
+    EXPECT_EQ(KrSoundManager::instance()->currentMusic(), KrSoundManager::MUSIC_MENU);
+    const int starts = audio().countOf("playMusic");
+    eng::Director::instance().replaceScene(HvMainMenuScene::scene());
+    stepFrames(1);
+    EXPECT_EQ(audio().countOf("playMusic"), starts);  // already playing: not restarted
+}
+
+TEST_F(MenusTest, PlayLeadsToTheLevelSelectionWithAClick) {
+    HvMainMenuScene* menu = openMainMenu();
+    audio().clear();
+    tapNode(menu->playButton());
+    EXPECT_EQ(sounds("sounds/button"), 1);
+    EXPECT_NE(nextScreen<HvLevelSelectScene>(), nullptr);
+}
+
+TEST_F(MenusTest, TheBackKeyDoesNothingOnTheMainMenu) {
+    HvMainMenuScene* menu = openMainMenu();
+    audio().clear();
+    key(eng::KeyCode::Back, true);
+    key(eng::KeyCode::Back, false);
+    EXPECT_EQ(nextScreen<HvMainMenuScene>(), menu);
+    EXPECT_EQ(sounds("sounds/button"), 0);
+}
+
+TEST_F(MenusTest, MainMenuTogglesShowAndChangeTheSwitches) {
+    KrAppSettings::instance()->setSoundEnabled(false);
+    HvMainMenuScene* menu = openMainMenu();
+    EXPECT_FALSE(menu->soundButton()->isActive());
+    EXPECT_TRUE(menu->musicButton()->isActive());
+
+    tapNode(menu->soundButton()->touchArea());
+    EXPECT_TRUE(KrAppSettings::instance()->isSoundEnabled());
+    EXPECT_TRUE(eng::UserDefault::instance().getBool("soundEnabled", false));
+    EXPECT_TRUE(menu->musicButton()->isActive());  // its neighbour kept out of it
+
+    tapNode(menu->musicButton()->touchArea());
+    EXPECT_FALSE(KrAppSettings::instance()->isMusicEnabled());
+    EXPECT_EQ(audio().currentMusic(), "");
+    EXPECT_TRUE(menu->soundButton()->isActive());
+}
+
+// --- level selection
+
+TEST_F(MenusTest, ANewInstallationShowsThreeOpenLevelsAndTheUnlockButton) {
+    HvLevelSelectScene* select = openLevelSelect();
+    ASSERT_NE(select, nullptr);
+    const auto& levels = select->levelButtons();
+    ASSERT_EQ(levels.size(), 30u);
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        eng::MenuItem* item = levels[size_t(i)];
+        EXPECT_EQ(item->getTag(), i);
+        EXPECT_EQ(item->isEnabled(), i < 3);
+        const uint8_t opacity = i < 3 ? 255 : 100;
+        for (eng::Node* picture : {item->getNormalImage(), item->getSelectedImage()}) {
+            ASSERT_EQ(picture->getChildrenCount(), 2u);
+            EXPECT_EQ(picture->getChildren()[0]->getOpacity(), opacity);
+            EXPECT_EQ(picture->getChildren()[1]->getOpacity(), opacity);
+            auto* number = dynamic_cast<eng::Label*>(picture->getChildren()[1]);
+            ASSERT_NE(number, nullptr);
+            EXPECT_EQ(number->getString(), std::to_string(i + 1));
+            EXPECT_TRUE(number->isBitmapFont());
+        }
+    }
+    ASSERT_NE(select->unlockNextButton(), nullptr);
+    EXPECT_EQ(select->unlockNextButton()->getTag(), HvLevelSelectScene::TAG_UNLOCK_NEXT);
+    EXPECT_NE(labelWithText(select->unlockNextButton(), texts::kUnlockNext), nullptr);
+    EXPECT_NE(audio().currentMusic().find("sounds/menu.mp3"), std::string::npos);
+}
+
+struct GridCell {
+    int index;
+    float x, y;  // screen centre
+};
+
+class LevelGridTest : public MenusTest, public ::testing::WithParamInterface<GridCell> {};
+
+TEST_P(LevelGridTest, LevelsRunLeftToRightInRowsOfTenFromTheTop) {
+    HvLevelSelectScene* select = openLevelSelect();
+    eng::MenuItem* item = select->levelButtons()[size_t(GetParam().index)];
+    expectNear(screenCentre(item), {GetParam().x, GetParam().y}, 0.01f);
+    // A cell is 0.09 of the width; the tile fills 0.85 of it.
+    EXPECT_NEAR(screenBox(item).size.width, 1280 * 0.09f * 0.85f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, LevelGridTest,
+                         ::testing::Values(GridCell{0, 64 + 57.6f, 720 * 19 / 24.0f},
+                                           GridCell{9, 64 + 9.5f * 115.2f, 720 * 19 / 24.0f},
+                                           GridCell{10, 64 + 57.6f, 720 * 15 / 24.0f},
+                                           GridCell{14, 64 + 4.5f * 115.2f, 720 * 15 / 24.0f},
+                                           GridCell{24, 64 + 4.5f * 115.2f, 720 * 11 / 24.0f},
+                                           GridCell{29, 64 + 9.5f * 115.2f, 720 * 11 / 24.0f}));
+
+TEST_F(MenusTest, BackAndUnlockButtonsShareTheBottomRow) {
+    HvLevelSelectScene* select = openLevelSelect();
+    eng::MenuItem* back = select->backButton();
+    EXPECT_EQ(back->getTag(), HvLevelSelectScene::TAG_BACK);
+    EXPECT_NEAR(screenBox(back).size.height, 108, 0.01f);
+    expectNear(screenCentre(back), {96, 86.4f});
+    auto* arrow = dynamic_cast<eng::Sprite*>(back->getNormalImage());
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->isFlippedX());
+
+    eng::MenuItem* unlock = select->unlockNextButton();
+    EXPECT_NEAR(screenBox(unlock).size.height, 108, 0.01f);  // as tall as the back button
+    expectNear(screenCentre(unlock), {1280 * 0.775f, 86.4f});
+}
+
+struct ProgressCase {
+    int lastIndex;
+    int openLevels;
+    bool unlockShown;
+};
+
+class LevelLocksTest : public MenusTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(LevelLocksTest, OpenLevelsFollowTheProgressButTheFirstThreeAlwaysAre) {
+    unlockUpTo(GetParam().lastIndex);
+    HvLevelSelectScene* select = openLevelSelect();
+    int open = 0;
+    for (eng::MenuItem* item : select->levelButtons()) open += item->isEnabled() ? 1 : 0;
+    EXPECT_EQ(open, GetParam().openLevels);
+    for (int i = 0; i < open; ++i) EXPECT_TRUE(select->levelButtons()[size_t(i)]->isEnabled()) << i;
+    EXPECT_EQ(select->unlockNextButton() != nullptr, GetParam().unlockShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, LevelLocksTest,
+                         ::testing::Values(ProgressCase{2, 3, true}, ProgressCase{3, 4, true},
+                                           ProgressCase{10, 11, true}, ProgressCase{28, 29, true},
+                                           ProgressCase{29, 30, false}));
+
+TEST_F(MenusTest, AnOpenLevelStartsTheGameAtItsIndex) {
+    unlockUpTo(6);
+    HvLevelSelectScene* select = openLevelSelect();
+    audio().clear();
+    tapNode(select->levelButtons()[6]);
+    EXPECT_EQ(sounds("sounds/button"), 1);
+    KrGame* game = nextScreen<KrGame>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getLevelIndex(), 6);
+}
+
+TEST_F(MenusTest, ALockedLevelIgnoresTheTap) {
+    HvLevelSelectScene* select = openLevelSelect();
+    audio().clear();
+    tapNode(select->levelButtons()[3]);
+    EXPECT_EQ(nextScreen<HvLevelSelectScene>(), select);
+    EXPECT_EQ(sounds("sounds/button"), 0);
+}
+
+TEST_F(MenusTest, UnlockOpensExactlyOneMoreLevelAndRebuildsTheScreen) {
+    HvLevelSelectScene* select = openLevelSelect();
+    tapNode(select->unlockNextButton());
+    EXPECT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), 3);
+    HvLevelSelectScene* rebuilt = nextScreen<HvLevelSelectScene>();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, select);
+    EXPECT_TRUE(rebuilt->levelButtons()[3]->isEnabled());
+    EXPECT_FALSE(rebuilt->levelButtons()[4]->isEnabled());
+}
+
+TEST_F(MenusTest, TheLastUnlockOpensLevelThirtyAndTheButtonGoes) {
+    unlockUpTo(28);
+    HvLevelSelectScene* select = openLevelSelect();
+    tapNode(select->unlockNextButton());
+    HvLevelSelectScene* rebuilt = nextScreen<HvLevelSelectScene>();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_TRUE(rebuilt->levelButtons()[29]->isEnabled());
+    EXPECT_EQ(rebuilt->unlockNextButton(), nullptr);
+    EXPECT_EQ(itemWithTag(rebuilt, HvLevelSelectScene::TAG_UNLOCK_NEXT), nullptr);
+}
+
+struct BackCase {
+    const char* name;
+    bool byKey;
+};
+
+class LevelSelectBackTest : public MenusTest, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(LevelSelectBackTest, ReturnsToTheMainMenuWithAClick) {
+    HvLevelSelectScene* select = openLevelSelect();
+    audio().clear();
+    if (GetParam().byKey) {
+        key(eng::KeyCode::Back, true);
+        EXPECT_EQ(sounds("sounds/button"), 0);  // on release only
+        key(eng::KeyCode::Back, false);
+    } else {
+        tapNode(select->backButton());
+    }
+    EXPECT_EQ(sounds("sounds/button"), 1);
+    EXPECT_NE(nextScreen<HvMainMenuScene>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Back, LevelSelectBackTest,
+                         ::testing::Values(BackCase{"BackButton", false}, BackCase{"BackKey", true}),
+                         [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
+
+// A plain window, to pause the level selection.
+class PlainWindow : public HvWindow {
+public:
+    static PlainWindow* create() { return eng::createAutoreleased(new PlainWindow()); }
+};
+
+TEST_F(MenusTest, TheLevelSelectionIgnoresItsButtonsWhileAWindowPausesIt) {
+    HvLevelSelectScene* select = openLevelSelect();
+    EXPECT_EQ(HvWindowManager::instance()->container(), select);
+    PlainWindow* w = PlainWindow::create();
+    HvWindowManager::instance()->showWindow(w);
+    EXPECT_TRUE(select->isPausedByWindow());
+    audio().clear();
+    tapNode(select->levelButtons()[0]);
+    tapNode(select->backButton());
+    EXPECT_EQ(nextScreen<HvLevelSelectScene>(), select);
+    EXPECT_EQ(sounds("sounds/button"), 0);
+
+    w->close();
+    tapNode(select->levelButtons()[0]);
+    EXPECT_NE(nextScreen<KrGame>(), nullptr);
+}
+
+// --- start-up
+
+TEST_F(MenusTest, StartUpInitialisesEverythingAndOpensTheMainMenu) {
+    // As on a fresh installation: nothing initialised yet.
+    HvWindowManager::releaseInstance();
+    KrAppSettings::releaseInstance();
+    KrPlayerInfo::releaseInstance();
+    eng::UserDefault& store = eng::UserDefault::instance();
+
+    eng::Director::instance().runWithScene(KrAppInitLayer::scene());
+    EXPECT_NE(runningLayer<KrAppInitLayer>(), nullptr);
+    EXPECT_EQ(KrAppSettings::visibleSize(), eng::Size(1280, 720));
+    for (const char* k : {"soundEnabled", "musicEnabled", "trajectoryCount", "trajectoryEnabled"})
+        EXPECT_TRUE(store.hasKey(k)) << k;
+
+    HvMainMenuScene* menu = nextScreen<HvMainMenuScene>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->soundButton()->isActive());
+    EXPECT_TRUE(menu->musicButton()->isActive());
+    EXPECT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), 2);
+
+    tapNode(menu->playButton());
+    HvLevelSelectScene* select = nextScreen<HvLevelSelectScene>();
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(select->levelButtons()[2]->isEnabled());
+    EXPECT_FALSE(select->levelButtons()[3]->isEnabled());
+}
+
+}  // namespace
