@@ -75,7 +75,10 @@ TEST_F(MenuTest, AnItemShowsThePictureOfItsState) {
     ASSERT_NE(i, nullptr);
     i->setName("play");
     i->setPosition(100, 50);
-    menuWith({i});
+    Menu* m = menuWith({i});
+    EXPECT_EQ(m->getContentSize(), Size(1280, 720)) << "a menu covers the screen";
+    EXPECT_EQ(m->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_EQ(m->getPosition(), Vec2(0, 0));
     EXPECT_EQ(i->getContentSize(), Size(60, 30));
     EXPECT_EQ(i->getAnchorPoint(), Vec2(0.5f, 0.5f));
     const Rect box = i->rect();
