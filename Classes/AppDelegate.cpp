@@ -1,9 +1,8 @@
 #include "AppDelegate.h"
 
 #include <cstdlib>
-#include <ctime>
 
-#include "KrAppSettings.h"
+#include "KrAppInitLayer.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -17,11 +16,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
 
-    // Start-up work: one seed for every random draw of the run, then the settings.
-    srand48(_options.seedGiven ? _options.seed : static_cast<long>(time(nullptr)));
-    KrAppSettings::instance()->init();
-
-    director.runWithScene(KrGame::scene(_options.levelIndex));
+    // The start-up layer seeds the random numbers and loads settings and progress as it
+    // is made; it hands over to the main menu when it enters the stage.
+    eng::Scene* first = KrAppInitLayer::scene();
+    if (_options.seedGiven) srand48(_options.seed);  // a repeatable run instead of the time
+    director.runWithScene(first);
+    if (_options.levelIndex >= 0) director.replaceScene(KrGame::scene(_options.levelIndex));
     return true;
 }
 

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     AppDelegate::StartOptions start;
     start.seedGiven = options.seedGiven;
     start.seed = options.seed;
-    start.levelIndex = options.level > 0 ? options.level - 1 : 0;
+    start.levelIndex = options.level - 1;  // -1 without --level: the main menu
     AppDelegate app(start);
 
     eng::Application::RunOptions run;

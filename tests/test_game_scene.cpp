@@ -167,7 +167,9 @@ TEST_F(GameSceneTest, GroundSpansTwiceTheWindowWithItsPictureRepeated29Times) {
     // Its body is as wide too.
     bool found = false;
     for (b2Body* b = game->getWorld()->GetBodyList(); b; b = b->GetNext()) {
-        auto* box = static_cast<b2PolygonShape*>(b->GetFixtureList()->GetShape());
+        b2Shape* shape = b->GetFixtureList()->GetShape();
+        if (shape->GetType() != b2Shape::e_polygon) continue;
+        auto* box = static_cast<b2PolygonShape*>(shape);
         if (std::fabs(box->m_vertices[1].x - box->m_vertices[0].x - ptm(2 * 1280.0f)) < 1e-3f) found = true;
     }
     EXPECT_TRUE(found);

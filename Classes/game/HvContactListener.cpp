@@ -3,6 +3,7 @@
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrow.h"
 #include "game/elements/HvGameElement.h"
+#include "game/elements/HvHangedMan.h"
 
 namespace {
 HvArrow* projectileOf(b2Body* body) { return HvGameElement::userData<HvArrow>(body); }
@@ -54,5 +55,5 @@ void HvContactListener::arrowPackHit(b2Body* packBody) { KrGame::instance()->onA
 
 void HvContactListener::arrowHitsHangman(HvArrow* projectile, b2Body* manBody) {
     projectile->onHitHanged();  // one projectile hurts one man, once
-    (void)manBody;
+    HvGameElement::userData<HvHangedMan>(manBody)->onArrowHit(projectile);
 }

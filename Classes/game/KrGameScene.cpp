@@ -4,6 +4,7 @@
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "base/Log.h"
 #include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
 #include "game/elements/HvArrow.h"
@@ -12,9 +13,15 @@
 #include "game/elements/HvBg.h"
 #include "game/elements/HvBow.h"
 #include "scene/Sprite.h"
+#include "vrope/VRope.h"
 #include "game/elements/HvBrickWall.h"
+#include "game/elements/HvHangedMan.h"
+#include "game/elements/HvHangetsBottom.h"
+#include "game/elements/HvHangetsTop.h"
 #include "game/elements/HvGroundRect.h"
 #include "game/elements/HvWoodenCrate.h"
+#include "game/gui/HvGameGui.h"
+#include "game/gui/HvWindowManager.h"
 
 KrGame* KrGame::_instance = nullptr;
 const float KrGame::TIME_SCALE = 0.5f;
@@ -54,10 +61,17 @@ bool KrGame::init(int index) {
 
     _windowsLayer = eng::Node::create();
     addChild(_windowsLayer);
+    HvWindowManager::instance()->setContainer(this);
 
     initPhysics();
     levelIndex = index;
     createLevelFromDefinition(HvLevelHelper::getLevel(index));
+
+    // After the level, so that its first texts show the level's counters.
+    gui = HvGameGui::create();
+    guiLayer->addChild(gui);
+    addListener(EVENT_ARROWS_NUM_CHANGED, gui);
+    addListener(EVENT_SAVED_NUM_CHANGED, gui);
 
     scheduleUpdate();
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_LEVEL, false);
@@ -82,6 +96,15 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
             bowLayer->addChild(bow);
             bow->addListener(HvBow::EVENT_FIRE, this);
             break;
+        case HvLevelDefinition::TYPE_HANGMAN: {
+            HvHangedMan* man = HvHangedMan::create(w, gameLayer, e);
+            hangedMen.push_back(man);
+            man->addListener(HvHangedMan::EVENT_SAVED, this);
+            man->addListener(HvHangedMan::EVENT_DIED, this);
+            break;
+        }
+        case HvLevelDefinition::TYPE_HANGETS_TOP: elements.push_back(HvHangetsTop::create(w, gameLayer, e)); break;
+        case HvLevelDefinition::TYPE_HANGETS_BOTTOM: elements.push_back(HvHangetsBottom::create(w, gameLayer, e)); break;
         case HvLevelDefinition::TYPE_GROUND: elements.push_back(HvGroundRect::create(w, gameLayer, e)); break;
         case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
         case HvLevelDefinition::TYPE_WALL: elements.push_back(HvBrickWall::create(w, gameLayer, e)); break;
@@ -100,7 +123,22 @@ void KrGame::update(float dt) {
 
     world->Step(step, 10, 10);
 
-    bodiesToCut.clear();
+    for (HvHangedMan* man : hangedMen) man->update(step);
+
+    if (!bodiesToCut.empty()) {
+        std::vector<VRope*> hitRopes;
+        for (b2Body* sensor : bodiesToCut) {
+            auto* rope = HvGameElement::userData<VRope>(sensor);
+            ENG_ASSERT_MSG(rope != nullptr, "false");
+            if (auto* man = static_cast<HvHangedMan*>(rope->getUserData())) {
+                man->cutRope(rope, sensor, world.get());
+                if (std::find(hitRopes.begin(), hitRopes.end(), rope) == hitRopes.end()) hitRopes.push_back(rope);
+            }
+        }
+        bodiesToCut.clear();
+        // After its first hit a rope has no sensors, cut or not.
+        for (VRope* rope : hitRopes) rope->removeSensors(world.get());
+    }
 
     for (HvArrow* arrow : arrows) arrow->update();
 
@@ -131,27 +169,33 @@ void KrGame::handleEvent(const std::string& name) {
     if (name == HvBow::EVENT_FIRE) {
         const eng::Vec2 at = bow->getPosition();
         launchArrow(bow->getRotation(), bow->shotVector(), b2Vec2(at.x * 0.0333333f, at.y * 0.0333333f), true);
+    } else {
+        handleOutcomeEvent(name);  // "saved" and "died" from the men
     }
 }
 
 void KrGame::pauseByWindow() {
     HvWindowsContainer::pauseByWindow();
-    pause();
+    pause();  // the frame loop and the delayed outcome
+    gui->setTouchEnabled(false);
 }
 
 void KrGame::resumeByWindow() {
     HvWindowsContainer::resumeByWindow();
     resume();
+    gui->setTouchEnabled(true);
 }
 
 KrGame::~KrGame() {
     _pausedByWindow = true;  // nothing is updated or touched from here on
     unscheduleUpdate();
     elementsToRemove.clear();
+    for (HvHangedMan* m : hangedMen) delete m;
     for (HvArrow* a : arrows) delete a;
     for (HvGameElement* e : elements) delete e;
     for (HvGameElement* e : updatedElements) delete e;
     contactListener.reset();
     world.reset();
+    HvWindowManager::forgetContainer(this);
     if (_instance == this) _instance = nullptr;  // no one may reach a scene that is gone
 }

@@ -10,10 +10,15 @@
 #include "game/gui/HvWindowsContainer.h"
 #include "scene/Scene.h"
 
+namespace eng {
+class Action;
+}
 class HvArrow;
 class HvBow;
 class HvContactListener;
 class HvGameElement;
+class HvGameGui;
+class HvHangedMan;
 class HvLevelDefinition;
 
 // The scene one level is played in. Owns the physics world and every element of the
@@ -59,6 +64,10 @@ public:
     void checkEnoughArrows() {}
 
     // --- outcome
+    int aliveHangedNum() const;
+    void onAllHangmanSaved();
+    void onLevelCompleted();
+    void onLevelFailed();
     // Replace the running scene with a fresh attempt at this level / the next one.
     static void restart();
     static void startNextLevel();
@@ -72,7 +81,11 @@ public:
     int getLevelIndex() const { return levelIndex; }
     int getShotsFired() const { return shotsFired; }
     HvBow* getBow() const { return bow; }
+    HvGameGui* getGui() const { return gui; }
     const std::vector<HvArrow*>& getArrows() const { return arrows; }
+    const std::vector<HvHangedMan*>& getHangedMen() const { return hangedMen; }
+    bool isFinished() const { return finished; }
+    int getScore() const { return score; }
     b2World* getWorld() const { return world.get(); }
     eng::Node* getGameLayer() const { return gameLayer; }
     eng::Node* getBowLayer() const { return bowLayer; }
@@ -98,10 +111,14 @@ private:
     };
     static constexpr int TRAJECTORY_TAG = 555;
 
+    void handleOutcomeEvent(const std::string& name);
+
     std::unique_ptr<b2World> world;
     HvBow* bow = nullptr;
     std::unique_ptr<HvContactListener> contactListener;
+    HvGameGui* gui = nullptr;
     std::vector<b2Body*> bodiesToCut;      // rope sensors hit during this step, each once
+    std::vector<HvHangedMan*> hangedMen;   // owned, in creation order
     std::vector<HvArrow*> arrows;          // owned, in creation order
     std::vector<ArrowToAdd> arrowsToAdd;
     std::vector<HvGameElement*> elements;         // owned: ground, walls, islands, gallows, launchers, packs
@@ -118,4 +135,6 @@ private:
     int levelIndex = 0;
     int score = 0;
     float sceneScale = 1;
+    eng::Action* failAction = nullptr;      // running on this layer, not owned
+    eng::Action* completeAction = nullptr;  // running on this layer, not owned
 };
