@@ -1,0 +1,180 @@
+#include <cmath>
+
+#include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
+#include "game/elements/HvHangedMan.h"
+#include "game/gui/HvGameOverWindow.h"
+#include "game/gui/HvLevelCompleteWindow.h"
+#include "support/UiTest.h"
+#include "vrope/VRope.h"
+
+namespace {
+
+// Three men on short gallows; two must be saved.
+const char* const kTwoOfThree =
+    "<level arrows=\"5\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><hangman x=\"0.3\" y=\"0.6\" /><hangman x=\"0.55\" y=\"0.6\" />"
+    "<hangman x=\"0.8\" y=\"0.6\" /></level>";
+
+class OutcomeTest : public UiTest {
+protected:
+    KrGame* start(const char* level = nullptr) {
+        eng::Director::instance().runWithScene(KrGame::scene(0));
+        KrGame* game = KrGame::instance();
+        if (level) {
+            HvLevelDefinition extra;
+            EXPECT_TRUE(HvLevelHelper::parseLevel(level, extra));
+            game->createLevelFromDefinition(extra);
+        }
+        stepFrames(1);
+        return game;
+    }
+    // As a projectile crossing the man's rope does.
+    void cut(KrGame* game, HvHangedMan* man) {
+        game->cutTheRopeOnSensor(man->getRopes().front()->getSensors().front());
+    }
+    void kill(HvHangedMan* man) { man->onHit(2.0f); }
+    template <typename W>
+    W* topWindow() {
+        const auto& windows = HvWindowManager::instance()->windows();
+        return windows.empty() ? nullptr : dynamic_cast<W*>(windows.back());
+    }
+    // The three men of the added level; level 1's own man is taken out of the count first.
+    std::vector<HvHangedMan*> extraMen(KrGame* game) {
+        const auto& all = game->getHangedMen();
+        kill(all.front());
+        return std::vector<HvHangedMan*>(all.end() - 3, all.end());
+    }
+    int savedSounds() {
+        int n = 0;
+        for (const auto& call : audio().calls())
+            n += call.op == "playEffect" && call.path.find("sounds/pirate_saved_") != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(OutcomeTest, SavingTheLastNeededManShowsTheCompleteWindowAfterOneAndAHalfSeconds) {
+    KrGame* game = start();
+    HvHangedMan* man = game->getHangedMen().front();
+    cut(game, man);
+    stepFrames(1);
+    EXPECT_FALSE(man->isAlive());
+    EXPECT_EQ(game->getSavedLeftNum(), 0);
+    EXPECT_TRUE(game->isFinished());
+    EXPECT_EQ(savedSounds(), 1);
+    // The delay starts with the frame after the save: 90 frames of 1/60 s.
+    stepFrames(89);
+    EXPECT_EQ(topWindow<HvLevelCompleteWindow>(), nullptr);
+    stepFrames(2);
+    ASSERT_NE(topWindow<HvLevelCompleteWindow>(), nullptr);
+    EXPECT_TRUE(game->isPausedByWindow());
+    // No shots: no bonus; the score is the saved man's health.
+    EXPECT_EQ(game->getScore(), static_cast<int>(man->health() * 1000.0f));
+    EXPECT_GT(game->getScore(), 900);
+}
+
+TEST_F(OutcomeTest, TooFewMenLeftFailsTheLevelThreeSecondsLater) {
+    KrGame* game = start(kTwoOfThree);
+    auto men = extraMen(game);
+    kill(men[0]);  // two left, two needed: not yet
+    stepFrames(60 * 5);
+    EXPECT_EQ(topWindow<HvGameOverWindow>(), nullptr);
+    kill(men[1]);  // one left, two needed
+    stepFrames(180);
+    EXPECT_EQ(topWindow<HvGameOverWindow>(), nullptr);
+    stepFrames(2);
+    EXPECT_NE(topWindow<HvGameOverWindow>(), nullptr);
+    EXPECT_TRUE(game->isFinished());
+}
+
+TEST_F(OutcomeTest, ADeathAndASaveLeaveTheLastManDeciding) {
+    {
+        KrGame* game = start(kTwoOfThree);
+        auto men = extraMen(game);
+        kill(men[0]);
+        cut(game, men[1]);
+        stepFrames(1);
+        EXPECT_EQ(game->getSavedLeftNum(), 1);
+        cut(game, men[2]);  // the last man saved: won
+        stepFrames(95);
+        EXPECT_NE(topWindow<HvLevelCompleteWindow>(), nullptr);
+    }
+    HvWindowManager::releaseInstance();
+    eng::Director::instance().reset();
+    {
+        KrGame* game = start(kTwoOfThree);
+        auto men = extraMen(game);
+        kill(men[0]);
+        cut(game, men[1]);
+        stepFrames(1);
+        kill(men[2]);  // his death makes the goal unreachable
+        stepFrames(185);
+        EXPECT_NE(topWindow<HvGameOverWindow>(), nullptr);
+    }
+}
+
+TEST_F(OutcomeTest, SavesAfterTheGoalBecameUnreachableStillEndInFailure) {
+    KrGame* game = start(kTwoOfThree);
+    auto men = extraMen(game);
+    kill(men[0]);
+    kill(men[1]);
+    cut(game, men[2]);
+    stepFrames(1);
+    EXPECT_EQ(game->getSavedLeftNum(), 1);  // the display still counts down
+    stepFrames(185);
+    EXPECT_NE(topWindow<HvGameOverWindow>(), nullptr);
+    EXPECT_EQ(HvWindowManager::instance()->windows().size(), 1u);  // exactly one outcome window
+}
+
+TEST_F(OutcomeTest, ShotBonusGrowsWithShotsWithinTheAllowance) {
+    struct Case {
+        int shots;
+        int bonus;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 1200}, Case{5, 3000}, Case{6, 0}}) {
+        HvWindowManager::releaseInstance();
+        eng::Director::instance().reset();
+        KrGame* game = start();
+        for (int i = 0; i < c.shots; ++i) game->launchArrow(90, b2Vec2(0, 1), b2Vec2(1, 1), true);
+        HvHangedMan* man = game->getHangedMen().front();
+        cut(game, man);
+        stepFrames(95);
+        ASSERT_NE(topWindow<HvLevelCompleteWindow>(), nullptr) << c.shots;
+        EXPECT_EQ(game->getScore(), static_cast<int>(man->health() * 1000.0f) + c.bonus) << c.shots << " shots";
+    }
+}
+
+TEST_F(OutcomeTest, CompletingTheLastUnlockedLevelUnlocksTheNextAndRestartStartsAfresh) {
+    KrGame* game = start();
+    eng::Director::instance().replaceScene(KrGame::scene(2));  // level 3, the last one open
+    stepFrames(1);
+    game = KrGame::instance();
+    ASSERT_EQ(game->getLevelIndex(), 2);
+    ASSERT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), 2);
+    game->onLevelCompleted();
+    EXPECT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), 3);
+
+    game->launchArrow(90, b2Vec2(0, 1), b2Vec2(1, 1), true);
+    KrGame::restart();
+    stepFrames(1);
+    KrGame* again = KrGame::instance();
+    EXPECT_EQ(again->getLevelIndex(), 2);
+    EXPECT_EQ(again->getShotsFired(), 0);
+    EXPECT_FALSE(again->isFinished());
+    EXPECT_EQ(again->getArrowsLeftNum(), HvLevelHelper::getLevel(2).getArrowsNum());
+    EXPECT_TRUE(HvWindowManager::instance()->windows().empty());
+    KrGame::startNextLevel();
+    stepFrames(1);
+    EXPECT_EQ(KrGame::instance()->getLevelIndex(), 3);
+}
+
+TEST_F(OutcomeTest, MenDoNotWeakenWhileAWindowIsOpen) {
+    KrGame* game = start();
+    HvHangedMan* man = game->getHangedMen().front();
+    HvWindowManager::instance()->showWindow(HvGameOverWindow::create(1));
+    const float health = man->health();
+    stepFrames(60 * 5);
+    EXPECT_EQ(man->health(), health);
+}
+
+}  // namespace
