@@ -259,7 +259,8 @@ IRON_NAIL = "#c9ccd2"
 
 
 def button_orange():
-    W, H = 288, 96
+    # 5:1, so a button scaled to a share of a window's width stays a slim bar
+    W, H = 480, 96
     light, mid, dark, rim = BUTTON_COLOURS["orange"]
     defs = (lin("ob-face", [(0, light), (0.5, mid), (1, dark)]) +
             lin("ob-gloss", [(0, WHITE, 0.7), (1, WHITE, 0.05)]))
@@ -276,5 +277,5 @@ PICTURES = {
     "gui/icons_96.png": (icons_96, 576, 384),
     "gui/play.png": (play, 256, 256),
     "gui/button.png": (panel, 120, 120),
-    "gui/button_orange.png": (button_orange, 288, 96),
+    "gui/button_orange.png": (button_orange, 480, 96),
 }
