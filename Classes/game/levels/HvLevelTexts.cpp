@@ -21,14 +21,333 @@ const char* const kLevel2 =
     "<hangetsTop x=\"0.76\" y=\"0.65\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" />"
     "<hangetsBottom x=\"0.82\" y=\"0.545\" w=\"0.016\" h=\"0.23\" /></level>";
 
+// Level 3: two men under each long beam: one flat shot along a beam can free both.
+const char* const kLevel3 =
+    "<level arrows=\"3\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.22\" /><hangetsBottom x=\"0.62\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.48\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.29\" />"
+    "<hangman x=\"0.55\" y=\"0.29\" /><hangetsBottom x=\"0.92\" y=\"0.27\" w=\"0.016\" h=\"0.4\" />"
+    "<hangetsTop x=\"0.78\" y=\"0.46\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.71\" y=\"0.46\" />"
+    "<hangman x=\"0.85\" y=\"0.46\" /></level>";
+
+// Level 4: a crate tower on a wall guards the rope: knock it down or lob over it.
+const char* const kLevel4 =
+    "<level arrows=\"3\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.12\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.25\" w=\"0.075\" h=\"0.36\" />"
+    "<crate x=\"0.45\" y=\"0.457\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.45\" y=\"0.511\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.45\" y=\"0.565\" w=\"0.053\" h=\"0.054\" /><isle x=\"0.76\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.83\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.76\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.76\" y=\"0.68\" /></level>";
+
+// Level 5: first auto launcher: hit it and it fires flat at the man on the island.
+const char* const kLevel5 =
+    "<level arrows=\"7\" savedMenNeeded=\"4\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.08\" y=\"0.2\" /><hangetsBottom x=\"0.33\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.26\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.26\" y=\"0.29\" />"
+    "<hangetsBottom x=\"0.69\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.62\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.62\" y=\"0.29\" />"
+    "<hangetsBottom x=\"0.38\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
+    "<hangetsTop x=\"0.45\" y=\"0.51\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.45\" y=\"0.51\" />"
+    "<isle x=\"0.8\" y=\"0.45\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.85\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.78\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.78\" y=\"0.73\" />"
+    "<autoArrow x=\"0.55\" y=\"0.7\" angle=\"-3.2\" /></level>";
+
+// Level 6: one shot to start with: fly through the ammo packs to earn the shots for four men.
+const char* const kLevel6 =
+    "<level arrows=\"1\" savedMenNeeded=\"4\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.55\" y=\"0.75\" w=\"0.6\" h=\"0.06\" /><hangman x=\"0.34\" y=\"0.72\" />"
+    "<hangman x=\"0.48\" y=\"0.72\" /><hangman x=\"0.62\" y=\"0.72\" /><hangman x=\"0.76\" y=\"0.72\" />"
+    "<arrowPack x=\"0.28\" y=\"0.34\" amount=\"3\" /><arrowPack x=\"0.42\" y=\"0.4\" amount=\"3\" />"
+    "<arrowPack x=\"0.56\" y=\"0.34\" amount=\"3\" /><arrowPack x=\"0.7\" y=\"0.4\" amount=\"3\" />"
+    "<arrowPack x=\"0.84\" y=\"0.34\" amount=\"3\" /><arrowPack x=\"0.25\" y=\"0.52\" amount=\"3\" /></level>";
+
+// Level 7: a tall wall hides two men: a relay of six auto launchers carries shots over it.
+const char* const kLevel7 =
+    "<level arrows=\"20\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.38\" w=\"0.075\" h=\"0.62\" />"
+    "<isle x=\"0.76\" y=\"0.5\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.83\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.76\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.76\" y=\"0.78\" />"
+    "<hangetsBottom x=\"0.79\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.72\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.72\" y=\"0.29\" />"
+    "<autoArrow x=\"0.24\" y=\"0.36\" angle=\"-70\" /><autoArrow x=\"0.363\" y=\"0.781\" angle=\"10\" />"
+    "<autoArrow x=\"0.548\" y=\"0.729\" angle=\"-7.2\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"-30\" />"
+    "<autoArrow x=\"0.449\" y=\"0.628\" angle=\"-5\" /><autoArrow x=\"0.667\" y=\"0.642\" angle=\"78.9\" /></level>";
+
+// Level 8: a crate pyramid shields the man: blast a way through it or lob just over.
+const char* const kLevel8 =
+    "<level arrows=\"15\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.89\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.82\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.82\" y=\"0.29\" />"
+    "<crate x=\"0.56\" y=\"0.097\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.615\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.67\" y=\"0.097\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.588\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.642\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.615\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.615\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /></level>";
+
+// Level 9: walls shield the ropes: drop a ball into the gap behind a wall onto the launcher there.
+const char* const kLevel9 =
+    "<level arrows=\"8\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.57\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.5\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.5\" y=\"0.29\" />"
+    "<hangetsBottom x=\"0.92\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.85\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.85\" y=\"0.29\" />"
+    "<wall x=\"0.28\" y=\"0.22\" w=\"0.075\" h=\"0.3\" /><wall x=\"0.63\" y=\"0.22\" w=\"0.075\" h=\"0.3\" />"
+    "<autoArrow x=\"0.37\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.72\" y=\"0.265\" angle=\"-1.3\" />"
+    "<arrowPack x=\"0.37\" y=\"0.62\" amount=\"3\" /><arrowPack x=\"0.72\" y=\"0.66\" amount=\"3\" /></level>";
+
+// Level 10: two relays of three auto launchers reach the men on the far islands.
+const char* const kLevel10 =
+    "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.6\" y=\"0.36\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.67\" y=\"0.535\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.6\" y=\"0.64\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.6\" y=\"0.64\" />"
+    "<isle x=\"0.86\" y=\"0.24\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.93\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.52\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.86\" y=\"0.52\" />"
+    "<autoArrow x=\"0.22\" y=\"0.34\" angle=\"-50\" /><autoArrow x=\"0.381\" y=\"0.581\" angle=\"20\" />"
+    "<autoArrow x=\"0.542\" y=\"0.496\" angle=\"-57.6\" /><autoArrow x=\"0.3\" y=\"0.22\" angle=\"0\" />"
+    "<autoArrow x=\"0.487\" y=\"0.212\" angle=\"-30\" /><autoArrow x=\"0.663\" y=\"0.338\" angle=\"-32.9\" /></level>";
+
+// Level 11: one ball for two shielded men: send it through two launchers whose relays reach round the shields.
+const char* const kLevel11 =
+    "<level arrows=\"1\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.5\" y=\"0.7\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.5\" y=\"0.67\" />"
+    "<wall x=\"0.8\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.42\" />"
+    "<wall x=\"0.42\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.72\" y=\"0.39\" w=\"0.075\" h=\"0.06\" />"
+    "<autoArrow x=\"0.22\" y=\"0.42\" angle=\"-37.5\" /><autoArrow x=\"0.66\" y=\"0.8\" angle=\"117.9\" />"
+    "<autoArrow x=\"0.6\" y=\"0.645\" angle=\"-179\" /><autoArrow x=\"0.279\" y=\"0.535\" angle=\"18.6\" />"
+    "<autoArrow x=\"0.95\" y=\"0.12\" angle=\"-98\" /><autoArrow x=\"0.92\" y=\"0.395\" angle=\"-178.8\" /></level>";
+
+// Level 12: a launcher at the open end of a long beam fires along it and frees both men.
+const char* const kLevel12 =
+    "<level arrows=\"10\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.23\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.3\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.3\" y=\"0.73\" />"
+    "<hangetsBottom x=\"0.5\" y=\"0.27\" w=\"0.016\" h=\"0.4\" />"
+    "<hangetsTop x=\"0.68\" y=\"0.46\" w=\"0.34\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.46\" />"
+    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.91\" y=\"0.439\" angle=\"-177.5\" /></level>";
+
+// Level 13: brick walls on the islands and a block in the air: find the arcs over them.
+const char* const kLevel13 =
+    "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.35\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.53\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.46\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.46\" y=\"0.63\" />"
+    "<wall x=\"0.4\" y=\"0.47\" w=\"0.075\" h=\"0.12\" /><isle x=\"0.8\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.87\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.8\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.73\" />"
+    "<wall x=\"0.735\" y=\"0.57\" w=\"0.075\" h=\"0.12\" /><wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" />"
+    "<arrowPack x=\"0.62\" y=\"0.22\" amount=\"3\" /></level>";
+
+// Level 14: five men under one slanting beam: a shot along its underside frees several at once.
+const char* const kLevel14 =
+    "<level arrows=\"6\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.12\" y=\"0.18\" /><hangetsTop x=\"0.55\" y=\"0.52\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
+    "<hangman x=\"0.44\" y=\"0.36\" /><hangman x=\"0.495\" y=\"0.434\" /><hangman x=\"0.55\" y=\"0.507\" />"
+    "<hangman x=\"0.605\" y=\"0.581\" /><hangman x=\"0.66\" y=\"0.655\" /></level>";
+
+// Level 15: one shot: take the ammo pack on the way to the first rope.
+const char* const kLevel15 =
+    "<level arrows=\"1\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.5\" y=\"0.63\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.5\" y=\"0.6\" />"
+    "<wall x=\"0.82\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.82\" y=\"0.42\" />"
+    "<arrowPack x=\"0.255\" y=\"0.382\" amount=\"3\" /></level>";
+
+// Level 16: bricks between the men under a long beam: each rope needs its own steep shot.
+const char* const kLevel16 =
+    "<level arrows=\"20\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.15\" /><hangetsBottom x=\"0.9\" y=\"0.32\" w=\"0.016\" h=\"0.5\" />"
+    "<hangetsTop x=\"0.605\" y=\"0.56\" w=\"0.57\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.37\" y=\"0.56\" />"
+    "<hangman x=\"0.48\" y=\"0.56\" /><hangman x=\"0.59\" y=\"0.56\" /><hangman x=\"0.7\" y=\"0.56\" />"
+    "<hangman x=\"0.81\" y=\"0.56\" /><wall x=\"0.425\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
+    "<wall x=\"0.535\" y=\"0.521\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.645\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
+    "<wall x=\"0.755\" y=\"0.521\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.865\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
+    "</level>";
+
+// Level 17: a relay of nine auto launchers zigzags across the sky to the island.
+const char* const kLevel17 =
+    "<level arrows=\"5\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.8\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.87\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.8\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.68\" />"
+    "<autoArrow x=\"0.22\" y=\"0.3\" angle=\"-75\" /><autoArrow x=\"0.277\" y=\"0.571\" angle=\"0\" />"
+    "<autoArrow x=\"0.417\" y=\"0.566\" angle=\"75\" /><autoArrow x=\"0.454\" y=\"0.381\" angle=\"-10\" />"
+    "<autoArrow x=\"0.592\" y=\"0.409\" angle=\"-75\" /><autoArrow x=\"0.629\" y=\"0.585\" angle=\"5\" />"
+    "<autoArrow x=\"0.753\" y=\"0.567\" angle=\"70\" /><autoArrow x=\"0.796\" y=\"0.407\" angle=\"-10\" />"
+    "<autoArrow x=\"0.904\" y=\"0.43\" angle=\"-120.5\" /></level>";
+
+// Level 18: a V-shaped tray holds crates and two ammo packs: empty it for spare shots.
+const char* const kLevel18 =
+    "<level arrows=\"6\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.79\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.72\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.72\" y=\"0.29\" />"
+    "<hangetsBottom x=\"0.93\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.51\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.86\" y=\"0.51\" />"
+    "<hangetsTop x=\"0.406\" y=\"0.463\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"20\" />"
+    "<hangetsTop x=\"0.594\" y=\"0.463\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"-20\" />"
+    "<crate x=\"0.5\" y=\"0.47\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.445\" y=\"0.5\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.555\" y=\"0.5\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.5\" y=\"0.53\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.4\" y=\"0.535\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.535\" w=\"0.053\" h=\"0.054\" />"
+    "<arrowPack x=\"0.42\" y=\"0.63\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" amount=\"3\" /></level>";
+
+// Level 19: a wall closes the low island on the bow's side: hit the launcher behind the man.
+const char* const kLevel19 =
+    "<level arrows=\"15\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.5\" y=\"0.2\" /><isle x=\"0.28\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.21\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.28\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.28\" y=\"0.73\" />"
+    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.83\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.76\" y=\"0.53\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.76\" y=\"0.53\" />"
+    "<wall x=\"0.7\" y=\"0.46\" w=\"0.075\" h=\"0.3\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" /></level>";
+
+// Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them.
+const char* const kLevel20 =
+    "<level arrows=\"15\" savedMenNeeded=\"6\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.45\" y=\"0.71\" />"
+    "<wall x=\"0.6\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.6\" y=\"0.71\" />"
+    "<wall x=\"0.75\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.75\" y=\"0.71\" />"
+    "<wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.5\" y=\"0.43\" />"
+    "<wall x=\"0.65\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.65\" y=\"0.43\" />"
+    "<wall x=\"0.8\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.43\" />"
+    "<wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.25\" y=\"0.59\" />"
+    "<autoArrow x=\"0.9\" y=\"0.685\" angle=\"-175.6\" /><autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" />"
+    "</level>";
+
+// Level 21: five brackets slope down to the right: each rope can only be reached from the left.
+const char* const kLevel21 =
+    "<level arrows=\"10\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.15\" /><wall x=\"0.22\" y=\"0.72\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.314\" y=\"0.691\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.314\" y=\"0.682\" /><wall x=\"0.4\" y=\"0.56\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.494\" y=\"0.531\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.494\" y=\"0.522\" /><wall x=\"0.58\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.674\" y=\"0.711\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.674\" y=\"0.702\" /><wall x=\"0.72\" y=\"0.52\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.814\" y=\"0.491\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.814\" y=\"0.482\" /><wall x=\"0.5\" y=\"0.36\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.594\" y=\"0.331\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.594\" y=\"0.322\" /></level>";
+
+// Level 22: crates sit on walls in front of the island ropes: knock them off or arc over.
+const char* const kLevel22 =
+    "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.53\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.46\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.46\" y=\"0.68\" />"
+    "<wall x=\"0.4\" y=\"0.52\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.4\" y=\"0.607\" w=\"0.053\" h=\"0.054\" />"
+    "<isle x=\"0.8\" y=\"0.3\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.87\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.8\" y=\"0.58\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.58\" />"
+    "<wall x=\"0.735\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.735\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
+    "</level>";
+
+// Level 23: crate towers guard two wide islands with two men each; packs above the towers.
+const char* const kLevel23 =
+    "<level arrows=\"12\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.08\" y=\"0.2\" /><isle x=\"0.5\" y=\"0.3\" w=\"0.3\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.6\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.47\" y=\"0.58\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.58\" />"
+    "<hangman x=\"0.53\" y=\"0.58\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.92\" y=\"0.595\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.8\" y=\"0.7\" w=\"0.22\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.75\" y=\"0.7\" />"
+    "<hangman x=\"0.85\" y=\"0.7\" /><crate x=\"0.27\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.27\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.27\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.27\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.323\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.323\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.323\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.323\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /><arrowPack x=\"0.3\" y=\"0.45\" amount=\"3\" />"
+    "<arrowPack x=\"0.62\" y=\"0.7\" amount=\"3\" /></level>";
+
+// Level 24: one shot for five men: take the pack, let two launchers sweep the long beams.
+const char* const kLevel24 =
+    "<level arrows=\"1\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.62\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.47\" y=\"0.29\" w=\"0.28\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.29\" />"
+    "<hangman x=\"0.53\" y=\"0.29\" /><hangetsBottom x=\"0.9\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
+    "<hangetsTop x=\"0.76\" y=\"0.51\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.51\" />"
+    "<hangman x=\"0.82\" y=\"0.51\" /><wall x=\"0.22\" y=\"0.47\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsBottom x=\"0.22\" y=\"0.615\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.29\" y=\"0.72\" />"
+    "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
+    "<arrowPack x=\"0.16\" y=\"0.4\" amount=\"3\" /></level>";
+
+// Level 25: sixteen crates wall the man in from the front: hit the launcher behind him.
+const char* const kLevel25 =
+    "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.35\" w=\"0.4\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.73\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.8\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.63\" />"
+    "<crate x=\"0.535\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.535\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.535\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.437\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.59\" y=\"0.491\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.545\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.59\" y=\"0.599\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.653\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.645\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.645\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.645\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.707\" w=\"0.053\" h=\"0.054\" />"
+    "<autoArrow x=\"0.94\" y=\"0.605\" angle=\"-178.6\" /></level>";
+
+// Level 26: one ball, seven launchers: the relay from the nearest launcher reaches the hidden man.
+const char* const kLevel26 =
+    "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.35\" y=\"0.78\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.35\" y=\"0.75\" />"
+    "<wall x=\"0.62\" y=\"0.72\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.62\" y=\"0.69\" />"
+    "<wall x=\"0.86\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.86\" y=\"0.59\" />"
+    "<wall x=\"0.62\" y=\"0.4\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.62\" y=\"0.37\" />"
+    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-30\" /><autoArrow x=\"0.342\" y=\"0.409\" angle=\"-80\" />"
+    "<autoArrow x=\"0.372\" y=\"0.628\" angle=\"10\" /><autoArrow x=\"0.541\" y=\"0.582\" angle=\"60\" />"
+    "<autoArrow x=\"0.611\" y=\"0.415\" angle=\"-20\" /><autoArrow x=\"0.743\" y=\"0.474\" angle=\"80\" />"
+    "<autoArrow x=\"0.762\" y=\"0.328\" angle=\"-62.2\" /></level>";
+
+// Level 27: no ground, five men: two pairs hang level, so one flat shot can free a pair.
+const char* const kLevel27 =
+    "<level arrows=\"4\" savedMenNeeded=\"5\" ><bow x=\"0.1\" y=\"0.3\" />"
+    "<wall x=\"0.4\" y=\"0.72\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.4\" y=\"0.69\" />"
+    "<wall x=\"0.55\" y=\"0.72\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.55\" y=\"0.69\" />"
+    "<wall x=\"0.62\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.62\" y=\"0.42\" />"
+    "<wall x=\"0.77\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.77\" y=\"0.42\" />"
+    "<wall x=\"0.86\" y=\"0.75\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.86\" y=\"0.72\" />"
+    "<arrowPack x=\"0.3\" y=\"0.2\" amount=\"3\" /></level>";
+
+// Level 28: a brick cage on the island: the rope can only be reached through its window.
+const char* const kLevel28 =
+    "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.77\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.7\" y=\"0.58\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.58\" />"
+    "<wall x=\"0.61\" y=\"0.43\" w=\"0.075\" h=\"0.14\" /><wall x=\"0.61\" y=\"0.69\" w=\"0.075\" h=\"0.14\" />"
+    "<wall x=\"0.69\" y=\"0.79\" w=\"0.23\" h=\"0.06\" /><wall x=\"0.4\" y=\"0.13\" w=\"0.075\" h=\"0.12\" /></level>";
+
+// Level 29: two shots for two distant men: the pack in between gives spares.
+const char* const kLevel29 =
+    "<level arrows=\"2\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
+    "<bow x=\"0.55\" y=\"0.15\" /><isle x=\"0.25\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.19\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.26\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.26\" y=\"0.78\" />"
+    "<isle x=\"0.8\" y=\"0.28\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.87\" y=\"0.455\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.8\" y=\"0.56\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.56\" />"
+    "<arrowPack x=\"0.55\" y=\"0.55\" amount=\"3\" /></level>";
+
+// Level 30: finale without ground: eight men under eight blocks, every one must be saved.
+const char* const kLevel30 =
+    "<level arrows=\"20\" savedMenNeeded=\"8\" ><bow x=\"0.5\" y=\"0.12\" />"
+    "<wall x=\"0.14\" y=\"0.76\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.14\" y=\"0.73\" />"
+    "<wall x=\"0.3\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.3\" y=\"0.61\" />"
+    "<wall x=\"0.45\" y=\"0.8\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.45\" y=\"0.77\" />"
+    "<wall x=\"0.6\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.6\" y=\"0.61\" />"
+    "<wall x=\"0.75\" y=\"0.8\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.75\" y=\"0.77\" />"
+    "<wall x=\"0.88\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.88\" y=\"0.59\" />"
+    "<wall x=\"0.2\" y=\"0.42\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.2\" y=\"0.39\" />"
+    "<wall x=\"0.8\" y=\"0.4\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.37\" /></level>";
+
 }  // namespace
 
 const char* levelText(int index) {
-    switch (index) {
-    case 1: return kLevel2;
-    // Levels 3 to 30 are still being designed; until they land they replay level 1.
-    default: return kLevel1;
-    }
+    static const char* const kLevels[] = {
+        kLevel1, kLevel2, kLevel3, kLevel4, kLevel5, kLevel6,
+        kLevel7, kLevel8, kLevel9, kLevel10, kLevel11, kLevel12,
+        kLevel13, kLevel14, kLevel15, kLevel16, kLevel17, kLevel18,
+        kLevel19, kLevel20, kLevel21, kLevel22, kLevel23, kLevel24,
+        kLevel25, kLevel26, kLevel27, kLevel28, kLevel29, kLevel30,
+    };
+    return kLevels[index];
 }
 
 }  // namespace hangets

@@ -1,0 +1,205 @@
+#include "game/levels/HvLevelSolver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "KrAppSettings.h"
+#include "base/Director.h"
+#include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
+#include "game/elements/HvArrowPack.h"
+#include "game/elements/HvAutoArrow.h"
+#include "game/elements/HvBow.h"
+#include "game/elements/HvHangedMan.h"
+#include "game/elements/HvWoodenCrate.h"
+#include "scene/Sprite.h"
+
+namespace hvsolver {
+
+namespace {
+
+const double kPi = 3.141592653589793;
+const float kPixelsPerMetre = 30.0f;
+const float kGravity = 10.0f;  // m/s^2
+
+// The aiming arrow's tail and head, in screen pixels: a drag shorter than these adds no power.
+float arrowEnds() {
+    static float ends = -1;
+    if (ends < 0) {
+        eng::Sprite* tail = eng::Sprite::create("a_1.png");
+        eng::Sprite* head = eng::Sprite::create("a_3.png");
+        ends = tail->getContentSize().height + head->getContentSize().height;
+    }
+    return ends;
+}
+
+float powerForDrag(float drag) {
+    float p = (drag - arrowEnds()) / 144.0f;
+    if (p > 1) p = 1;
+    if (p < 0.3f) p = 0.3f;
+    return p;
+}
+
+void fire(KrGame* game, const Shot& shot) {
+    HvBow* bow = game->getBow();
+    const double reach = KrAppSettings::visibleSize().height * 0.3;
+    // The same power on any screen: the drag is given for a 480-pixel-high one.
+    const float length = static_cast<float>(powerForDrag(shot.drag) * reach) + arrowEnds();
+    bow->onTouchBegan();
+    bow->updateShotVec(length, static_cast<float>(shot.angle * kPi / 180.0));
+    bow->onTouchEnded();
+}
+
+}  // namespace
+
+float dragForPower(float power) { return power * 144.0f + arrowEnds(); }
+
+float speedForPower(float power) {
+    return (HvBow::MIN_BOW_POWER + power * (HvBow::MAX_BOW_POWER - HvBow::MIN_BOW_POWER)) * HvBow::MAGIC_POWER_KOEF;
+}
+
+std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY, float speed) {
+    std::vector<float> out;
+    const double v = speed * kPixelsPerMetre, g = kGravity * kPixelsPerMetre;
+    const double dx = std::fabs(toX - fromX), dy = toY - fromY;
+    if (dx < 1e-3) {
+        if (dy < v * v / (2 * g)) out.push_back(dy >= 0 ? 90.0f : -90.0f);
+        return out;
+    }
+    const double disc = v * v * v * v - g * (g * dx * dx + 2 * dy * v * v);
+    if (disc < 0) return out;
+    for (double sign : {-1.0, 1.0}) {
+        double a = std::atan((v * v + sign * std::sqrt(disc)) / (g * dx)) * 180.0 / kPi;
+        if (toX < fromX) a = 180.0 - a;
+        if (a > 180.0) a -= 360.0;
+        out.push_back(static_cast<float>(a));
+        if (disc == 0) break;
+    }
+    return out;
+}
+
+Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bool stopWhenDecided) {
+    eng::Director& director = eng::Director::instance();
+    srand48(seed);  // before the men are built: each starts with a random swing
+    eng::Scene* scene = KrGame::scene(level);
+    if (director.getRunningScene())
+        director.replaceScene(scene);
+    else
+        director.runWithScene(scene);
+    KrGame* game = KrGame::instance();
+
+    Outcome out;
+    out.minArrowsAfterShot = game->getArrowsLeftNum();
+    size_t next = 0;
+    for (int f = 0; f < frames; ++f) {
+        for (; next < plan.size() && plan[next].frame <= f; ++next) {
+            fire(game, plan[next]);
+            if (game->getArrowsLeftNum() < out.minArrowsAfterShot) out.minArrowsAfterShot = game->getArrowsLeftNum();
+        }
+        director.step(1.0f / 60.0f);
+        out.frames = f + 1;
+        if (!out.won && game->getSavedLeftNum() <= 0) {
+            out.won = true;
+            out.winFrame = f;
+        }
+        if (!out.won && game->getSavedLeftNum() > game->aliveHangedNum()) out.lost = true;
+        if (stopWhenDecided && (out.won || out.lost) && next >= plan.size()) break;
+    }
+
+    out.savedLeft = game->getSavedLeftNum();
+    out.arrowsLeft = game->getArrowsLeftNum();
+    out.shotsFired = game->getShotsFired();
+    for (HvGameElement* e : game->getElements()) {
+        const bool pack = dynamic_cast<HvArrowPack*>(e) != nullptr;
+        const bool launcher = dynamic_cast<HvAutoArrow*>(e) != nullptr;
+        out.packsLeft += pack;
+        out.launchersLeft += launcher;
+        if ((pack || launcher) && e->getView()) {
+            out.targetsLeft.push_back(e->getView()->getPositionX());
+            out.targetsLeft.push_back(e->getView()->getPositionY());
+        }
+    }
+    for (HvGameElement* e : game->getUpdatedElements()) {
+        auto* crate = dynamic_cast<HvWoodenCrate*>(e);
+        if (b2Body* body = crate ? crate->crateBodyForTests() : nullptr) {
+            out.crates.push_back(body->GetPosition().x * kPixelsPerMetre);
+            out.crates.push_back(body->GetPosition().y * kPixelsPerMetre);
+        }
+    }
+    for (HvHangedMan* man : game->getHangedMen()) {
+        int state = 0;
+        if (man->isAlive()) {
+            if (man->health() < out.minHealth) out.minHealth = man->health();
+        } else {
+            state = man->health() < 0 ? 2 : 1;
+        }
+        out.manState.push_back(state);
+        out.saved += state == 1;
+        out.dead += state == 2;
+    }
+    return out;
+}
+
+std::string planFileName(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.plan", level + 1);
+    return name;
+}
+
+bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& error) {
+    plan.clear();
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        Shot shot{};
+        if (!(fields >> shot.frame)) continue;  // blank or comment line
+        std::string rest;
+        if (!(fields >> shot.angle >> shot.drag) || (fields >> rest) || shot.frame < 0 ||
+            (!plan.empty() && shot.frame < plan.back().frame)) {
+            error = path + ":" + std::to_string(number) + ": expected \"frame angle drag\" in frame order";
+            return false;
+        }
+        plan.push_back(shot);
+    }
+    return true;
+}
+
+bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment,
+               std::string& error) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp);
+        if (!out) {
+            error = "cannot write " + temp;
+            return false;
+        }
+        if (!comment.empty()) out << "# " << comment << "\n";
+        out << "# frame angle drag\n";
+        char line[64];
+        for (const Shot& s : plan) {
+            std::snprintf(line, sizeof line, "%d %.2f %.1f\n", s.frame, s.angle, s.drag);
+            out << line;
+        }
+        if (!out.flush()) {
+            error = "cannot write " + temp;
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot rename " + temp + " to " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hvsolver

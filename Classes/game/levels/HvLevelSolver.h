@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Plays a level headless from a list of timed shots and reports what happened, and finds
+// the aims that carry a ball through a chosen point. The level tools search plans with
+// it; the level tests replay stored plans with it.
+//
+// A play needs a running headless director with the game's assets on the search path
+// (a test fixture or the solver tool sets that up); each play replaces the running scene
+// with a fresh game scene.
+namespace hvsolver {
+
+// One shot of a plan: fired at `frame` (frames of 1/60 s counted from the level's
+// first frame), aimed `angle` degrees counter-clockwise from +x, with the finger `drag`
+// pixels from the launcher on a 480-pixel-high screen.
+struct Shot {
+    int frame;
+    float angle;
+    float drag;
+};
+
+// What a play ended with.
+struct Outcome {
+    bool won = false;        // every man needed was saved
+    bool lost = false;       // too few hanging men left to win
+    int winFrame = -1;       // the frame the last needed man was saved
+    int frames = 0;          // frames played
+    int savedLeft = 0;       // men still needed
+    int saved = 0;           // men saved
+    int dead = 0;            // men dead
+    int arrowsLeft = 0;      // the shot counter at the end (packs add to it)
+    int minArrowsAfterShot = 0;  // the counter's lowest value just after a shot; < 0: over the allowance
+    int shotsFired = 0;
+    int packsLeft = 0;       // ammo packs not collected yet
+    int launchersLeft = 0;   // auto launchers not fired yet
+    float minHealth = 1;     // the lowest health of a man still hanging at the end
+    std::vector<int> manState;  // per man in level order: 0 hanging, 1 saved, 2 dead
+    std::vector<float> targetsLeft;  // x, y pairs (design pixels) of the packs and launchers left
+    std::vector<float> crates;       // x, y pairs (design pixels) of the crates
+};
+
+// Plays `level` (index 0 to 29) from seed `seed` for up to `frames` frames, firing the
+// plan's shots at their frames (shots must be in frame order). With stopWhenDecided the
+// play ends as soon as the level is won or lost.
+Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bool stopWhenDecided = true);
+
+// Finger distance (pixels, 480-pixel-high screen) that gives launch power `power`
+// (0.3 to 1): the aiming arrow's tail and head do not count toward the power.
+float dragForPower(float power);
+// Launch speed in m/s of a shot with that power.
+float speedForPower(float power);
+
+// The up to two launch angles (degrees) that carry a ball fired at `speed` m/s from
+// `from` through `to` (design pixels) under the game's gravity; empty when out of reach.
+std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY, float speed);
+
+// Plan files: one shot a line, "frame angle drag"; '#' starts a comment. The level tests
+// replay the plans kept in tests/data/plans/; the solver tool writes them.
+std::string planFileName(int level);  // "level_07.plan" for index 6
+bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& error);
+bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment,
+               std::string& error);
+
+}  // namespace hvsolver
