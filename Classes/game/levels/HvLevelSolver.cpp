@@ -160,11 +160,11 @@ bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& err
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank or comment line
         std::istringstream fields(line);
         Shot shot{};
-        if (!(fields >> shot.frame)) continue;  // blank or comment line
         std::string rest;
-        if (!(fields >> shot.angle >> shot.drag) || (fields >> rest) || shot.frame < 0 ||
+        if (!(fields >> shot.frame >> shot.angle >> shot.drag) || (fields >> rest) || shot.frame < 0 ||
             (!plan.empty() && shot.frame < plan.back().frame)) {
             error = path + ":" + std::to_string(number) + ": expected \"frame angle drag\" in frame order";
             return false;

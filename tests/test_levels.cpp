@@ -1,0 +1,213 @@
+// The thirty built-in levels: what each holds, that its pieces sit where a player can
+// make sense of them, and that each can be won, by replaying the shot plans the level
+// solver found (tests/data/plans) at several seeds.
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/GameTest.h"
+#include "game/HvLevelHelper.h"
+#include "game/levels/HvLevelSolver.h"
+
+namespace {
+
+using Def = HvLevelDefinition;
+using Element = HvLevelDefinition::HvLevelElement;
+
+// arrows, savedMenNeeded, then how many of each kind in type-code order: bow, hangman,
+// ground, isle, hangetsTop, hangetsBottom, wall, crate, autoArrow, arrowPack.
+struct Catalogue {
+    int arrows, needed;
+    std::array<int, 10> counts;
+};
+
+const Catalogue kCatalogue[30] = {
+    {5, 1, {1, 1, 1, 0, 1, 1, 0, 0, 0, 0}},  {5, 2, {1, 2, 1, 2, 2, 2, 0, 0, 0, 0}},
+    {3, 3, {1, 4, 1, 0, 2, 2, 0, 0, 0, 0}},  {3, 1, {1, 1, 1, 1, 1, 1, 1, 3, 0, 0}},
+    {7, 4, {1, 4, 1, 1, 4, 4, 0, 0, 1, 0}},  {1, 4, {1, 4, 1, 0, 0, 0, 1, 0, 0, 6}},
+    {20, 2, {1, 2, 1, 1, 2, 2, 1, 0, 6, 0}}, {15, 1, {1, 1, 1, 0, 1, 1, 0, 7, 0, 0}},
+    {8, 2, {1, 2, 1, 0, 2, 2, 2, 0, 2, 2}},  {10, 2, {1, 2, 1, 2, 2, 2, 0, 0, 6, 0}},
+    {1, 2, {1, 2, 1, 0, 0, 0, 4, 0, 6, 0}},  {10, 3, {1, 3, 1, 1, 2, 2, 0, 0, 1, 0}},
+    {10, 2, {1, 2, 1, 2, 2, 2, 3, 0, 0, 1}}, {6, 5, {1, 5, 1, 0, 1, 0, 0, 0, 0, 0}},
+    {1, 2, {1, 2, 1, 0, 0, 0, 2, 0, 0, 1}},  {20, 3, {1, 5, 1, 0, 1, 1, 5, 0, 0, 0}},
+    {5, 1, {1, 1, 1, 1, 1, 1, 0, 0, 9, 0}},  {6, 2, {1, 2, 1, 0, 4, 2, 0, 6, 0, 2}},
+    {15, 2, {1, 2, 1, 2, 2, 2, 1, 0, 1, 0}}, {15, 6, {1, 7, 1, 0, 0, 0, 7, 0, 2, 0}},
+    {10, 5, {1, 5, 1, 0, 5, 0, 5, 0, 0, 0}}, {10, 2, {1, 2, 1, 2, 2, 2, 2, 2, 0, 0}},
+    {12, 3, {1, 4, 1, 2, 2, 2, 0, 8, 0, 2}}, {1, 5, {1, 5, 1, 0, 3, 3, 1, 0, 2, 1}},
+    {20, 1, {1, 1, 1, 1, 1, 1, 0, 16, 1, 0}}, {1, 1, {1, 4, 1, 0, 0, 0, 4, 0, 7, 0}},
+    {4, 5, {1, 5, 0, 0, 0, 0, 5, 0, 0, 1}},  {20, 1, {1, 1, 1, 1, 1, 1, 4, 0, 0, 0}},
+    {2, 2, {1, 2, 1, 2, 2, 2, 0, 0, 0, 1}},  {20, 8, {1, 8, 0, 0, 0, 0, 8, 0, 0, 0}},
+};
+
+// Design-frame pixels: the level's fractions are of a 640 x 480 frame.
+float px(float fx) { return 640 * fx; }
+float py(float fy) { return 480 * fy; }
+
+std::vector<Element> ofType(const Def& def, int type) {
+    std::vector<Element> out;
+    for (const Element& e : def.elements())
+        if (e.type == type) out.push_back(e);
+    return out;
+}
+
+bool isBlock(int type) {
+    return type == Def::TYPE_GROUND || type == Def::TYPE_ISLE || type == Def::TYPE_WALL;
+}
+
+// Distance in design pixels from (x, y) to a beam's centre line, or a large number when
+// the point lies beyond the beam's ends. The beam turns clockwise by its angle.
+float distanceToBeam(const Element& beam, float x, float y) {
+    const float a = -beam.angle * 3.14159265f / 180.0f;
+    const float dx = px(x) - px(beam.x), dy = py(y) - py(beam.y);
+    const float along = dx * std::cos(a) + dy * std::sin(a);
+    const float across = -dx * std::sin(a) + dy * std::cos(a);
+    if (std::fabs(along) > px(beam.w) / 2 + 1) return 1e9f;
+    return std::fabs(across);
+}
+
+class LevelTest : public GameTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The screen the solver plays on; plans give drags for a 480-pixel-high screen.
+    LevelTest() : GameTest(eng::Size(640, 480)) {}
+    const Def& level() const { return HvLevelHelper::getLevel(GetParam()); }
+};
+
+TEST_P(LevelTest, HoldsWhatTheCatalogueLists) {
+    const Catalogue& want = kCatalogue[GetParam()];
+    EXPECT_EQ(level().getArrowsNum(), want.arrows);
+    EXPECT_EQ(level().getSavedMenNeeded(), want.needed);
+    for (int type = Def::TYPE_BOW; type <= Def::TYPE_ARROW_PACK; ++type)
+        EXPECT_EQ(ofType(level(), type).size(), static_cast<size_t>(want.counts[type - 1])) << "type " << type;
+    // A level asks for no more men than it has.
+    EXPECT_LE(want.needed, want.counts[Def::TYPE_HANGMAN - 1]);
+}
+
+TEST_P(LevelTest, PiecesSitWhereAPlayerCanReachThem) {
+    for (const Element& e : level().elements()) {
+        if (e.type == Def::TYPE_GROUND) {
+            // The one ground slab all levels share.
+            EXPECT_FLOAT_EQ(e.x, 0.5f);
+            EXPECT_FLOAT_EQ(e.y, 0.035f);
+            EXPECT_FLOAT_EQ(e.w, 2.0f);
+            EXPECT_FLOAT_EQ(e.h, 0.07f);
+            continue;
+        }
+        SCOPED_TRACE("element of type " + std::to_string(e.type) + " at " + std::to_string(e.x) + ", " +
+                     std::to_string(e.y));
+        EXPECT_GT(e.x, 0.0f);
+        EXPECT_LT(e.x, 1.0f);
+        EXPECT_GT(e.y, 0.0f);
+        // Targets stay below the HUD's buttons and counters.
+        if (e.type == Def::TYPE_HANGMAN || e.type == Def::TYPE_ARROW_PACK || e.type == Def::TYPE_AUTO_ARROW) {
+            EXPECT_LT(e.y, 0.88f);
+        }
+        if (e.type == Def::TYPE_CRATE) {
+            EXPECT_FLOAT_EQ(e.w, 0.053f);
+            EXPECT_FLOAT_EQ(e.h, 0.054f);
+        }
+        if (e.type == Def::TYPE_ARROW_PACK) {
+            EXPECT_EQ(e.amount, 3);
+        }
+    }
+
+    // The cannon stands clear of every block, so it can turn and fire.
+    const Element bow = ofType(level(), Def::TYPE_BOW).at(0);
+    for (const Element& e : level().elements()) {
+        if (!isBlock(e.type) || e.type == Def::TYPE_GROUND) continue;
+        EXPECT_FALSE(std::fabs(px(bow.x - e.x)) < px(e.w) / 2 + 12 && std::fabs(py(bow.y - e.y)) < py(e.h) / 2 + 12)
+            << "the cannon is inside the block at " << e.x << ", " << e.y;
+    }
+}
+
+TEST_P(LevelTest, EveryManHangsFromABeamOrUnderABlock) {
+    const std::vector<Element> beams = ofType(level(), Def::TYPE_HANGETS_TOP);
+    for (const Element& man : ofType(level(), Def::TYPE_HANGMAN)) {
+        bool held = false;
+        for (const Element& beam : beams) held = held || distanceToBeam(beam, man.x, man.y) <= 6;
+        for (const Element& e : level().elements()) {
+            if (e.type != Def::TYPE_WALL) continue;
+            const float gap = py(e.y - e.h / 2) - py(man.y);  // the block's underside above the man
+            held = held || (gap >= -2 && gap <= 12 && std::fabs(px(man.x - e.x)) <= px(e.w) / 2);
+        }
+        EXPECT_TRUE(held) << "nothing holds the man at " << man.x << ", " << man.y;
+    }
+}
+
+TEST_P(LevelTest, EveryPostStandsOnABlock) {
+    for (const Element& post : ofType(level(), Def::TYPE_HANGETS_BOTTOM)) {
+        const float foot = py(post.y - post.h / 2);
+        bool stands = false;
+        for (const Element& e : level().elements()) {
+            if (!isBlock(e.type) || std::fabs(px(post.x - e.x)) > px(e.w) / 2) continue;
+            const float top = py(e.y + e.h / 2);
+            stands = stands || (foot >= top - 6 && foot <= top + 3);
+        }
+        EXPECT_TRUE(stands) << "the post at " << post.x << ", " << post.y << " stands on nothing";
+    }
+}
+
+// A plan the solver found must still win: at every seed (each man starts with a random
+// swing), within 40 s and the level's allowance of shots.
+TEST_P(LevelTest, StoredPlanWinsAtEverySeed) {
+    startApp();
+    std::vector<hvsolver::Shot> plan;
+    std::string error;
+    const std::string path =
+        std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/" + hvsolver::planFileName(GetParam());
+    ASSERT_TRUE(hvsolver::readPlan(path, plan, error)) << error;
+    ASSERT_FALSE(plan.empty());
+    for (long seed : {1L, 2L, 3L}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const hvsolver::Outcome out = hvsolver::play(GetParam(), plan, seed, 2400);
+        EXPECT_TRUE(out.won) << "saved " << out.saved << ", dead " << out.dead << ", still needed " << out.savedLeft;
+        EXPECT_GE(out.minArrowsAfterShot, 0) << "the plan fires more shots than the level allows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, LevelTest, ::testing::Range(0, 30),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param + 1);
+                         });
+
+// Plan files are hand-editable; a damaged one is reported, not half read.
+TEST(LevelPlanFile, ReadsShotsAndRejectsDamagedLines) {
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        const char* text;
+        bool ok;
+        size_t shots;
+    };
+    const Case cases[] = {
+        {"# comment\n30 12.5 200.0\n\n120 -45 180 # trailing\n", true, 2},
+        {"30 12.5\n", false, 0},
+        {"30 12.5 200 7\n", false, 0},
+        {"120 1 1\n30 1 1\n", false, 0},  // out of frame order
+        {"x 1 1\n", false, 0},
+        {"  \t\n# only comments\n", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = dir + "/plan.txt";
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.text, f);
+        std::fclose(f);
+        std::vector<hvsolver::Shot> plan;
+        std::string error;
+        EXPECT_EQ(hvsolver::readPlan(path, plan, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(plan.size(), c.shots);
+        }
+    }
+    std::vector<hvsolver::Shot> plan{{30, 12.5f, 200.0f}, {120, -45.25f, 180.5f}}, back;
+    std::string error;
+    ASSERT_TRUE(hvsolver::writePlan(dir + "/round.plan", plan, "made by a test", error)) << error;
+    ASSERT_TRUE(hvsolver::readPlan(dir + "/round.plan", back, error)) << error;
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].frame, 120);
+    EXPECT_FLOAT_EQ(back[1].angle, -45.25f);
+    EXPECT_FLOAT_EQ(back[1].drag, 180.5f);
+}
+
+}  // namespace
