@@ -6,6 +6,7 @@
 
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
+#include "input/KeyboardHook.h"
 #include "scene/Scene.h"
 #include "support/StageTest.h"
 
@@ -295,6 +296,24 @@ TEST_F(InputTest, KeysGoByFixedPriorityAroundTheSceneGraph) {
     dispatcher().addEventListenerWithFixedPriority(keyLogger("-2 stops", true), -2);
     key(KeyCode::Enter, true);
     EXPECT_EQ(log, (Log{"-3:other", "-2 stops:other"}));
+}
+
+TEST_F(InputTest, AKeyboardHookListensUntilItsOwnerGoes) {
+    Log log;
+    auto logAs = [&log](const std::string& name) {
+        return [&log, name](KeyCode, Event*) { log.push_back(name); };
+    };
+    {
+        eng::KeyboardHook hook;
+        hook.listen(-5, logAs("first"), logAs("first:up"));
+        hook.listen(-5, logAs("second"), logAs("second:up"));  // replaces, does not add
+        key(KeyCode::Back, true);
+        key(KeyCode::Back, false);
+        EXPECT_EQ(log, (Log{"second", "second:up"}));
+    }
+    log.clear();
+    key(KeyCode::Back, true);
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(InputTest, TheDirectorTracksEachFingerAndIgnoresStrayEvents) {

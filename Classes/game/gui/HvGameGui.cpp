@@ -42,20 +42,13 @@ eng::Size scaledSize(const eng::Node* node) {
 
 HvGameGui* HvGameGui::create() { return eng::createAutoreleased(new (std::nothrow) HvGameGui()); }
 
-HvGameGui::~HvGameGui() {
-    // A fixed-priority listener does not go away with its node.
-    if (_keyboardListener) eng::Director::instance().getEventDispatcher().removeEventListener(_keyboardListener);
-}
-
 bool HvGameGui::init() {
     if (!eng::Node::init()) return false;
     _needRefresh = false;
 
-    _keyboardListener = eng::EventListenerKeyboard::create();
-    _keyboardListener->onKeyPressed = [this](eng::KeyCode code, eng::Event* event) { onKeyPressed(code, event); };
-    _keyboardListener->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
-    eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(_keyboardListener,
-                                                                                     KEYBOARD_PRIORITY);
+    _keys.listen(
+        KEYBOARD_PRIORITY, [this](eng::KeyCode code, eng::Event* event) { onKeyPressed(code, event); },
+        [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
 
     const eng::Size visible = KrAppSettings::visibleSize();
     const float Vw = visible.width, Vh = visible.height;

@@ -5,6 +5,7 @@
 #include "KrEventDispatcher.h"
 #include "input/EventListener.h"
 #include "scene/Node.h"
+#include "input/KeyboardHook.h"
 
 namespace eng {
 class Label;
@@ -47,14 +48,13 @@ public:
 
 protected:
     HvGameGui() = default;
-    ~HvGameGui() override;
 
 private:
     void setTrajectoryText(const std::string& text);
 
     static bool _needRefresh;
 
-    eng::EventListenerKeyboard* _keyboardListener = nullptr;
+    eng::KeyboardHook _keys;
     eng::Label* _ammoLabel = nullptr;
     eng::Label* _savedLabel = nullptr;
     eng::MenuItem* _trajectoryBtn = nullptr;

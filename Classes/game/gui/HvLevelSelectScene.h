@@ -5,6 +5,7 @@
 #include "game/gui/HvWindowsContainer.h"
 #include "input/EventListener.h"
 #include "scene/Scene.h"
+#include "input/KeyboardHook.h"
 
 namespace eng {
 class MenuItem;
@@ -36,10 +37,9 @@ public:
 
 protected:
     HvLevelSelectScene() = default;
-    ~HvLevelSelectScene() override;
 
 private:
-    eng::EventListenerKeyboard* _keyboardListener = nullptr;
+    eng::KeyboardHook _keys;
     eng::MenuItem* _unlockNextBtn = nullptr;
     eng::MenuItem* _backBtn = nullptr;
     std::vector<eng::MenuItem*> _levelBtns;

@@ -21,20 +21,13 @@ eng::Scene* HvMainMenuScene::scene() {
 
 HvMainMenuScene* HvMainMenuScene::create() { return eng::createAutoreleased(new (std::nothrow) HvMainMenuScene()); }
 
-HvMainMenuScene::~HvMainMenuScene() {
-    // A fixed-priority listener does not go away with its node.
-    if (_keyboardListener) eng::Director::instance().getEventDispatcher().removeEventListener(_keyboardListener);
-}
-
 bool HvMainMenuScene::init() {
     if (!eng::Layer::init()) return false;
     setTouchEnabled(true);
 
-    _keyboardListener = eng::EventListenerKeyboard::create();
-    _keyboardListener->onKeyPressed = [this](eng::KeyCode code, eng::Event* event) { onKeyPressed(code, event); };
-    _keyboardListener->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
-    eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(_keyboardListener,
-                                                                                     KEYBOARD_PRIORITY);
+    _keys.listen(
+        KEYBOARD_PRIORITY, [this](eng::KeyCode code, eng::Event* event) { onKeyPressed(code, event); },
+        [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
 
     const eng::Size visible = KrAppSettings::visibleSize();
     const eng::Size full = KrAppSettings::fullSize();

@@ -2,6 +2,7 @@
 
 #include "input/EventListener.h"
 #include "scene/Scene.h"
+#include "input/KeyboardHook.h"
 
 namespace eng {
 class MenuItem;
@@ -32,10 +33,9 @@ public:
 
 protected:
     HvMainMenuScene() = default;
-    ~HvMainMenuScene() override;
 
 private:
-    eng::EventListenerKeyboard* _keyboardListener = nullptr;
+    eng::KeyboardHook _keys;
     eng::MenuItem* _playBtn = nullptr;
     HvSoundButton* _soundBtn = nullptr;
     HvMusicButton* _musicBtn = nullptr;
