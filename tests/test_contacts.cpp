@@ -1,0 +1,215 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "KrEventDispatcher.h"
+#include "game/HvContactListener.h"
+#include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
+#include "game/elements/HvArrow.h"
+#include "game/elements/HvArrowPack.h"
+#include "game/elements/HvAutoArrow.h"
+#include "game/elements/HvHangedMan.h"
+#include "support/GameTest.h"
+#include "vrope/VRope.h"
+
+namespace {
+
+// A contact between two chosen fixtures, in the order Box2D would report them.
+class FakeContact : public b2Contact {
+public:
+    FakeContact(b2Fixture* a, b2Fixture* b) : b2Contact(a, 0, b, 0) {}
+    ~FakeContact() override = default;
+    void Evaluate(b2Manifold*, const b2Transform&, const b2Transform&) override {}
+};
+
+struct EventLog : KrEventListerner {
+    std::vector<std::string> names;
+    void handleEvent(const std::string& name) override { names.push_back(name); }
+    int count(const std::string& name) const {
+        int n = 0;
+        for (const auto& s : names) n += s == name;
+        return n;
+    }
+};
+
+// An ammo pack and an auto launcher far from everything else.
+const char* const kTargets =
+    "<level arrows='5' savedMenNeeded='1'><arrowPack x='0.3' y='0.9' amount='3'/>"
+    "<autoArrow x='0.7' y='0.9' angle='-165'/></level>";
+
+class ContactsScene : public GameTest {
+protected:
+    KrGame* start(int levelIndex, const char* extraLevel = nullptr) {
+        startApp();
+        eng::Director::instance().runWithScene(KrGame::scene(levelIndex));
+        KrGame* game = KrGame::instance();
+        if (extraLevel) {
+            HvLevelDefinition extra;
+            EXPECT_TRUE(HvLevelHelper::parseLevel(extraLevel, extra));
+            game->createLevelFromDefinition(extra);
+        }
+        stepFrames(1);
+        for (HvHangedMan* man : game->getHangedMen()) {
+            man->addListener(HvHangedMan::EVENT_SAVED, &events);
+            man->addListener(HvHangedMan::EVENT_DIED, &events);
+        }
+        return game;
+    }
+    template <typename T>
+    T* element(KrGame* game) {
+        for (HvGameElement* e : game->getElements())
+            if (auto* t = dynamic_cast<T*>(e)) return t;
+        return nullptr;
+    }
+
+    EventLog events;
+};
+
+// --- the contact table: which pair of categories does what, in either fixture order
+
+enum class Kind { Projectile, RopeSensor, Man, Solid, AutoLauncher, AmmoPack };
+enum class Effect { CutsRope, Sticks, Hurts, FiresLauncher, CollectsPack, Nothing };
+
+struct ContactCase {
+    const char* name;
+    Kind a;
+    Kind b;
+    Effect effect;
+};
+
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
+
+class ContactRuleTest : public ContactsScene, public ::testing::WithParamInterface<ContactCase> {};
+
+TEST_P(ContactRuleTest, EachPairOfCategoriesHasItsOneRule) {
+    const ContactCase& c = GetParam();
+    KrGame* game = start(0, kTargets);
+    HvHangedMan* man = game->getHangedMen().front();
+    VRope* rope = man->getRopes().front();
+    auto* pack = element<HvArrowPack>(game);
+    auto* launcher = element<HvAutoArrow>(game);
+    ASSERT_TRUE(pack && launcher);
+    // A ball parked high above the level, where it touches nothing by itself.
+    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
+    ball->getBody()->SetGravityScale(0);
+    b2Body* block = HvGameElement::makeBody(game->getWorld(), b2_staticBody, b2Vec2(-20, 60));
+    HvGameElement::addSolidBox(block, b2Vec2(1, 1), 1.0f, 0.4f, 0.1f);
+
+    auto fixtureOf = [&](Kind k) -> b2Fixture* {
+        switch (k) {
+        case Kind::Projectile: return ball->getBody()->GetFixtureList();
+        case Kind::RopeSensor: return rope->getSensors().at(2)->GetFixtureList();
+        case Kind::Man: return man->getParts().back().first->GetFixtureList();
+        case Kind::Solid: return block->GetFixtureList();
+        case Kind::AutoLauncher: return launcher->getBody()->GetFixtureList();
+        case Kind::AmmoPack: return pack->getBody()->GetFixtureList();
+        }
+        return nullptr;
+    };
+    const float health = man->health();
+    const int arrowsLeft = game->getArrowsLeftNum();
+    const size_t elements = game->getElements().size();
+
+    HvContactListener listener;
+    FakeContact contact(fixtureOf(c.a), fixtureOf(c.b));
+    listener.BeginContact(&contact);
+    if (c.effect == Effect::Hurts) {
+        // The same ball touching another part of him hurts no more.
+        FakeContact again(fixtureOf(Kind::Projectile), man->getParts().front().first->GetFixtureList());
+        listener.BeginContact(&again);
+    }
+    stepFrames(1);  // the frame loop carries out what the rules recorded
+
+    EXPECT_EQ(ball->getIsHit(), c.effect == Effect::CutsRope);
+    EXPECT_EQ(ball->crossedRopeCount(), c.effect == Effect::CutsRope ? 1u : 0u);
+    EXPECT_EQ(events.count(HvHangedMan::EVENT_SAVED), c.effect == Effect::CutsRope ? 1 : 0);
+    EXPECT_EQ(rope->getSensors().empty(), c.effect == Effect::CutsRope);
+    EXPECT_EQ(ball->isSleeping(), c.effect == Effect::Sticks);
+    EXPECT_FLOAT_EQ(ball->getBody()->GetFixtureList()->GetDensity(), c.effect == Effect::Sticks ? 1.6f : 16.0f);
+    EXPECT_EQ(ball->alreadyHitHanged(), c.effect == Effect::Hurts);
+    EXPECT_FLOAT_EQ(man->health(), c.effect == Effect::Hurts ? health - HvHangedMan::ARROW_DAMAGE : health);
+    // The launcher's shot is the scene's own projectile; ours is not in its list.
+    EXPECT_EQ(game->getArrows().size(), c.effect == Effect::FiresLauncher ? 1u : 0u);
+    EXPECT_EQ(game->getArrowsLeftNum(), arrowsLeft + (c.effect == Effect::CollectsPack ? 3 : 0));
+    const bool removes = c.effect == Effect::FiresLauncher || c.effect == Effect::CollectsPack;
+    EXPECT_EQ(game->getElements().size(), elements - (removes ? 1 : 0));
+    delete ball;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ContactRuleTest,
+    ::testing::Values(ContactCase{"BallThenRope", Kind::Projectile, Kind::RopeSensor, Effect::CutsRope},
+                      ContactCase{"RopeThenBall", Kind::RopeSensor, Kind::Projectile, Effect::CutsRope},
+                      ContactCase{"BallThenBlock", Kind::Projectile, Kind::Solid, Effect::Sticks},
+                      ContactCase{"BlockThenBall", Kind::Solid, Kind::Projectile, Effect::Sticks},
+                      ContactCase{"BallThenMan", Kind::Projectile, Kind::Man, Effect::Hurts},
+                      ContactCase{"ManThenBall", Kind::Man, Kind::Projectile, Effect::Hurts},
+                      ContactCase{"BallThenLauncher", Kind::Projectile, Kind::AutoLauncher, Effect::FiresLauncher},
+                      ContactCase{"LauncherThenBall", Kind::AutoLauncher, Kind::Projectile, Effect::FiresLauncher},
+                      ContactCase{"BallThenPack", Kind::Projectile, Kind::AmmoPack, Effect::CollectsPack},
+                      ContactCase{"PackThenBall", Kind::AmmoPack, Kind::Projectile, Effect::CollectsPack},
+                      ContactCase{"ManOnBlock", Kind::Man, Kind::Solid, Effect::Nothing},
+                      ContactCase{"BlockUnderMan", Kind::Solid, Kind::Man, Effect::Nothing}),
+    [](const ::testing::TestParamInfo<ContactCase>& info) { return std::string(info.param.name); });
+
+// --- the frame loop's rope cuts: sensors recorded during a step, handled after it
+
+struct CutCase {
+    const char* name;
+    // (man, sensor) pairs in the order the step reported them
+    std::vector<std::pair<int, int>> hits;
+    bool firstManDeadBefore;
+    int savedEvents;
+    int savedLeft;  // of the two the level needs
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class RopeCutFrameTest : public ContactsScene, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(RopeCutFrameTest, CutsOncePerRopeAndTakesTheSensorsOfEveryHitRope) {
+    const CutCase& c = GetParam();
+    KrGame* game = start(1);  // two men, both needed
+    const std::vector<HvHangedMan*> men = game->getHangedMen();
+    ASSERT_EQ(men.size(), 2u);
+    if (c.firstManDeadBefore) men[0]->onHit(2.0f);
+    std::vector<VRope*> hitRopes;
+    for (auto [man, sensor] : c.hits) {
+        VRope* rope = men[man]->getRopes().front();
+        game->cutTheRopeOnSensor(rope->getSensors().at(sensor));
+        hitRopes.push_back(rope);
+    }
+    stepFrames(1);
+
+    EXPECT_EQ(events.count(HvHangedMan::EVENT_SAVED), c.savedEvents);
+    EXPECT_EQ(game->getSavedLeftNum(), c.savedLeft);
+    for (VRope* rope : hitRopes) {
+        EXPECT_TRUE(rope->getSensors().empty());
+        EXPECT_FALSE(rope->areSensorsActive());
+    }
+    for (int i = 0; i < 2; ++i) {
+        const bool cut = !(i == 0 && c.firstManDeadBefore) &&
+                         std::any_of(c.hits.begin(), c.hits.end(), [i](auto h) { return h.first == i; });
+        // A cut man has the upper piece and the piece that falls with him.
+        EXPECT_EQ(men[i]->getRopes().size(), cut ? 2u : 1u) << "man " << i;
+        if (!cut && !(i == 0 && c.firstManDeadBefore)) {
+            EXPECT_TRUE(men[i]->isAlive());
+        }
+    }
+    // Later frames leave everything as it is: no sensor is left to report.
+    stepFrames(2);
+    EXPECT_EQ(events.count(HvHangedMan::EVENT_SAVED), c.savedEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, RopeCutFrameTest,
+    ::testing::Values(CutCase{"OneSensor", {{0, 2}}, false, 1, 1},
+                      CutCase{"TwoSensorsOfOneRope", {{0, 1}, {0, 2}}, false, 1, 1},
+                      CutCase{"SameSensorTwice", {{0, 3}, {0, 3}}, false, 1, 1},
+                      CutCase{"RopesOfTwoMen", {{0, 0}, {1, 4}}, false, 2, 0},
+                      CutCase{"DeadMansRopeIsNotCut", {{0, 2}}, true, 0, 2},
+                      CutCase{"DeadAndLivingManInOneStep", {{0, 2}, {1, 2}}, true, 1, 1}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
