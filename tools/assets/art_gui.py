@@ -259,8 +259,9 @@ IRON_NAIL = "#c9ccd2"
 
 
 def button_orange():
-    # 5:1, so a button scaled to a share of a window's width stays a slim bar
-    W, H = 480, 96
+    # 4:1: a button scaled to a share of a window's width stays a slim bar, and the level
+    # selection's unlock button (sized by height) still fits a 4:3 screen
+    W, H = 384, 96
     light, mid, dark, rim = BUTTON_COLOURS["orange"]
     defs = (lin("ob-face", [(0, light), (0.5, mid), (1, dark)]) +
             lin("ob-gloss", [(0, WHITE, 0.7), (1, WHITE, 0.05)]))
@@ -277,5 +278,5 @@ PICTURES = {
     "gui/icons_96.png": (icons_96, 576, 384),
     "gui/play.png": (play, 256, 256),
     "gui/button.png": (panel, 120, 120),
-    "gui/button_orange.png": (button_orange, 480, 96),
+    "gui/button_orange.png": (button_orange, 384, 96),
 }

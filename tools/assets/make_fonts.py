@@ -172,7 +172,8 @@ def licences():
 def main():
     os.makedirs(OUT, exist_ok=True)
     subset_ttf()
-    render_bmfont("font", 60, outline=5, shadow=4, gradient=warm, page_w=1024)
+    # level numbers are drawn unscaled: two digits must fit a level button on an 800 x 480 screen
+    render_bmfont("font", 44, outline=4, shadow=3, gradient=warm, page_w=1024)
     render_bmfont("venus50", 50, outline=3, shadow=0, gradient=white, page_w=512)
     render_bmfont("venus25", 25, outline=2, shadow=0, gradient=white, page_w=256)
     licences()
