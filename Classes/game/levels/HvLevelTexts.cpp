@@ -152,15 +152,16 @@ const char* const kLevel15 =
     "<wall x=\"0.82\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.82\" y=\"0.42\" />"
     "<arrowPack x=\"0.255\" y=\"0.382\" amount=\"3\" /></level>";
 
-// Level 16: bricks between the men under a long beam: each rope needs its own steep shot.
+// Level 16: bricks between the men under a long beam: no shot runs along the row, each rope
+// needs its own rising shot into its gap.
 const char* const kLevel16 =
     "<level arrows=\"20\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.15\" /><hangetsBottom x=\"0.9\" y=\"0.32\" w=\"0.016\" h=\"0.5\" />"
     "<hangetsTop x=\"0.605\" y=\"0.56\" w=\"0.57\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.37\" y=\"0.56\" />"
     "<hangman x=\"0.48\" y=\"0.56\" /><hangman x=\"0.59\" y=\"0.56\" /><hangman x=\"0.7\" y=\"0.56\" />"
-    "<hangman x=\"0.81\" y=\"0.56\" /><wall x=\"0.425\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
-    "<wall x=\"0.535\" y=\"0.521\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.645\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
-    "<wall x=\"0.755\" y=\"0.521\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.865\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.81\" y=\"0.56\" /><wall x=\"0.425\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
+    "<wall x=\"0.535\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.645\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
+    "<wall x=\"0.755\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.865\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
     "</level>";
 
 // Level 17: a relay of nine auto launchers zigzags across the sky to the island.
