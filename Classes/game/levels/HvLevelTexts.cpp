@@ -241,13 +241,14 @@ const char* const kLevel22 =
     "<wall x=\"0.735\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.735\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
     "</level>";
 
-// Level 23: crate towers guard two wide islands with two men each; packs above the towers.
+// Level 23: two wide gallows with two men each behind a crate tower: one shot along a beam
+// frees a pair, and the packs lie on those shots' way.
 const char* const kLevel23 =
     "<level arrows=\"12\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.08\" y=\"0.2\" /><isle x=\"0.5\" y=\"0.3\" w=\"0.3\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.6\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.47\" y=\"0.58\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.58\" />"
-    "<hangman x=\"0.53\" y=\"0.58\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
+    "<bow x=\"0.08\" y=\"0.2\" /><isle x=\"0.5\" y=\"0.18\" w=\"0.3\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.6\" y=\"0.35\" w=\"0.016\" h=\"0.22\" />"
+    "<hangetsTop x=\"0.47\" y=\"0.46\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.46\" />"
+    "<hangman x=\"0.53\" y=\"0.46\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.92\" y=\"0.595\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.8\" y=\"0.7\" w=\"0.22\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.75\" y=\"0.7\" />"
     "<hangman x=\"0.85\" y=\"0.7\" /><crate x=\"0.27\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
