@@ -164,17 +164,18 @@ const char* const kLevel16 =
     "<wall x=\"0.755\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.865\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
     "</level>";
 
-// Level 17: a relay of nine auto launchers zigzags across the sky to the island.
+// Level 17: the man faces away from the bow: a relay of auto launchers zigzags across the sky,
+// under the island and up behind him to the launcher that fires at his rope.
 const char* const kLevel17 =
     "<level arrows=\"5\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.8\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.87\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.68\" />"
-    "<autoArrow x=\"0.22\" y=\"0.3\" angle=\"-75\" /><autoArrow x=\"0.277\" y=\"0.571\" angle=\"0\" />"
-    "<autoArrow x=\"0.417\" y=\"0.566\" angle=\"75\" /><autoArrow x=\"0.454\" y=\"0.381\" angle=\"-10\" />"
-    "<autoArrow x=\"0.592\" y=\"0.409\" angle=\"-75\" /><autoArrow x=\"0.629\" y=\"0.585\" angle=\"5\" />"
-    "<autoArrow x=\"0.753\" y=\"0.567\" angle=\"70\" /><autoArrow x=\"0.796\" y=\"0.407\" angle=\"-10\" />"
-    "<autoArrow x=\"0.904\" y=\"0.43\" angle=\"-120.5\" /></level>";
+    "<hangetsBottom x=\"0.73\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.8\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.68\" />"
+    "<autoArrow x=\"0.22\" y=\"0.3\" angle=\"-74.1\" /><autoArrow x=\"0.28\" y=\"0.57\" angle=\"-1.4\" />"
+    "<autoArrow x=\"0.42\" y=\"0.57\" angle=\"75.4\" /><autoArrow x=\"0.46\" y=\"0.36\" angle=\"-7.5\" />"
+    "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"74.8\" />"
+    "<autoArrow x=\"0.7\" y=\"0.22\" angle=\"-7.8\" /><autoArrow x=\"0.93\" y=\"0.25\" angle=\"-90\" />"
+    "<autoArrow x=\"0.93\" y=\"0.643\" angle=\"-180\" /></level>";
 
 // Level 18: a V-shaped tray of crates with two ammo packs above it: a lob over the tray takes
 // both for spare shots.
