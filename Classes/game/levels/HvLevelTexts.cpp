@@ -230,16 +230,16 @@ const char* const kLevel21 =
     "<hangetsTop x=\"0.594\" y=\"0.331\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
     "<hangman x=\"0.594\" y=\"0.322\" /></level>";
 
-// Level 22: crates sit on walls in front of the island ropes: knock them off or arc over.
+// Level 22: crates on walls guard the ropes on two islands of one height: arc over them.
 const char* const kLevel22 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.53\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.46\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.46\" y=\"0.68\" />"
-    "<wall x=\"0.4\" y=\"0.52\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.4\" y=\"0.607\" w=\"0.053\" h=\"0.054\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.53\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.47\" y=\"0.58\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.47\" y=\"0.58\" />"
+    "<wall x=\"0.4\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.4\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
     "<isle x=\"0.8\" y=\"0.3\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.87\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.58\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.58\" />"
-    "<wall x=\"0.735\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.735\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
+    "<hangetsTop x=\"0.81\" y=\"0.58\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.81\" y=\"0.58\" />"
+    "<wall x=\"0.735\" y=\"0.41\" w=\"0.075\" h=\"0.1\" /><crate x=\"0.735\" y=\"0.487\" w=\"0.053\" h=\"0.054\" />"
     "</level>";
 
 // Level 23: two wide gallows with two men each behind a crate tower: one shot along a beam
