@@ -177,19 +177,19 @@ const char* const kLevel17 =
     "<autoArrow x=\"0.7\" y=\"0.22\" angle=\"-7.8\" /><autoArrow x=\"0.93\" y=\"0.25\" angle=\"-90\" />"
     "<autoArrow x=\"0.93\" y=\"0.643\" angle=\"-180\" /></level>";
 
-// Level 18: a V-shaped tray of crates with two ammo packs above it: a lob over the tray takes
-// both for spare shots.
+// Level 18: a V-shaped tray of crates hides the high man from flat shots: lob over it, through
+// the ammo packs above it; the low man is a flat shot under it.
 const char* const kLevel18 =
     "<level arrows=\"6\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.79\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.72\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.72\" y=\"0.29\" />"
-    "<hangetsBottom x=\"0.93\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
-    "<hangetsTop x=\"0.86\" y=\"0.51\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.86\" y=\"0.51\" />"
-    "<hangetsTop x=\"0.406\" y=\"0.463\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"20\" />"
-    "<hangetsTop x=\"0.594\" y=\"0.463\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"-20\" />"
-    "<crate x=\"0.5\" y=\"0.47\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.445\" y=\"0.5\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.555\" y=\"0.5\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.5\" y=\"0.53\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.4\" y=\"0.535\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.535\" w=\"0.053\" h=\"0.054\" />"
+    "<hangetsBottom x=\"0.93\" y=\"0.345\" w=\"0.016\" h=\"0.55\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.62\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.86\" y=\"0.62\" />"
+    "<hangetsTop x=\"0.406\" y=\"0.343\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"20\" />"
+    "<hangetsTop x=\"0.594\" y=\"0.343\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"-20\" />"
+    "<crate x=\"0.5\" y=\"0.35\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.445\" y=\"0.38\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.555\" y=\"0.38\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.5\" y=\"0.41\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.4\" y=\"0.415\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.415\" w=\"0.053\" h=\"0.054\" />"
     "<arrowPack x=\"0.42\" y=\"0.63\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" amount=\"3\" /></level>";
 
 // Level 19: a wall and the post close the low rope off from the bow: hit the launcher behind the man.
