@@ -152,51 +152,54 @@ const char* const kLevel15 =
     "<wall x=\"0.82\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.82\" y=\"0.42\" />"
     "<arrowPack x=\"0.255\" y=\"0.382\" amount=\"3\" /></level>";
 
-// Level 16: bricks between the men under a long beam: each rope needs its own steep shot.
+// Level 16: bricks between the men under a long beam: no shot runs along the row, each rope
+// needs its own rising shot into its gap.
 const char* const kLevel16 =
     "<level arrows=\"20\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.15\" /><hangetsBottom x=\"0.9\" y=\"0.32\" w=\"0.016\" h=\"0.5\" />"
     "<hangetsTop x=\"0.605\" y=\"0.56\" w=\"0.57\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.37\" y=\"0.56\" />"
     "<hangman x=\"0.48\" y=\"0.56\" /><hangman x=\"0.59\" y=\"0.56\" /><hangman x=\"0.7\" y=\"0.56\" />"
-    "<hangman x=\"0.81\" y=\"0.56\" /><wall x=\"0.425\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
-    "<wall x=\"0.535\" y=\"0.521\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.645\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
-    "<wall x=\"0.755\" y=\"0.521\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.865\" y=\"0.521\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.81\" y=\"0.56\" /><wall x=\"0.425\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
+    "<wall x=\"0.535\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.645\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
+    "<wall x=\"0.755\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.865\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
     "</level>";
 
-// Level 17: a relay of nine auto launchers zigzags across the sky to the island.
+// Level 17: the man faces away from the bow: a relay of auto launchers zigzags across the sky,
+// under the island and up behind him to the launcher that fires at his rope.
 const char* const kLevel17 =
     "<level arrows=\"5\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.8\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.87\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.68\" />"
-    "<autoArrow x=\"0.22\" y=\"0.3\" angle=\"-75\" /><autoArrow x=\"0.277\" y=\"0.571\" angle=\"0\" />"
-    "<autoArrow x=\"0.417\" y=\"0.566\" angle=\"75\" /><autoArrow x=\"0.454\" y=\"0.381\" angle=\"-10\" />"
-    "<autoArrow x=\"0.592\" y=\"0.409\" angle=\"-75\" /><autoArrow x=\"0.629\" y=\"0.585\" angle=\"5\" />"
-    "<autoArrow x=\"0.753\" y=\"0.567\" angle=\"70\" /><autoArrow x=\"0.796\" y=\"0.407\" angle=\"-10\" />"
-    "<autoArrow x=\"0.904\" y=\"0.43\" angle=\"-120.5\" /></level>";
+    "<hangetsBottom x=\"0.73\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.8\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.68\" />"
+    "<autoArrow x=\"0.22\" y=\"0.3\" angle=\"-74.1\" /><autoArrow x=\"0.28\" y=\"0.57\" angle=\"-1.4\" />"
+    "<autoArrow x=\"0.42\" y=\"0.57\" angle=\"75.4\" /><autoArrow x=\"0.46\" y=\"0.36\" angle=\"-7.5\" />"
+    "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"74.8\" />"
+    "<autoArrow x=\"0.7\" y=\"0.22\" angle=\"-7.8\" /><autoArrow x=\"0.93\" y=\"0.25\" angle=\"-90\" />"
+    "<autoArrow x=\"0.93\" y=\"0.643\" angle=\"-180\" /></level>";
 
-// Level 18: a V-shaped tray holds crates and two ammo packs: empty it for spare shots.
+// Level 18: a V-shaped tray of crates hides the high man from flat shots: lob over it, through
+// the ammo packs above it; the low man is a flat shot under it.
 const char* const kLevel18 =
     "<level arrows=\"6\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.79\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.72\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.72\" y=\"0.29\" />"
-    "<hangetsBottom x=\"0.93\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
-    "<hangetsTop x=\"0.86\" y=\"0.51\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.86\" y=\"0.51\" />"
-    "<hangetsTop x=\"0.406\" y=\"0.463\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"20\" />"
-    "<hangetsTop x=\"0.594\" y=\"0.463\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"-20\" />"
-    "<crate x=\"0.5\" y=\"0.47\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.445\" y=\"0.5\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.555\" y=\"0.5\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.5\" y=\"0.53\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.4\" y=\"0.535\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.535\" w=\"0.053\" h=\"0.054\" />"
+    "<hangetsBottom x=\"0.93\" y=\"0.345\" w=\"0.016\" h=\"0.55\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.62\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.86\" y=\"0.62\" />"
+    "<hangetsTop x=\"0.406\" y=\"0.343\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"20\" />"
+    "<hangetsTop x=\"0.594\" y=\"0.343\" w=\"0.2\" h=\"0.018\" scaleX=\"1\" angle=\"-20\" />"
+    "<crate x=\"0.5\" y=\"0.35\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.445\" y=\"0.38\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.555\" y=\"0.38\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.5\" y=\"0.41\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.4\" y=\"0.415\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.415\" w=\"0.053\" h=\"0.054\" />"
     "<arrowPack x=\"0.42\" y=\"0.63\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" amount=\"3\" /></level>";
 
-// Level 19: a wall closes the low island on the bow's side: hit the launcher behind the man.
+// Level 19: a wall and the post close the low rope off from the bow: hit the launcher behind the man.
 const char* const kLevel19 =
     "<level arrows=\"15\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.5\" y=\"0.2\" /><isle x=\"0.28\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.21\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.28\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.28\" y=\"0.73\" />"
-    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.83\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.76\" y=\"0.53\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.76\" y=\"0.53\" />"
+    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.82\" y=\"0.53\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
     "<wall x=\"0.7\" y=\"0.46\" w=\"0.075\" h=\"0.3\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" /></level>";
 
 // Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them.
@@ -217,35 +220,36 @@ const char* const kLevel21 =
     "<level arrows=\"10\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.15\" /><wall x=\"0.22\" y=\"0.72\" w=\"0.075\" h=\"0.06\" />"
     "<hangetsTop x=\"0.314\" y=\"0.691\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.314\" y=\"0.682\" /><wall x=\"0.4\" y=\"0.56\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.494\" y=\"0.531\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.494\" y=\"0.522\" /><wall x=\"0.58\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.314\" y=\"0.682\" /><wall x=\"0.4\" y=\"0.52\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.494\" y=\"0.491\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.494\" y=\"0.482\" /><wall x=\"0.58\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
     "<hangetsTop x=\"0.674\" y=\"0.711\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.674\" y=\"0.702\" /><wall x=\"0.72\" y=\"0.52\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.814\" y=\"0.491\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.814\" y=\"0.482\" /><wall x=\"0.5\" y=\"0.36\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.594\" y=\"0.331\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.594\" y=\"0.322\" /></level>";
+    "<hangman x=\"0.674\" y=\"0.702\" /><wall x=\"0.74\" y=\"0.52\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.834\" y=\"0.491\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.834\" y=\"0.482\" /><wall x=\"0.56\" y=\"0.36\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.654\" y=\"0.331\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.654\" y=\"0.322\" /></level>";
 
-// Level 22: crates sit on walls in front of the island ropes: knock them off or arc over.
+// Level 22: crates on walls guard the ropes on two islands of one height: arc over them.
 const char* const kLevel22 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.53\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.46\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.46\" y=\"0.68\" />"
-    "<wall x=\"0.4\" y=\"0.52\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.4\" y=\"0.607\" w=\"0.053\" h=\"0.054\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.53\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.47\" y=\"0.58\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.47\" y=\"0.58\" />"
+    "<wall x=\"0.4\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.4\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
     "<isle x=\"0.8\" y=\"0.3\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.87\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.58\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.58\" />"
-    "<wall x=\"0.735\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.735\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
+    "<hangetsTop x=\"0.81\" y=\"0.58\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.81\" y=\"0.58\" />"
+    "<wall x=\"0.735\" y=\"0.41\" w=\"0.075\" h=\"0.1\" /><crate x=\"0.735\" y=\"0.487\" w=\"0.053\" h=\"0.054\" />"
     "</level>";
 
-// Level 23: crate towers guard two wide islands with two men each; packs above the towers.
+// Level 23: two wide gallows with two men each behind a crate tower: one shot along a beam
+// frees a pair, and the packs lie on those shots' way.
 const char* const kLevel23 =
     "<level arrows=\"12\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.08\" y=\"0.2\" /><isle x=\"0.5\" y=\"0.3\" w=\"0.3\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.6\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.47\" y=\"0.58\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.58\" />"
-    "<hangman x=\"0.53\" y=\"0.58\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
+    "<bow x=\"0.08\" y=\"0.2\" /><isle x=\"0.5\" y=\"0.18\" w=\"0.3\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.6\" y=\"0.35\" w=\"0.016\" h=\"0.22\" />"
+    "<hangetsTop x=\"0.47\" y=\"0.46\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.46\" />"
+    "<hangman x=\"0.53\" y=\"0.46\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.92\" y=\"0.595\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.8\" y=\"0.7\" w=\"0.22\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.75\" y=\"0.7\" />"
     "<hangman x=\"0.85\" y=\"0.7\" /><crate x=\"0.27\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
@@ -262,9 +266,9 @@ const char* const kLevel24 =
     "<hangetsTop x=\"0.47\" y=\"0.29\" w=\"0.28\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.29\" />"
     "<hangman x=\"0.53\" y=\"0.29\" /><hangetsBottom x=\"0.9\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
     "<hangetsTop x=\"0.76\" y=\"0.51\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.51\" />"
-    "<hangman x=\"0.82\" y=\"0.51\" /><wall x=\"0.22\" y=\"0.47\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsBottom x=\"0.22\" y=\"0.615\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.29\" y=\"0.72\" />"
+    "<hangman x=\"0.82\" y=\"0.51\" /><wall x=\"0.36\" y=\"0.47\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsBottom x=\"0.36\" y=\"0.615\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.29\" y=\"0.72\" />"
     "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
     "<arrowPack x=\"0.16\" y=\"0.4\" amount=\"3\" /></level>";
 
@@ -284,17 +288,18 @@ const char* const kLevel25 =
     "<crate x=\"0.645\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.707\" w=\"0.053\" h=\"0.054\" />"
     "<autoArrow x=\"0.94\" y=\"0.605\" angle=\"-178.6\" /></level>";
 
-// Level 26: one ball, seven launchers: the relay from the nearest launcher reaches the hidden man.
+// Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
+// rope off from the bow; the relay from the nearest launcher ends behind the last man.
 const char* const kLevel26 =
     "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.35\" y=\"0.78\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.35\" y=\"0.75\" />"
-    "<wall x=\"0.62\" y=\"0.72\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.62\" y=\"0.69\" />"
-    "<wall x=\"0.86\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.86\" y=\"0.59\" />"
-    "<wall x=\"0.62\" y=\"0.4\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.62\" y=\"0.37\" />"
-    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-30\" /><autoArrow x=\"0.342\" y=\"0.409\" angle=\"-80\" />"
-    "<autoArrow x=\"0.372\" y=\"0.628\" angle=\"10\" /><autoArrow x=\"0.541\" y=\"0.582\" angle=\"60\" />"
-    "<autoArrow x=\"0.611\" y=\"0.415\" angle=\"-20\" /><autoArrow x=\"0.743\" y=\"0.474\" angle=\"80\" />"
-    "<autoArrow x=\"0.762\" y=\"0.328\" angle=\"-62.2\" /></level>";
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.66\" y=\"0.8\" w=\"0.6\" h=\"0.05\" />"
+    "<wall x=\"0.42\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><wall x=\"0.6\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" />"
+    "<wall x=\"0.78\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><hangman x=\"0.47\" y=\"0.77\" />"
+    "<hangman x=\"0.51\" y=\"0.77\" /><hangman x=\"0.65\" y=\"0.77\" /><hangman x=\"0.83\" y=\"0.77\" />"
+    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-62.7\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"4.2\" />"
+    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"55.4\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
+    "<autoArrow x=\"0.75\" y=\"0.35\" angle=\"-24.4\" /><autoArrow x=\"0.93\" y=\"0.45\" angle=\"-90\" />"
+    "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-180\" /></level>";
 
 // Level 27: no ground, five men: two pairs hang level, so one flat shot can free a pair.
 const char* const kLevel27 =
