@@ -6,6 +6,8 @@
 //   ... --save DIR    write each plan found to DIR/level_NN.plan (the tests keep theirs in
 //                     tests/data/plans)
 //   ... --check DIR   replay DIR/level_NN.plan for the levels given instead of searching
+//   level_solver --level N --survey                   how many opening shots help or win: a
+//                     rough measure of how forgiving a layout is
 //
 // The search is greedy: from the state the plan so far leaves, it looks for the shot
 // that saves the most men (or collects an ammo pack) at every seed, keeps it and goes
@@ -54,12 +56,16 @@ const int kWinWithin = 2400;    // 40 s at 60 frames per second
 struct Score {
     int won, lost, winFrame, saved, dead, arrowsLeft, minArrowsAfterShot, packsLeft, launchersLeft;
     float minHealth;
-    int crashed;  // the play stopped the program
+    unsigned savedMen;  // bit i: man i (level order, the first 32) was saved
+    int crashed;        // the play stopped the program
 };
 
 Score reduce(const Outcome& o) {
+    unsigned savedMen = 0;
+    for (size_t i = 0; i < o.manState.size() && i < 32; ++i)
+        if (o.manState[i] == 1) savedMen |= 1u << i;
     return Score{o.won, o.lost, o.winFrame, o.saved, o.dead, o.arrowsLeft, o.minArrowsAfterShot,
-                 o.packsLeft, o.launchersLeft, o.minHealth, 0};
+                 o.packsLeft, o.launchersLeft, o.minHealth, savedMen, 0};
 }
 
 struct Job {
@@ -139,9 +145,20 @@ std::vector<Score> runAll(const std::vector<Job>& jobs) {
             int status = 0;
             waitpid(pids[w], &status, 0);
             if (done < slices[w].size()) {
+                const Job& bad = jobs[slices[w][done]];
                 results[slices[w][done]] = Score{};
                 results[slices[w][done]].crashed = 1;
                 ++gCrashes;
+                if (gCrashes <= 20) {
+                    std::string text;
+                    char buf[64];
+                    for (const Shot& s : bad.plan) {
+                        std::snprintf(buf, sizeof buf, "%s%d,%.2f,%.1f", text.empty() ? "" : ";", s.frame, s.angle, s.drag);
+                        text += buf;
+                    }
+                    std::fprintf(stderr, "level_solver: level %d seed %ld plan \"%s\" stopped the program (status %d)\n",
+                                 gLevel + 1, bad.seed, text.c_str(), status);
+                }
                 for (size_t k = done + 1; k < slices[w].size(); ++k) pending.push_back(slices[w][k]);
             }
         }
@@ -204,8 +221,10 @@ std::vector<Shot> candidates(const LevelGeometry& g, const Outcome& state, int f
     std::vector<std::pair<float, float>> targets;
     for (size_t i = 0; i < g.men.size(); ++i) {
         if (state.manState[i] != 0) continue;
-        // Just under the beam: the rope swings least near its top.
-        for (float below : {8.0f, 14.0f}) targets.emplace_back(g.men[i].first, g.men[i].second - below);
+        // Along the rope, closest to its top where it swings least; the highest point a ball
+        // can cross under a beam is about 10 pixels down, the head starts about 24 down.
+        for (float below : {8.0f, 11.0f, 14.0f, 17.0f, 20.0f})
+            targets.emplace_back(g.men[i].first, g.men[i].second - below);
     }
     for (size_t i = 0; i + 1 < state.targetsLeft.size(); i += 2)
         targets.emplace_back(state.targetsLeft[i], state.targetsLeft[i + 1]);
@@ -214,11 +233,12 @@ std::vector<Shot> candidates(const LevelGeometry& g, const Outcome& state, int f
     return out;
 }
 
-// Every direction at a few powers: for what no aimed shot finds.
+// Every direction at many powers: for what no aimed shot finds. A rope is a thin target, so
+// the steps stay small: one degree is about seven pixels at the far side of the field.
 std::vector<Shot> sweep(int frame) {
     std::vector<Shot> out;
-    for (float power : {0.3f, 0.45f, 0.6f, 0.75f, 0.9f, 1.0f})
-        for (float a = -180; a < 180; a += 2.5f)
+    for (float power : finePowers())
+        for (float a = -180; a < 180; a += 1.0f)
             out.push_back(Shot{frame, round2(a), round1(hvsolver::dragForPower(power))});
     return out;
 }
@@ -237,6 +257,7 @@ std::vector<Shot> setups(const LevelGeometry& g, const Outcome& state, int frame
 struct Pick {
     double value = -1;
     std::vector<Shot> shots;
+    size_t helped = 0;  // options that helped at the first seed: how forgiving the step is
 };
 
 // The continuation of `plan` that does best at its worst seed. Continuations are
@@ -261,6 +282,7 @@ Pick pickBest(const std::vector<Shot>& plan, const std::vector<std::vector<Shot>
         if (v > 0) ranked.emplace_back(v, i);
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    best.helped = ranked.size();
     if (ranked.size() > 24) ranked.resize(24);
     jobs.clear();
     for (const auto& rk : ranked)
@@ -319,8 +341,8 @@ Result solve(int level, const std::vector<long>& seeds, bool verbose) {
     std::vector<Shot> plan;
     auto report = [&](int frame, const char* kind, size_t aims, const Pick& p) {
         if (verbose)
-            std::fprintf(stderr, "  level %d shot %zu frame %d %s: %zu aims, best %.1f\n", level + 1, plan.size() + 1,
-                         frame, kind, aims, p.value);
+            std::fprintf(stderr, "  level %d shot %zu frame %d %s: %zu aims, %zu helped, best %.1f\n", level + 1,
+                         plan.size() + 1, frame, kind, aims, p.helped, p.value);
     };
     for (int step = 0; step < 40; ++step) {
         const int after = plan.empty() ? kFirstShotFrame : plan.back().frame + kShotGap;
@@ -374,6 +396,29 @@ Result prove(int level, const std::vector<Shot>& plan, const std::vector<long>& 
     return r;
 }
 
+// How forgiving the opening shot is: of every direction and power fired at frame 30 from
+// the level's start, how many save a man (or take a pack) and how many win, at the first seed.
+void survey(int level, const std::vector<long>& seeds) {
+    gLevel = level;
+    const std::vector<Shot> shots = sweep(kFirstShotFrame);
+    std::vector<Job> jobs{Job{{}, seeds[0], kFirstShotFrame + kSettleFrames}};
+    for (const Shot& s : shots) jobs.push_back(Job{{s}, seeds[0], kFirstShotFrame + kSettleFrames});
+    const std::vector<Score> r = runAll(jobs);
+    int helped = 0, won = 0;
+    for (size_t i = 1; i < r.size(); ++i) {
+        helped += value(r[i], r[0]) > 0;
+        won += r[i].won && !r[i].crashed;
+    }
+    std::printf("level %2d: of %zu opening shots %d help, %d win\n", level + 1, shots.size(), helped, won);
+    // Which men the opening shots reach: a man none of them saves needs another way in.
+    const LevelGeometry g = geometryOf(level);
+    for (size_t m = 0; m < g.men.size() && m < 32; ++m) {
+        int saves = 0;
+        for (size_t i = 1; i < r.size(); ++i) saves += !r[i].crashed && (r[i].savedMen >> m & 1);
+        std::printf("  man %zu at (%.0f, %.0f): saved by %d\n", m + 1, g.men[m].first, g.men[m].second, saves);
+    }
+}
+
 // The folder holding "assets": beside the program or any folder above it.
 std::string findResourceRoot() {
     namespace fs = std::filesystem;
@@ -412,7 +457,8 @@ int usage(const char* error) {
                  "  --root DIR  the folder holding assets/ (default: found from the program)\n"
                  "  --save DIR  write each plan found to DIR/level_NN.plan\n"
                  "  --check DIR replay DIR/level_NN.plan instead of searching\n"
-                 "  --replay P  with --level: replay the plan P, \"frame,angle,drag;...\"\n");
+                 "  --replay P  with --level: replay the plan P, \"frame,angle,drag;...\"\n"
+                 "  --survey    count the opening shots (every direction and power) that help and that win\n");
     return 2;
 }
 
@@ -423,6 +469,7 @@ int main(int argc, char** argv) {
     std::vector<long> seeds = {1, 2, 3};
     std::string root;
     bool verbose = true;
+    bool surveyOnly = false;
     std::string replay;
     std::string saveDir, checkDir;
     gJobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
@@ -459,6 +506,8 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !std::filesystem::is_directory(v)) return usage((a + " needs an existing folder").c_str());
             (a == "--save" ? saveDir : checkDir) = v;
+        } else if (a == "--survey") {
+            surveyOnly = true;
         } else if (a == "--quiet") {
             verbose = false;
         } else if (a == "--help" || a == "-h") {
@@ -510,6 +559,13 @@ int main(int argc, char** argv) {
             for (int m : o.manState) std::printf(" %s", m == 0 ? "hanging" : (m == 1 ? "saved" : "dead"));
             std::printf("\n");
         }
+        return 0;
+    }
+    if (surveyOnly) {
+        for (int level : levels) survey(level, seeds);
+        eng::AudioEngine::instance().setBackend(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
         return 0;
     }
     std::vector<Result> results;

@@ -30,27 +30,32 @@ const char* const kLevel3 =
     "<hangetsTop x=\"0.78\" y=\"0.46\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.71\" y=\"0.46\" />"
     "<hangman x=\"0.85\" y=\"0.46\" /></level>";
 
-// Level 4: a crate tower on a wall guards the rope: knock it down or lob over it.
+// Level 4: a crate tower on a wall blocks the straight shot at the man on the island: lob over it.
 const char* const kLevel4 =
     "<level arrows=\"3\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.12\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.25\" w=\"0.075\" h=\"0.36\" />"
-    "<crate x=\"0.45\" y=\"0.457\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.45\" y=\"0.511\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.45\" y=\"0.565\" w=\"0.053\" h=\"0.054\" /><isle x=\"0.76\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.83\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.76\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.76\" y=\"0.68\" /></level>";
+    "<bow x=\"0.12\" y=\"0.2\" /><wall x=\"0.46\" y=\"0.175\" w=\"0.075\" h=\"0.210\" />"
+    "<crate x=\"0.46\" y=\"0.307\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.46\" y=\"0.361\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.46\" y=\"0.415\" w=\"0.053\" h=\"0.054\" />"
+    "<isle x=\"0.7\" y=\"0.34\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.77\" y=\"0.515\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.7\" y=\"0.62\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.62\" />"
+    "</level>";
 
-// Level 5: first auto launcher: hit it and it fires flat at the man on the island.
+// Level 5: the cannon between two pairs of gallows, low and high on each side; the first auto
+// launcher fires flat at the man on the island if it is hit.
 const char* const kLevel5 =
     "<level arrows=\"7\" savedMenNeeded=\"4\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.08\" y=\"0.2\" /><hangetsBottom x=\"0.33\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.26\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.26\" y=\"0.29\" />"
-    "<hangetsBottom x=\"0.69\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.62\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.62\" y=\"0.29\" />"
-    "<hangetsBottom x=\"0.38\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
-    "<hangetsTop x=\"0.45\" y=\"0.51\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.45\" y=\"0.51\" />"
-    "<isle x=\"0.8\" y=\"0.45\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.85\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.78\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.78\" y=\"0.73\" />"
-    "<autoArrow x=\"0.55\" y=\"0.7\" angle=\"-3.2\" /></level>";
+    "<bow x=\"0.5\" y=\"0.2\" /><hangetsBottom x=\"0.23\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.3\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.3\" y=\"0.29\" />"
+    "<hangetsBottom x=\"0.75\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.68\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.68\" y=\"0.29\" /><hangetsBottom x=\"0.05\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
+    "<hangetsTop x=\"0.12\" y=\"0.51\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" />"
+    "<hangman x=\"0.12\" y=\"0.51\" /><isle x=\"0.86\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.93\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.86\" y=\"0.73\" /><autoArrow x=\"0.63\" y=\"0.7\" angle=\"-3.2\" /></level>";
 
 // Level 6: one shot to start with: fly through the ammo packs to earn the shots for four men.
 const char* const kLevel6 =
@@ -61,17 +66,19 @@ const char* const kLevel6 =
     "<arrowPack x=\"0.56\" y=\"0.34\" amount=\"3\" /><arrowPack x=\"0.7\" y=\"0.4\" amount=\"3\" />"
     "<arrowPack x=\"0.84\" y=\"0.34\" amount=\"3\" /><arrowPack x=\"0.25\" y=\"0.52\" amount=\"3\" /></level>";
 
-// Level 7: a tall wall hides two men: a relay of six auto launchers carries shots over it.
+// Level 7: a tall wall hides two men: two relays of three auto launchers carry shots over it.
 const char* const kLevel7 =
     "<level arrows=\"20\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.38\" w=\"0.075\" h=\"0.62\" />"
-    "<isle x=\"0.76\" y=\"0.5\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.83\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.76\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.76\" y=\"0.78\" />"
-    "<hangetsBottom x=\"0.79\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.72\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.72\" y=\"0.29\" />"
-    "<autoArrow x=\"0.24\" y=\"0.36\" angle=\"-70\" /><autoArrow x=\"0.363\" y=\"0.781\" angle=\"10\" />"
-    "<autoArrow x=\"0.548\" y=\"0.729\" angle=\"-7.2\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"-30\" />"
-    "<autoArrow x=\"0.449\" y=\"0.628\" angle=\"-5\" /><autoArrow x=\"0.667\" y=\"0.642\" angle=\"78.9\" /></level>";
+    "<isle x=\"0.76\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.83\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.76\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.76\" y=\"0.78\" /><hangetsBottom x=\"0.79\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.72\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.72\" y=\"0.29\" /><autoArrow x=\"0.24\" y=\"0.36\" angle=\"-70\" />"
+    "<autoArrow x=\"0.363\" y=\"0.79\" angle=\"0\" /><autoArrow x=\"0.56\" y=\"0.781\" angle=\"6\" />"
+    "<autoArrow x=\"0.2\" y=\"0.55\" angle=\"-41.7\" /><autoArrow x=\"0.47\" y=\"0.84\" angle=\"71.6\" />"
+    "<autoArrow x=\"0.6\" y=\"0.28\" angle=\"8\" /></level>";
 
 // Level 8: a crate pyramid shields the man: blast a way through it or lob just over.
 const char* const kLevel8 =
