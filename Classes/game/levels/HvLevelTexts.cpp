@@ -145,12 +145,12 @@ const char* const kLevel13 =
     "<wall x=\"0.735\" y=\"0.57\" w=\"0.075\" h=\"0.12\" /><wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" />"
     "<arrowPack x=\"0.62\" y=\"0.22\" amount=\"3\" /></level>";
 
-// Level 14: five men under one slanting beam: a shot along its underside frees several at once.
+// Level 14: five men under one slanting beam, the cannon below its line: a shot along its underside frees several at once.
 const char* const kLevel14 =
     "<level arrows=\"6\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.12\" y=\"0.18\" /><hangetsTop x=\"0.55\" y=\"0.52\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
-    "<hangman x=\"0.44\" y=\"0.36\" /><hangman x=\"0.495\" y=\"0.434\" /><hangman x=\"0.55\" y=\"0.507\" />"
-    "<hangman x=\"0.605\" y=\"0.581\" /><hangman x=\"0.66\" y=\"0.655\" /></level>";
+    "<bow x=\"0.2\" y=\"0.12\" /><hangetsTop x=\"0.45\" y=\"0.55\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
+    "<hangman x=\"0.34\" y=\"0.39\" /><hangman x=\"0.395\" y=\"0.464\" /><hangman x=\"0.45\" y=\"0.537\" />"
+    "<hangman x=\"0.505\" y=\"0.611\" /><hangman x=\"0.56\" y=\"0.685\" /></level>";
 
 // Level 15: one shot: take the ammo pack on the way to the first rope.
 const char* const kLevel15 =
