@@ -107,11 +107,13 @@ const char* const kLevel10 =
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.6\" y=\"0.36\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.67\" y=\"0.535\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.6\" y=\"0.64\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.6\" y=\"0.64\" />"
-    "<isle x=\"0.86\" y=\"0.24\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.93\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.86\" y=\"0.52\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.86\" y=\"0.52\" />"
-    "<autoArrow x=\"0.22\" y=\"0.34\" angle=\"-50\" /><autoArrow x=\"0.381\" y=\"0.581\" angle=\"20\" />"
-    "<autoArrow x=\"0.542\" y=\"0.496\" angle=\"-57.6\" /><autoArrow x=\"0.3\" y=\"0.22\" angle=\"0\" />"
-    "<autoArrow x=\"0.487\" y=\"0.212\" angle=\"-30\" /><autoArrow x=\"0.663\" y=\"0.338\" angle=\"-32.9\" /></level>";
+    "<isle x=\"0.86\" y=\"0.24\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.93\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.52\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.86\" y=\"0.52\" /><autoArrow x=\"0.22\" y=\"0.34\" angle=\"-50\" />"
+    "<autoArrow x=\"0.381\" y=\"0.581\" angle=\"20\" /><autoArrow x=\"0.542\" y=\"0.496\" angle=\"-57.6\" />"
+    "<autoArrow x=\"0.3\" y=\"0.22\" angle=\"0\" /><autoArrow x=\"0.72\" y=\"0.18\" angle=\"-85.3\" />"
+    "<autoArrow x=\"0.74\" y=\"0.49\" angle=\"-1\" /></level>";
 
 // Level 11: one ball for two shielded men: send it through two launchers whose relays reach round the shields.
 const char* const kLevel11 =
@@ -123,27 +125,30 @@ const char* const kLevel11 =
     "<autoArrow x=\"0.6\" y=\"0.645\" angle=\"-179\" /><autoArrow x=\"0.279\" y=\"0.535\" angle=\"18.6\" />"
     "<autoArrow x=\"0.95\" y=\"0.12\" angle=\"-98\" /><autoArrow x=\"0.92\" y=\"0.395\" angle=\"-178.8\" /></level>";
 
-// Level 12: a launcher at the open end of a long beam fires along it and frees both men.
+// Level 12: the long beam's post shields its two men: the launcher at the beam's open end fires
+// along it and frees both.
 const char* const kLevel12 =
     "<level arrows=\"10\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.23\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.3\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.3\" y=\"0.73\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.35\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.37\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.3\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.3\" y=\"0.63\" />"
     "<hangetsBottom x=\"0.5\" y=\"0.27\" w=\"0.016\" h=\"0.4\" />"
     "<hangetsTop x=\"0.68\" y=\"0.46\" w=\"0.34\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.46\" />"
-    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.91\" y=\"0.439\" angle=\"-177.5\" /></level>";
+    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.88\" y=\"0.43\" angle=\"-178\" /></level>";
 
 // Level 13: brick walls on the islands and a block in the air: find the arcs over them.
 const char* const kLevel13 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.35\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.53\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.46\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.46\" y=\"0.63\" />"
-    "<wall x=\"0.4\" y=\"0.47\" w=\"0.075\" h=\"0.12\" /><isle x=\"0.8\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.87\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.73\" />"
-    "<wall x=\"0.735\" y=\"0.57\" w=\"0.075\" h=\"0.12\" /><wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" />"
-    "<arrowPack x=\"0.62\" y=\"0.22\" amount=\"3\" /></level>";
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.2\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.53\" y=\"0.375\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.46\" y=\"0.48\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.46\" y=\"0.48\" /><wall x=\"0.4\" y=\"0.29\" w=\"0.075\" h=\"0.06\" />"
+    "<isle x=\"0.84\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.91\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.84\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.84\" y=\"0.78\" /><wall x=\"0.775\" y=\"0.59\" w=\"0.075\" h=\"0.06\" />"
+    "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" amount=\"3\" />"
+    "</level>";
 
 // Level 14: five men under one slanting beam, the cannon below its line: a shot along its underside frees several at once.
 const char* const kLevel14 =
