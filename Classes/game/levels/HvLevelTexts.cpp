@@ -129,13 +129,13 @@ const char* const kLevel12 =
 // Level 13: brick walls on the islands and a block in the air: find the arcs over them.
 const char* const kLevel13 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.35\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.53\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.46\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.46\" y=\"0.63\" />"
-    "<wall x=\"0.4\" y=\"0.47\" w=\"0.075\" h=\"0.12\" /><isle x=\"0.8\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.25\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.53\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.46\" y=\"0.53\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.46\" y=\"0.53\" />"
+    "<wall x=\"0.4\" y=\"0.37\" w=\"0.075\" h=\"0.12\" /><isle x=\"0.8\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.87\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.8\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.73\" />"
-    "<wall x=\"0.735\" y=\"0.57\" w=\"0.075\" h=\"0.12\" /><wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" />"
+    "<wall x=\"0.735\" y=\"0.54\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" />"
     "<arrowPack x=\"0.62\" y=\"0.22\" amount=\"3\" /></level>";
 
 // Level 14: five men under one slanting beam, the cannon below its line: a shot along its underside frees several at once.
