@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes docs/levels.png: the first seconds of every level side by side, for reviewing the
+# Writes docs/levels.jpg: the first seconds of every level side by side, for reviewing the
 # level layouts at a glance. Needs a built game (scripts/test.sh or scripts/play.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,5 +16,5 @@ for n in $(seq 1 30); do
     -gravity SouthEast -fill white -stroke black \
     -strokewidth 1 -pointsize 30 -annotate +12+8 "$n" "$tmp/level_$(printf %02d "$n").png"
 done
-montage "$tmp"/level_*.png -tile 5x6 -geometry 640x360+4+4 -background '#333333' docs/levels.png
-echo "level_sheet: docs/levels.png ($(stat -c %s docs/levels.png) bytes)"
+montage "$tmp"/level_*.png -tile 5x6 -geometry 480x270+4+4 -background "#333333" -quality 85 docs/levels.jpg
+echo "level_sheet: docs/levels.jpg ($(stat -c %s docs/levels.jpg) bytes)"
