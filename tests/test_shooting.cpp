@@ -258,4 +258,20 @@ TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
     delete ball;
 }
 
+// A ball that rolls along a block touches it hundreds of times; it must stay a body the
+// world can step (dividing its density without end took the program down in Box2D).
+TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
+    KrGame* game = start();
+    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), 0);
+    for (int contact = 0; contact < 200; ++contact) ball->onStickIn();
+    b2Body* body = ball->getBody();
+    EXPECT_FLOAT_EQ(body->GetFixtureList()->GetDensity(), HvArrow::MIN_DENSITY);
+    EXPECT_GT(body->GetMass(), 0.0f);
+    EXPECT_GT(body->GetInertia(), 0.0f);
+    body->ApplyLinearImpulseToCenter(b2Vec2(0.01f, 0), true);
+    for (int i = 0; i < 60; ++i) game->getWorld()->Step(1.0f / 60, 8, 3);
+    EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
+    delete ball;
+}
+
 }  // namespace

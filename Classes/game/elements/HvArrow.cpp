@@ -1,5 +1,6 @@
 #include "game/elements/HvArrow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "KrAppSettings.h"
@@ -60,8 +61,11 @@ void HvArrow::setIsHit(bool hit) {
 }
 
 void HvArrow::onStickIn() {
+    // A ball rolling along a block touches it again and again; dividing without end takes the
+    // mass to a denormal, Box2D's inertia to zero and the program down with its assertion.
+    // After MIN_DENSITY (four block contacts) the ball is light enough to push nothing.
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-        f->SetDensity(static_cast<float>(f->GetDensity() * 0.1));
+        f->SetDensity(std::max(MIN_DENSITY, static_cast<float>(f->GetDensity() * 0.1)));
     body->ResetMassData();
     enableSleep();
 }

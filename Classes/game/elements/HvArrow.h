@@ -14,6 +14,8 @@ class HvHangedMan;
 class HvArrow {
 public:
     static const float CANNON_BALL_VIEW_RADIUS;
+    // The lightest a spent ball gets (its fixture density), however often it touches blocks.
+    static constexpr float MIN_DENSITY = 0.0016f;
     static const float CANNON_BALL_VIEW_SCALE;
 
     // position in metres, angle in radians
@@ -27,7 +29,7 @@ public:
 
     void setIsHit(bool hit);
     bool getIsHit() const { return isHit; }
-    // Touched a solid block: ten times lighter, and no more turning.
+    // Touched a solid block: ten times lighter (down to MIN_DENSITY), and no more turning.
     void onStickIn();
     void enableSleep();
     void onHitHanged() { hitHanged = true; }
