@@ -80,15 +80,18 @@ const char* const kLevel7 =
     "<autoArrow x=\"0.2\" y=\"0.55\" angle=\"-41.7\" /><autoArrow x=\"0.47\" y=\"0.84\" angle=\"71.6\" />"
     "<autoArrow x=\"0.6\" y=\"0.28\" angle=\"8\" /></level>";
 
-// Level 8: a crate pyramid shields the man: blast a way through it or lob just over.
+// Level 8: a stack of crates shields the man's rope from the straight shot: lob just over it.
 const char* const kLevel8 =
     "<level arrows=\"15\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.89\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.82\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.82\" y=\"0.29\" />"
-    "<crate x=\"0.56\" y=\"0.097\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.615\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.67\" y=\"0.097\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.588\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.642\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.615\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.615\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /></level>";
+    "<hangetsTop x=\"0.82\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.82\" y=\"0.29\" /><crate x=\"0.56\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.615\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.67\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.56\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.67\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.615\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.615\" y=\"0.205\" w=\"0.053\" h=\"0.054\" /></level>";
 
 // Level 9: walls shield the ropes: drop a ball into the gap behind a wall onto the launcher there.
 const char* const kLevel9 =
