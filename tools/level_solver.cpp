@@ -13,7 +13,7 @@
 // that saves the most men (or collects an ammo pack) at every seed, keeps it and goes
 // on, replaying the whole plan from scratch each time (the physics cannot be rewound).
 // Candidate aims are the ballistic arcs through each hanging man's rope, each auto
-// launcher and each ammo pack at a range of powers; a coarse sweep of every direction
+// launcher and each ammo pack at a range of powers; a sweep of every direction, degree by degree,
 // follows when none of them helps. Plays run in forked worker processes.
 //
 // Exit status: 0 when every requested level was solved, 1 when one was not, 2 on a bad

@@ -80,15 +80,18 @@ const char* const kLevel7 =
     "<autoArrow x=\"0.2\" y=\"0.55\" angle=\"-41.7\" /><autoArrow x=\"0.47\" y=\"0.84\" angle=\"71.6\" />"
     "<autoArrow x=\"0.6\" y=\"0.28\" angle=\"8\" /></level>";
 
-// Level 8: a crate pyramid shields the man: blast a way through it or lob just over.
+// Level 8: a stack of crates shields the man's rope from the straight shot: lob just over it.
 const char* const kLevel8 =
     "<level arrows=\"15\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.89\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.82\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.82\" y=\"0.29\" />"
-    "<crate x=\"0.56\" y=\"0.097\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.615\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.67\" y=\"0.097\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.588\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.642\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.615\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.615\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /></level>";
+    "<hangetsTop x=\"0.82\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.82\" y=\"0.29\" /><crate x=\"0.56\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.615\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.67\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.56\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.67\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.615\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.615\" y=\"0.205\" w=\"0.053\" h=\"0.054\" /></level>";
 
 // Level 9: walls shield the ropes: drop a ball into the gap behind a wall onto the launcher there.
 const char* const kLevel9 =
@@ -150,12 +153,15 @@ const char* const kLevel13 =
     "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" amount=\"3\" />"
     "</level>";
 
-// Level 14: five men under one slanting beam, the cannon below its line: a shot along its underside frees several at once.
+// Level 14: five men under one slanting beam, the cannon on its open side: a shot rising under
+// the beam can free two at once.
 const char* const kLevel14 =
     "<level arrows=\"6\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.2\" y=\"0.12\" /><hangetsTop x=\"0.45\" y=\"0.55\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
-    "<hangman x=\"0.34\" y=\"0.39\" /><hangman x=\"0.395\" y=\"0.464\" /><hangman x=\"0.45\" y=\"0.537\" />"
-    "<hangman x=\"0.505\" y=\"0.611\" /><hangman x=\"0.56\" y=\"0.685\" /></level>";
+    "<bow x=\"0.88\" y=\"0.18\" />"
+    "<hangetsTop x=\"0.55\" y=\"0.52\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
+    "<hangman x=\"0.375\" y=\"0.274\" /><hangman x=\"0.463\" y=\"0.390\" />"
+    "<hangman x=\"0.550\" y=\"0.507\" /><hangman x=\"0.637\" y=\"0.624\" />"
+    "<hangman x=\"0.725\" y=\"0.740\" /></level>";
 
 // Level 15: one shot: take the ammo pack on the way to the first rope.
 const char* const kLevel15 =
