@@ -62,9 +62,9 @@ const char* const kLevel6 =
     "<level arrows=\"1\" savedMenNeeded=\"4\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.55\" y=\"0.75\" w=\"0.6\" h=\"0.06\" /><hangman x=\"0.34\" y=\"0.72\" />"
     "<hangman x=\"0.48\" y=\"0.72\" /><hangman x=\"0.62\" y=\"0.72\" /><hangman x=\"0.76\" y=\"0.72\" />"
-    "<arrowPack x=\"0.28\" y=\"0.34\" amount=\"3\" /><arrowPack x=\"0.42\" y=\"0.4\" amount=\"3\" />"
-    "<arrowPack x=\"0.56\" y=\"0.34\" amount=\"3\" /><arrowPack x=\"0.7\" y=\"0.4\" amount=\"3\" />"
-    "<arrowPack x=\"0.84\" y=\"0.34\" amount=\"3\" /><arrowPack x=\"0.25\" y=\"0.52\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.28\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.42\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<arrowPack x=\"0.56\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.7\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<arrowPack x=\"0.84\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.25\" y=\"0.52\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 7: a tall wall hides two men: two relays of three auto launchers carry shots over it.
 const char* const kLevel7 =
@@ -102,7 +102,7 @@ const char* const kLevel9 =
     "<hangetsTop x=\"0.85\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.85\" y=\"0.29\" />"
     "<wall x=\"0.28\" y=\"0.22\" w=\"0.075\" h=\"0.3\" /><wall x=\"0.63\" y=\"0.22\" w=\"0.075\" h=\"0.3\" />"
     "<autoArrow x=\"0.37\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.72\" y=\"0.265\" angle=\"-1.3\" />"
-    "<arrowPack x=\"0.37\" y=\"0.62\" amount=\"3\" /><arrowPack x=\"0.72\" y=\"0.66\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 10: two relays of three auto launchers reach the men on the far islands.
 const char* const kLevel10 =
@@ -150,7 +150,7 @@ const char* const kLevel13 =
     "<hangetsBottom x=\"0.91\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.84\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
     "<hangman x=\"0.84\" y=\"0.78\" /><wall x=\"0.775\" y=\"0.59\" w=\"0.075\" h=\"0.06\" />"
-    "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" amount=\"3\" />"
+    "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
     "</level>";
 
 // Level 14: five men under one slanting beam, the cannon on its open side: a shot rising under
@@ -168,7 +168,7 @@ const char* const kLevel15 =
     "<level arrows=\"1\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.5\" y=\"0.63\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.5\" y=\"0.6\" />"
     "<wall x=\"0.82\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.82\" y=\"0.42\" />"
-    "<arrowPack x=\"0.255\" y=\"0.382\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.255\" y=\"0.382\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 16: bricks between the men under a long beam: no shot runs along the row, each rope
 // needs its own rising shot into its gap.
@@ -193,7 +193,7 @@ const char* const kLevel17 =
     "<autoArrow x=\"0.42\" y=\"0.57\" angle=\"75.4\" /><autoArrow x=\"0.46\" y=\"0.36\" angle=\"-7.5\" />"
     "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"74.8\" />"
     "<autoArrow x=\"0.7\" y=\"0.22\" angle=\"-7.8\" /><autoArrow x=\"0.93\" y=\"0.25\" angle=\"-90\" />"
-    "<autoArrow x=\"0.93\" y=\"0.643\" angle=\"-180\" /></level>";
+    "<autoArrow x=\"0.93\" y=\"0.643\" angle=\"-179\" /></level>";
 
 // Level 18: a V-shaped tray of crates hides the high man from flat shots: lob over it, through
 // the ammo packs above it; the low man is a flat shot under it.
@@ -208,7 +208,7 @@ const char* const kLevel18 =
     "<crate x=\"0.5\" y=\"0.35\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.445\" y=\"0.38\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.555\" y=\"0.38\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.5\" y=\"0.41\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.4\" y=\"0.415\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.415\" w=\"0.053\" h=\"0.054\" />"
-    "<arrowPack x=\"0.42\" y=\"0.63\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.42\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 19: a wall and the post close the low rope off from the bow: hit the launcher behind the man.
 const char* const kLevel19 =
@@ -274,8 +274,8 @@ const char* const kLevel23 =
     "<crate x=\"0.27\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.27\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.27\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.323\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.323\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.323\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.323\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /><arrowPack x=\"0.3\" y=\"0.45\" amount=\"3\" />"
-    "<arrowPack x=\"0.62\" y=\"0.7\" amount=\"3\" /></level>";
+    "<crate x=\"0.323\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /><arrowPack x=\"0.3\" y=\"0.45\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<arrowPack x=\"0.62\" y=\"0.7\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 24: one shot for five men: take the pack, let two launchers sweep the long beams.
 const char* const kLevel24 =
@@ -288,7 +288,7 @@ const char* const kLevel24 =
     "<hangetsBottom x=\"0.36\" y=\"0.615\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.29\" y=\"0.72\" />"
     "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
-    "<arrowPack x=\"0.16\" y=\"0.4\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.16\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 25: sixteen crates wall the man in from the front: hit the launcher behind him.
 const char* const kLevel25 =
@@ -317,7 +317,7 @@ const char* const kLevel26 =
     "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-62.7\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"4.2\" />"
     "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"55.4\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
     "<autoArrow x=\"0.75\" y=\"0.35\" angle=\"-24.4\" /><autoArrow x=\"0.93\" y=\"0.45\" angle=\"-90\" />"
-    "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-180\" /></level>";
+    "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-179\" /></level>";
 
 // Level 27: no ground, five men: two pairs hang level, so one flat shot can free a pair.
 const char* const kLevel27 =
@@ -327,7 +327,7 @@ const char* const kLevel27 =
     "<wall x=\"0.62\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.62\" y=\"0.42\" />"
     "<wall x=\"0.77\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.77\" y=\"0.42\" />"
     "<wall x=\"0.86\" y=\"0.75\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.86\" y=\"0.72\" />"
-    "<arrowPack x=\"0.3\" y=\"0.2\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.3\" y=\"0.2\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 28: a brick cage on the island: the rope can only be reached through its window.
 const char* const kLevel28 =
@@ -346,7 +346,7 @@ const char* const kLevel29 =
     "<hangetsTop x=\"0.26\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.26\" y=\"0.78\" />"
     "<isle x=\"0.8\" y=\"0.28\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.87\" y=\"0.455\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.8\" y=\"0.56\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.56\" />"
-    "<arrowPack x=\"0.55\" y=\"0.55\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.55\" y=\"0.55\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 30: finale without ground: eight men under eight blocks, every one must be saved.
 const char* const kLevel30 =
