@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureStage.h"
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
 #include "audio/AudioEngine.h"
@@ -27,14 +28,6 @@
 
 namespace {
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom
-    const uint8_t* at(int x, int yFromTop) const {
-        return &rgba[(static_cast<size_t>(yFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-    }
-};
-
 int colourDistance(const uint8_t* a, const uint8_t* b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
@@ -42,38 +35,11 @@ int colourDistance(const uint8_t* a, const uint8_t* b) {
 class LevelPictureTest : public ::testing::TestWithParam<eng::Size> {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        eng::PlatformOptions window;
-        window.width = static_cast<int>(GetParam().width);
-        window.height = static_cast<int>(GetParam().height);
-        std::string error;
-        platform = eng::SdlPlatform::create(window, &error);
-        ASSERT_TRUE(platform) << error;
-        ASSERT_EQ(platform->drawableSize(), GetParam()) << "the window did not get the asked size";
-
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(platform.get());
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setResourceRoot(HANGETS_SOURCE_DIR);
-        files.clearSearchPaths();
-        files.addSearchPath("assets");
-        dataDir = std::filesystem::temp_directory_path() / ("hangets-picture-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dataDir);
-        eng::UserDefault::instance().setFilePath((dataDir / "store.txt").string());
-        eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
-        KrAppSettings::releaseInstance();
-        KrSoundManager::releaseInstance();
-        KrAppSettings::instance()->init();
+        const std::string error = stage.open(static_cast<int>(GetParam().width), static_cast<int>(GetParam().height));
+        ASSERT_TRUE(error.empty()) << error;
+        ASSERT_EQ(stage.platform().drawableSize(), GetParam()) << "the window did not get the asked size";
     }
-
-    void TearDown() override {
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(nullptr);
-        eng::AudioEngine::instance().setBackend(nullptr);
-        platform.reset();
-        std::filesystem::remove_all(dataDir);
-    }
+    void TearDown() override { stage.close(); }
 
     // Shows the scene for a few frames and reads the last one back.
     Frame render(eng::Scene* scene, const std::string& name) {
@@ -82,26 +48,10 @@ protected:
             director.replaceScene(scene);
         else
             director.runWithScene(scene);
-        for (int i = 0; i < 5; ++i) {
-            director.step(1.0f / 60.0f);
-            if (i < 4) platform->present();
-        }
-        Frame frame;
-        frame.width = static_cast<int>(GetParam().width);
-        frame.height = static_cast<int>(GetParam().height);
-        EXPECT_TRUE(platform->graphics().readPixels(frame.width, frame.height, frame.rgba));
-        platform->present();
-        const std::string dir = std::string(HANGETS_TEST_OUTPUT_DIR) + "/picture";
-        std::filesystem::create_directories(dir);
-        std::string error;
-        const std::string path = dir + "/" + name + "_" + std::to_string(frame.width) + "x" +
-                                 std::to_string(frame.height) + ".png";
-        EXPECT_TRUE(eng::writePng(path, frame.width, frame.height, frame.rgba, &error)) << error;
-        return frame;
+        return stage.render(5, name);
     }
 
-    std::unique_ptr<eng::SdlPlatform> platform;
-    std::filesystem::path dataDir;
+    PictureStage stage;
 };
 
 TEST_P(LevelPictureTest, GroundSlabCoversTheBottomOfTheScreenAcrossTheWholeWidth) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureStage.h"
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
 #include "audio/AudioEngine.h"
@@ -61,14 +62,6 @@ public:
     static EmptyWindow* create() { return eng::createAutoreleased(new (std::nothrow) EmptyWindow()); }
 };
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom
-    const uint8_t* at(int x, int yFromTop) const {
-        return &rgba[(static_cast<size_t>(yFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-    }
-};
-
 // Pixel box, y from the bottom of the screen, as the layouts give it.
 struct Box {
     int left = 0, bottom = 0, right = -1, top = -1;
@@ -103,64 +96,21 @@ void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 class WindowPictureTest : public ::testing::TestWithParam<WindowCase> {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        eng::PlatformOptions window;
-        window.width = kWidth;
-        window.height = kHeight;
-        std::string error;
-        platform = eng::SdlPlatform::create(window, &error);
-        ASSERT_TRUE(platform) << error;
-
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(platform.get());
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setResourceRoot(HANGETS_SOURCE_DIR);
-        files.clearSearchPaths();
-        files.addSearchPath("assets");
-        dataDir = std::filesystem::temp_directory_path() / ("hangets-windows-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dataDir);
-        eng::UserDefault::instance().setFilePath((dataDir / "store.txt").string());
-        eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
-        KrAppSettings::releaseInstance();
-        KrSoundManager::releaseInstance();
+        const std::string error = stage.open(kWidth, kHeight);
+        ASSERT_TRUE(error.empty()) << error;
         HvWindowManager::releaseInstance();
-        KrAppSettings::instance()->init();
     }
-
     void TearDown() override {
         eng::Director::instance().reset();
         HvWindowManager::releaseInstance();
-        eng::Director::instance().setPlatform(nullptr);
-        eng::AudioEngine::instance().setBackend(nullptr);
-        platform.reset();
-        std::filesystem::remove_all(dataDir);
+        stage.close();
     }
 
     // Runs a few frames (past the shade's fade-in) and reads the last one back.
-    Frame render(const std::string& name) {
-        eng::Director& director = eng::Director::instance();
-        for (int i = 0; i < 20; ++i) {
-            director.step(1.0f / 60.0f);
-            if (i < 19) platform->present();
-        }
-        Frame frame;
-        frame.width = kWidth;
-        frame.height = kHeight;
-        EXPECT_TRUE(platform->graphics().readPixels(frame.width, frame.height, frame.rgba));
-        platform->present();
-        const std::string dir = std::string(HANGETS_TEST_OUTPUT_DIR) + "/picture";
-        std::filesystem::create_directories(dir);
-        std::string error;
-        const std::string path =
-            dir + "/" + name + "_" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ".png";
-        EXPECT_TRUE(eng::writePng(path, frame.width, frame.height, frame.rgba, &error)) << error;
-        return frame;
-    }
+    Frame render(const std::string& name) { return stage.render(20, name); }
 
     static constexpr int kWidth = 1280, kHeight = 720;
-    std::unique_ptr<eng::SdlPlatform> platform;
-    std::filesystem::path dataDir;
+    PictureStage stage;
 };
 
 TEST_P(WindowPictureTest, TheWindowIsDrawnWhereItsLayoutPutsIt) {
