@@ -226,7 +226,7 @@ TEST_F(ActionTest, FadeToGoesFromTheOpacityAtStart) {
         stepFrames(30);
         EXPECT_EQ(s->getOpacity(), c.to);
         ASSERT_EQ(drawnQuads().size(), 1u);
-        EXPECT_EQ(drawnQuads()[0][0].a, c.to) << "the sprite draws what it shows";
+        EXPECT_EQ(drawnQuads()[0].bl.a, c.to) << "the sprite draws what it shows";
         s->removeFromParent();
     }
 }

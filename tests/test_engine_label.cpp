@@ -10,7 +10,7 @@
 #include "render/HeadlessDevice.h"
 #include "render/ImageWriter.h"
 #include "scene/Scene.h"
-#include "support/HeadlessTest.h"
+#include "support/StageTest.h"
 #include "text/BMFont.h"
 #include "text/Label.h"
 #include "text/TTFontCache.h"
@@ -41,33 +41,16 @@ std::string latinFont() {
     const std::string var = latinFont();                               \
     if (var.empty()) GTEST_SKIP() << "no TrueType font on this machine"
 
-struct Quad {
-    Vertex bl, br, tl, tr;
-};
-
-std::vector<Quad> lastQuads(const eng::HeadlessDevice& device) {
-    const auto& v = device.lastFrameVertices();
-    std::vector<Quad> out;
-    for (size_t i = 0; i + 3 < v.size(); i += 4) out.push_back(Quad{v[i], v[i + 1], v[i + 2], v[i + 3]});
-    return out;
-}
-
-class LabelTest : public HeadlessTest {
+class LabelTest : public StageTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        _scene = eng::Scene::create();
-        eng::Director::instance().runWithScene(_scene);
-    }
     // Puts the label's bottom-left at `at` and draws a frame.
     std::vector<Quad> drawAlone(Label* label, Vec2 at = Vec2(100, 50)) {
         label->setAnchorPoint(Vec2(0, 0));
         label->setPosition(at);
-        if (!label->getParent()) _scene->addChild(label);
+        if (!label->getParent()) scene()->addChild(label);
         stepFrames(1);
-        return lastQuads(device());
+        return drawnQuads();
     }
-    eng::Scene* _scene = nullptr;
 };
 
 // --- TrueType
@@ -114,12 +97,12 @@ TEST_F(LabelTest, CentredTextLandsOnWholePixels) {
     REQUIRE_FONT(font);
     for (const char* text : {"i", "ii", "iii", "Wi"}) {
         SCOPED_TRACE(text);
-        _scene->removeAllChildren();
+        scene()->removeAllChildren();
         Label* label = Label::createWithTTF(text, font, 17);
         label->setPosition(640, 360.5f);
-        _scene->addChild(label);
+        scene()->addChild(label);
         stepFrames(1);
-        auto quads = lastQuads(device());
+        auto quads = drawnQuads();
         ASSERT_EQ(quads.size(), 1u);
         EXPECT_EQ(quads[0].bl.x, std::round(quads[0].bl.x));
         EXPECT_EQ(quads[0].bl.y, std::round(quads[0].bl.y));
@@ -285,13 +268,13 @@ TEST_F(LabelTest, ColourAndOpacityModulateTheQuad) {
     eng::Node* parent = eng::Node::create();
     parent->setCascadeOpacityEnabled(true);
     parent->setOpacity(102);
-    _scene->addChild(parent);
+    scene()->addChild(parent);
     Label* label = Label::createWithTTF("fade", font, 20);
     label->setColor(eng::Color3B(255, 128, 0));
     label->setOpacity(128);
     parent->addChild(label);
     stepFrames(1);
-    auto quads = lastQuads(device());
+    auto quads = drawnQuads();
     ASSERT_EQ(quads.size(), 1u);
     for (const Vertex& v : {quads[0].bl, quads[0].tr}) {
         EXPECT_EQ(v.r, 255);
@@ -428,7 +411,7 @@ TEST_F(BitmapLabelTest, LineWidthsKerningAndLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        _scene->removeAllChildren();
+        scene()->removeAllChildren();
         Label* label = Label::createWithBMFont("fonts/digits.fnt", c.text);
         EXPECT_EQ(label->getContentSize(), c.size);
         auto quads = drawAlone(label, Vec2(0, 0));
@@ -438,7 +421,7 @@ TEST_F(BitmapLabelTest, LineWidthsKerningAndLines) {
         }
     }
     // Two lines: the first line's glyphs hang from the label's top.
-    _scene->removeAllChildren();
+    scene()->removeAllChildren();
     auto quads = drawAlone(Label::createWithBMFont("fonts/digits.fnt", "1\n22"), Vec2(0, 0));
     ASSERT_EQ(quads.size(), 3u);
     EXPECT_FLOAT_EQ(quads[0].tl.y, 40 - 3);
@@ -468,7 +451,7 @@ TEST_F(BitmapLabelTest, LabelsOfOneFontBatchAndTakeTheirColour) {
     eng::Node* row = eng::Node::create();
     row->setCascadeOpacityEnabled(true);
     row->setOpacity(128);
-    _scene->addChild(row);
+    scene()->addChild(row);
     for (const char* text : {"12", "3", "123"}) {
         Label* label = Label::createWithBMFont("fonts/digits.fnt", text);
         label->setColor(eng::Color3B(255, 0, 100));
@@ -586,7 +569,7 @@ TEST_F(LabelTest, GameBitmapFontsLoad) {
         if (!eng::FileUtils::instance().isFileExist(fnt)) continue;
         any = true;
         SCOPED_TRACE(fnt);
-        _scene->removeAllChildren();
+        scene()->removeAllChildren();
         Label* label = Label::createWithBMFont(fnt, "Level 30: 0123456789");
         ASSERT_TRUE(label->hasFont());
         EXPECT_GT(label->getContentSize().width, 0);

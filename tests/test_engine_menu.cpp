@@ -116,7 +116,7 @@ TEST_F(MenuTest, AnItemShowsThePictureOfItsState) {
     EXPECT_EQ(disabled->getDisplayedColor(), eng::Color3B(255, 0, 0));
     ASSERT_EQ(drawnQuads().size(), 1u);
     stepFrames(1);
-    EXPECT_EQ(drawnQuads()[0][0].a, 100);
+    EXPECT_EQ(drawnQuads()[0].bl.a, 100);
 }
 
 TEST_F(MenuTest, MissingPicturesFallBackToTheNormalOne) {
@@ -414,23 +414,23 @@ TEST_F(WidgetTest, AnImageViewShowsTheWholePictureOrOneCell) {
     stepFrames(1);
     auto quads = drawnQuads();
     ASSERT_EQ(quads.size(), 1u);
-    EXPECT_EQ(quads[0][0].x, 68);  // bottom-left corner, u 0, v 1 (pictures run top to bottom)
-    EXPECT_EQ(quads[0][0].y, 84);
-    EXPECT_EQ(quads[0][0].u, 0);
-    EXPECT_EQ(quads[0][0].v, 1);
-    EXPECT_EQ(quads[0][3].u, 1);
-    EXPECT_EQ(quads[0][3].v, 0);
+    EXPECT_EQ(quads[0].bl.x, 68);  // bottom-left corner, u 0, v 1 (pictures run top to bottom)
+    EXPECT_EQ(quads[0].bl.y, 84);
+    EXPECT_EQ(quads[0].bl.u, 0);
+    EXPECT_EQ(quads[0].bl.v, 1);
+    EXPECT_EQ(quads[0].tr.u, 1);
+    EXPECT_EQ(quads[0].tr.v, 0);
 
     v->setTextureRect(Rect(32, 0, 16, 16));  // the top row's third cell
     EXPECT_EQ(v->getContentSize(), Size(16, 16));
     stepFrames(1);
     quads = drawnQuads();
     ASSERT_EQ(quads.size(), 1u);
-    EXPECT_EQ(quads[0][0].x, 92);
-    EXPECT_EQ(quads[0][0].u, 0.5f);
-    EXPECT_EQ(quads[0][0].v, 0.5f);
-    EXPECT_EQ(quads[0][3].u, 0.75f);
-    EXPECT_EQ(quads[0][3].v, 0);
+    EXPECT_EQ(quads[0].bl.x, 92);
+    EXPECT_EQ(quads[0].bl.u, 0.5f);
+    EXPECT_EQ(quads[0].bl.v, 0.5f);
+    EXPECT_EQ(quads[0].tr.u, 0.75f);
+    EXPECT_EQ(quads[0].tr.v, 0);
 
     ImageView* missing = ImageView::create("no/such/picture.png");
     ASSERT_NE(missing, nullptr) << "reported, shown as the stand-in";

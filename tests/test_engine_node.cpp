@@ -236,9 +236,10 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhereEnabled) {
     ASSERT_EQ(quads.size(), 4u);
     const uint8_t alphas[] = {128, 64, 64, 128};
     for (size_t i = 0; i < 4; ++i)
-        for (const eng::Vertex& v : quads[i]) EXPECT_EQ(v.a, alphas[i]) << "quad " << i;
-    EXPECT_EQ(quads[1][0].r, 128);
-    EXPECT_EQ(quads[1][0].g, 0);
+        for (const eng::Vertex& v : {quads[i].bl, quads[i].br, quads[i].tl, quads[i].tr})
+            EXPECT_EQ(v.a, alphas[i]) << "quad " << i;
+    EXPECT_EQ(quads[1].bl.r, 128);
+    EXPECT_EQ(quads[1].bl.g, 0);
 
     parent->setCascadeOpacityEnabled(false);
     EXPECT_EQ(child->getDisplayedOpacity(), 128) << "disabling gives children their own opacity back";

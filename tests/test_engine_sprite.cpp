@@ -6,7 +6,7 @@
 #include "render/Texture2D.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
-#include "support/HeadlessTest.h"
+#include "support/StageTest.h"
 
 namespace {
 
@@ -17,38 +17,16 @@ using eng::Texture2D;
 using eng::Vec2;
 using eng::Vertex;
 
-// The four corners of one drawn quad, in the order the renderer takes them.
-struct Quad {
-    Vertex bl, br, tl, tr;
-};
-
-std::vector<Quad> lastQuads(const eng::HeadlessDevice& device) {
-    const auto& v = device.lastFrameVertices();
-    std::vector<Quad> out;
-    for (size_t i = 0; i + 3 < v.size(); i += 4) out.push_back(Quad{v[i], v[i + 1], v[i + 2], v[i + 3]});
-    return out;
-}
-
-class SpriteTest : public HeadlessTest {
+class SpriteTest : public StageTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        _scene = eng::Scene::create();
-        eng::Director::instance().runWithScene(_scene);
-    }
-    Texture2D* texture(int w, int h) {
-        std::vector<uint8_t> px(static_cast<size_t>(w * h * 4), 255);
-        return Texture2D::createWithPixels(w, h, px.data(), "test");
-    }
     // Adds the sprite with its bottom-left corner at `at` and draws one frame.
     std::vector<Quad> drawAlone(Sprite* sprite, Vec2 at = Vec2(100, 50)) {
         sprite->setAnchorPoint(Vec2(0, 0));
         sprite->setPosition(at);
-        _scene->addChild(sprite);
+        scene()->addChild(sprite);
         stepFrames(1);
-        return lastQuads(device());
+        return drawnQuads();
     }
-    eng::Scene* _scene = nullptr;
 };
 
 TEST_F(SpriteTest, TextureRectSetsContentSizeAndUvs) {
@@ -67,8 +45,8 @@ TEST_F(SpriteTest, TextureRectSetsContentSizeAndUvs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width
                                         << "x" << c.rect.size.height);
-        _scene->removeAllChildren();
-        Sprite* s = Sprite::createWithTexture(texture(32, 16), c.rect);
+        scene()->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(makeTexture(32, 16), c.rect);
         EXPECT_EQ(s->getContentSize(), c.rect.size);
         auto quads = drawAlone(s);
         ASSERT_EQ(quads.size(), 1u);
@@ -94,8 +72,8 @@ TEST_F(SpriteTest, FlippingSwapsUvsNotPositions) {
     };
     for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         SCOPED_TRACE(testing::Message() << "flipX " << c.x << " flipY " << c.y);
-        _scene->removeAllChildren();
-        Sprite* s = Sprite::createWithTexture(texture(32, 16), Rect(8, 4, 16, 8));
+        scene()->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(makeTexture(32, 16), Rect(8, 4, 16, 8));
         s->setFlippedX(c.x);
         s->setFlippedY(c.y);
         auto quads = drawAlone(s);
@@ -114,13 +92,13 @@ TEST_F(SpriteTest, ColourAndOpacityReachTheVertices) {
     eng::Node* parent = eng::Node::create();
     parent->setCascadeOpacityEnabled(true);
     parent->setCascadeColorEnabled(true);
-    _scene->addChild(parent);
-    Sprite* s = Sprite::createWithTexture(texture(8, 8));
+    scene()->addChild(parent);
+    Sprite* s = Sprite::createWithTexture(makeTexture(8, 8));
     parent->addChild(s);
     s->setColor(eng::Color3B(200, 100, 50));
     s->setOpacity(128);
     stepFrames(1);
-    auto quads = lastQuads(device());
+    auto quads = drawnQuads();
     ASSERT_EQ(quads.size(), 1u);
     for (const Vertex& v : {quads[0].bl, quads[0].br, quads[0].tl, quads[0].tr}) {
         EXPECT_EQ(v.r, 200);
@@ -132,7 +110,7 @@ TEST_F(SpriteTest, ColourAndOpacityReachTheVertices) {
     parent->setOpacity(128);
     parent->setColor(eng::Color3B(255, 0, 255));
     stepFrames(1);
-    quads = lastQuads(device());
+    quads = drawnQuads();
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0].tr.a, 128 * 128 / 255);
     EXPECT_EQ(quads[0].tr.r, 200);
@@ -141,12 +119,12 @@ TEST_F(SpriteTest, ColourAndOpacityReachTheVertices) {
 }
 
 TEST_F(SpriteTest, AnchorScaleAndRotationPlaceTheCorners) {
-    Sprite* s = Sprite::createWithTexture(texture(40, 20));
+    Sprite* s = Sprite::createWithTexture(makeTexture(40, 20));
     s->setPosition(200, 100);  // centre anchor by default
     s->setScale(2);
-    _scene->addChild(s);
+    scene()->addChild(s);
     stepFrames(1);
-    auto quads = lastQuads(device());
+    auto quads = drawnQuads();
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_FLOAT_EQ(quads[0].bl.x, 160);
     EXPECT_FLOAT_EQ(quads[0].bl.y, 80);
@@ -157,7 +135,7 @@ TEST_F(SpriteTest, AnchorScaleAndRotationPlaceTheCorners) {
     s->setScale(1);
     s->setRotation(90);
     stepFrames(1);
-    quads = lastQuads(device());
+    quads = drawnQuads();
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_NEAR(quads[0].tl.x, 210, 1e-3);
     EXPECT_NEAR(quads[0].tl.y, 120, 1e-3);
@@ -166,21 +144,21 @@ TEST_F(SpriteTest, AnchorScaleAndRotationPlaceTheCorners) {
 }
 
 TEST_F(SpriteTest, SpritesOfOneTextureShareADrawCall) {
-    Texture2D* shared = texture(16, 16);
-    for (int i = 0; i < 5; ++i) _scene->addChild(Sprite::createWithTexture(shared));
-    _scene->addChild(Sprite::createWithTexture(texture(16, 16)));
-    _scene->addChild(Sprite::createWithTexture(shared));
+    Texture2D* shared = makeTexture(16, 16);
+    for (int i = 0; i < 5; ++i) scene()->addChild(Sprite::createWithTexture(shared));
+    scene()->addChild(Sprite::createWithTexture(makeTexture(16, 16)));
+    scene()->addChild(Sprite::createWithTexture(shared));
     stepFrames(1);
     EXPECT_EQ(device().quads(), 7u);
     EXPECT_EQ(device().drawCalls(), 3);
 }
 
 TEST_F(SpriteTest, EmptyOrTexturelessSpritesDrawNothing) {
-    _scene->addChild(Sprite::create());
-    _scene->addChild(Sprite::createWithTexture(texture(16, 16), Rect(0, 0, 0, 16)));
-    Sprite* hidden = Sprite::createWithTexture(texture(16, 16));
+    scene()->addChild(Sprite::create());
+    scene()->addChild(Sprite::createWithTexture(makeTexture(16, 16), Rect(0, 0, 0, 16)));
+    Sprite* hidden = Sprite::createWithTexture(makeTexture(16, 16));
     hidden->setVisible(false);
-    _scene->addChild(hidden);
+    scene()->addChild(hidden);
     stepFrames(1);
     EXPECT_EQ(device().quads(), 0u);
     EXPECT_EQ(device().drawCalls(), 0);

@@ -62,11 +62,15 @@ protected:
         for (const auto& d : device().lastFrameDraws()) out.push_back(d.texture);
         return out;
     }
-    // Every quad of the last frame (4 vertices each, as the renderer sends them).
-    std::vector<std::vector<eng::Vertex>> drawnQuads() {
-        std::vector<std::vector<eng::Vertex>> quads;
+    // The four corners of one drawn quad, in the order the renderer sends them.
+    struct Quad {
+        eng::Vertex bl, br, tl, tr;
+    };
+    // Every quad of the last frame.
+    std::vector<Quad> drawnQuads() {
+        std::vector<Quad> quads;
         const auto& v = device().lastFrameVertices();
-        for (size_t i = 0; i + 3 < v.size(); i += 4) quads.emplace_back(v.begin() + long(i), v.begin() + long(i + 4));
+        for (size_t i = 0; i + 3 < v.size(); i += 4) quads.push_back(Quad{v[i], v[i + 1], v[i + 2], v[i + 3]});
         return quads;
     }
 
