@@ -16,6 +16,18 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return l;
 }
 
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::createForControl(std::function<bool(Touch*)> began,
+                                                                         std::function<void(Touch*)> moved,
+                                                                         std::function<void(Touch*, bool)> ended) {
+    EventListenerTouchOneByOne* l = create();
+    l->setSwallowTouches(true);
+    l->onTouchBegan = [began = std::move(began)](Touch* t, Event*) { return began(t); };
+    l->onTouchMoved = [moved = std::move(moved)](Touch* t, Event*) { moved(t); };
+    l->onTouchEnded = [ended](Touch* t, Event*) { ended(t, false); };
+    l->onTouchCancelled = [ended](Touch* t, Event*) { ended(t, true); };
+    return l;
+}
+
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
     auto* l = new EventListenerTouchAllAtOnce();
     l->autorelease();

@@ -71,6 +71,11 @@ private:
 class EventListenerTouchOneByOne : public EventListener {
 public:
     static EventListenerTouchOneByOne* create();
+    // A swallowing listener for a control (menu, button) that claims a touch: end and
+    // cancel both go to `ended`, which is told whether the touch was cancelled.
+    static EventListenerTouchOneByOne* createForControl(std::function<bool(Touch*)> began,
+                                                        std::function<void(Touch*)> moved,
+                                                        std::function<void(Touch*, bool cancelled)> ended);
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;

@@ -24,13 +24,10 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     for (MenuItem* item : items)
         if (item) addChild(item);
 
-    _listener = EventListenerTouchOneByOne::create();
+    _listener = EventListenerTouchOneByOne::createForControl(
+        [this](Touch* t) { return touchBegan(t); }, [this](Touch* t) { touchMoved(t); },
+        [this](Touch* t, bool cancelled) { touchEnded(t, cancelled); });
     _listener->retain();
-    _listener->setSwallowTouches(true);
-    _listener->onTouchBegan = [this](Touch* t, Event*) { return touchBegan(t); };
-    _listener->onTouchMoved = [this](Touch* t, Event*) { touchMoved(t); };
-    _listener->onTouchEnded = [this](Touch* t, Event*) { touchEnded(t, false); };
-    _listener->onTouchCancelled = [this](Touch* t, Event*) { touchEnded(t, true); };
     Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(_listener, this);
     return true;
 }

@@ -59,13 +59,10 @@ bool Button::initWithFiles(const std::string& normalFile, const std::string& pre
         if (picture) picture->setPosition(Vec2(getContentSize().width / 2, getContentSize().height / 2));
     showCurrentPicture();
 
-    _listener = EventListenerTouchOneByOne::create();
+    _listener = EventListenerTouchOneByOne::createForControl(
+        [this](Touch* t) { return touchBegan(t); }, [this](Touch* t) { touchMoved(t); },
+        [this](Touch* t, bool cancelled) { touchEnded(t, cancelled); });
     _listener->retain();
-    _listener->setSwallowTouches(true);
-    _listener->onTouchBegan = [this](Touch* t, Event*) { return touchBegan(t); };
-    _listener->onTouchMoved = [this](Touch* t, Event*) { touchMoved(t); };
-    _listener->onTouchEnded = [this](Touch* t, Event*) { touchEnded(t, false); };
-    _listener->onTouchCancelled = [this](Touch* t, Event*) { touchEnded(t, true); };
     setTouchEnabled(true);
     return true;
 }

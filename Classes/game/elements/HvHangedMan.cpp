@@ -63,19 +63,25 @@ void limitedJoint(b2World* world, b2Body* a, b2Body* b, const b2Vec2& anchor, do
     world->CreateJoint(&joint);
 }
 
-// A cut rope's end: one design pixel square, bumping into men and blocks only.
-b2Body* ropeEnd(b2World* world) {
-    b2Body* b = HvGameElement::makeBody(world, b2_dynamicBody, b2Vec2(0, 0));
+// A body of one design pixel square (density 10, friction 0.4): rope anchors and rope ends.
+b2Body* pixelBody(b2World* world, b2BodyType type, const b2Vec2& at, float restitution, const b2Filter& filter) {
+    b2Body* b = HvGameElement::makeBody(world, type, at);
     b2PolygonShape box;
     box.SetAsBox(ptm(1.0f), ptm(1.0f));
     b2FixtureDef fixture;
     fixture.shape = &box;
     fixture.density = 10.0f;
     fixture.friction = 0.4f;
-    fixture.restitution = 0.1f;
-    fixture.filter = HvCollision::filter(HvCollision::SOLID, HvCollision::HANGED_MAN | HvCollision::SOLID);
+    fixture.restitution = restitution;
+    fixture.filter = filter;
     b->CreateFixture(&fixture);
     return b;
+}
+
+// A cut rope's end, bumping into men and blocks only.
+b2Body* ropeEnd(b2World* world) {
+    return pixelBody(world, b2_dynamicBody, b2Vec2(0, 0), 0.1f,
+                     HvCollision::filter(HvCollision::SOLID, HvCollision::HANGED_MAN | HvCollision::SOLID));
 }
 
 eng::Sprite* partSprite(const char* pattern, int skin, float size, float widthRatio, float lengthRatio) {
@@ -156,18 +162,8 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     limitedJoint(world, rightUpperLeg, rightLowerLeg, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 2 * LH), -115, 25);
 
     // His own anchor at the hanging point; it collides with nothing.
-    b2Body* anchor = makeBody(world, b2_staticBody, b2Vec2(Px, Py + ptm(frameH * ROPE_HEIGHT_RATIO)));
-    {
-        b2PolygonShape box;
-        box.SetAsBox(ptm(1.0f), ptm(1.0f));
-        b2FixtureDef fixture;
-        fixture.shape = &box;
-        fixture.density = 10.0f;
-        fixture.friction = 0.4f;
-        fixture.restitution = 0.3f;
-        fixture.filter = HvCollision::filter(HvCollision::ROPE, HvCollision::HANGED_MAN | HvCollision::SOLID);
-        anchor->CreateFixture(&fixture);
-    }
+    b2Body* anchor = pixelBody(world, b2_staticBody, b2Vec2(Px, Py + ptm(frameH * ROPE_HEIGHT_RATIO)), 0.3f,
+                               HvCollision::filter(HvCollision::ROPE, HvCollision::HANGED_MAN | HvCollision::SOLID));
     const float ropeLength = 1.1f * (headBody->GetPosition() - anchor->GetPosition()).Length();
     b2DistanceJoint* joint =
         createRopeJoint(world, HvRopeJointDef{anchor, headBody, b2Vec2(0, 0), b2Vec2(0, 0), ropeLength, false});
