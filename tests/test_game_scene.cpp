@@ -74,7 +74,7 @@ protected:
 
 TEST_F(GameSceneTest, EachSixtiethOfASecondAdvancesThePhysicsByOneHundredTwentieth) {
     KrGame* game = startYard();
-    b2Body* crate = crates(game)[0]->crateBodyForTests();
+    b2Body* crate = crates(game)[0]->getCrateBody();
     stepFrames(1);
     EXPECT_NEAR(crate->GetLinearVelocity().y, -10.0f / 120.0f, 1e-5f);
     stepFrames(1);
@@ -83,7 +83,7 @@ TEST_F(GameSceneTest, EachSixtiethOfASecondAdvancesThePhysicsByOneHundredTwentie
 
 TEST_F(GameSceneTest, AFrameLongerThanAFifthOfASecondAdvancesNothing) {
     KrGame* game = startYard();
-    b2Body* crate = crates(game)[0]->crateBodyForTests();
+    b2Body* crate = crates(game)[0]->getCrateBody();
     int deaths = 0;
     auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
     KrGameTestAccess::elements(game).push_back(doomed);
@@ -120,7 +120,7 @@ TEST_F(GameSceneTest, AnElementQueuedTwiceIsDestroyedOnce) {
 
 TEST_F(GameSceneTest, NothingMovesWhileAWindowPausesTheScene) {
     KrGame* game = startYard();
-    b2Body* crate = crates(game)[0]->crateBodyForTests();
+    b2Body* crate = crates(game)[0]->getCrateBody();
     game->pauseByWindow();
     EXPECT_TRUE(game->isPausedByWindow());
     const b2Vec2 before = crate->GetPosition();
@@ -139,17 +139,17 @@ TEST_F(GameSceneTest, CratesFallAndComeToRestOnWhatIsBelowThem) {
     const float halfHeight = 480.0f * 0.054f / 30.0f * 0.5f;
     const auto all = crates(game);
     for (HvWoodenCrate* crate : all) {
-        b2Body* body = crate->crateBodyForTests();
+        b2Body* body = crate->getCrateBody();
         EXPECT_LT(body->GetLinearVelocity().Length(), 0.05f);
         // The sprite follows the body, rotation with the opposite sign, in degrees.
-        const eng::Sprite* sprite = crate->crateSpriteForTests();
+        const eng::Sprite* sprite = crate->getCrateSprite();
         EXPECT_NEAR(sprite->getPositionX(), body->GetPosition().x * 30.0f, 1e-3f);
         EXPECT_NEAR(sprite->getRotation(), -body->GetAngle() * 180.0f / 3.14159265f, 1e-3f);
     }
     // The first crate lands on the wall, the second on the first, the third on the ground.
-    EXPECT_NEAR(all[0]->crateBodyForTests()->GetPosition().y, wallTop + halfHeight, 0.05f);
-    EXPECT_NEAR(all[1]->crateBodyForTests()->GetPosition().y, wallTop + 3 * halfHeight, 0.08f);
-    EXPECT_NEAR(all[2]->crateBodyForTests()->GetPosition().y, groundTop + halfHeight, 0.05f);
+    EXPECT_NEAR(all[0]->getCrateBody()->GetPosition().y, wallTop + halfHeight, 0.05f);
+    EXPECT_NEAR(all[1]->getCrateBody()->GetPosition().y, wallTop + 3 * halfHeight, 0.08f);
+    EXPECT_NEAR(all[2]->getCrateBody()->GetPosition().y, groundTop + halfHeight, 0.05f);
 }
 
 TEST_F(GameSceneTest, GroundSpansTwiceTheWindowWithItsPictureRepeated29Times) {

@@ -9,8 +9,9 @@ public:
     bool init(b2World* world, eng::Node* parent, const Record& element);
     void update(float dt) override;
 
-    b2Body* crateBodyForTests() const { return crateBody; }
-    eng::Sprite* crateSpriteForTests() const { return crateSprite; }
+    // For the level tools and tests: the crate keeps its body out of the base fields.
+    b2Body* getCrateBody() const { return crateBody; }
+    eng::Sprite* getCrateSprite() const { return crateSprite; }
 
 private:
     b2Body* crateBody = nullptr;

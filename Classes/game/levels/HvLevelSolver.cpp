@@ -124,7 +124,7 @@ Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bo
     }
     for (HvGameElement* e : game->getUpdatedElements()) {
         auto* crate = dynamic_cast<HvWoodenCrate*>(e);
-        if (b2Body* body = crate ? crate->crateBodyForTests() : nullptr) {
+        if (b2Body* body = crate ? crate->getCrateBody() : nullptr) {
             out.crates.push_back(body->GetPosition().x * kPixelsPerMetre);
             out.crates.push_back(body->GetPosition().y * kPixelsPerMetre);
         }
