@@ -225,6 +225,23 @@ TEST_F(DirectorTest, PauseStopsUpdatesAndActionsButKeepsDrawingAndInput) {
     EXPECT_EQ(p->updates, 16);
 }
 
+TEST_F(DirectorTest, WithDrawingOffFramesUpdateButDrawNothingUntilReset) {
+    Director& d = Director::instance();
+    scene()->addChild(makeSprite(10, 10));
+    Probe* p = Probe::create();
+    scene()->addChild(p);
+    p->scheduleUpdate();
+    stepFrames(1);
+    const long drawn = device().frames();
+    d.setDrawing(false);
+    stepFrames(5);
+    EXPECT_EQ(p->updates, 6);
+    EXPECT_EQ(device().frames(), drawn);
+    EXPECT_EQ(d.frameCount(), 6u);
+    d.reset();
+    EXPECT_TRUE(d.isDrawing());
+}
+
 TEST_F(DirectorTest, TheAutoreleasePoolDrainsEveryFrame) {
     bool& unowned = newFlag();
     bool& kept = newFlag();

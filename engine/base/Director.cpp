@@ -61,7 +61,7 @@ void Director::step(float dt) {
         _actionManager.update(dt);
         _scheduler.update(dt);
     }
-    drawScene();
+    if (_drawing) drawScene();
     ++_frames;
     AutoreleasePool::instance().drain();
 }
@@ -130,6 +130,7 @@ void Director::reset() {
     _paused = false;
     _animating = true;
     _quitRequested = false;
+    _drawing = true;
     _frames = 0;
 }
 

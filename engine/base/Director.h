@@ -53,6 +53,10 @@ public:
 
     // One frame: switch scene if asked, run actions and updates, draw, drain the pool.
     void step(float dt);
+    // Off: step() skips drawing (a program that only reads the scene's state after each
+    // frame). On again after reset().
+    void setDrawing(bool draw) { _drawing = draw; }
+    bool isDrawing() const { return _drawing; }
     void drawScene();
     unsigned long frameCount() const { return _frames; }
     float lastDeltaTime() const { return _lastDt; }
@@ -89,6 +93,7 @@ private:
     bool _paused = false;
     bool _animating = true;
     bool _quitRequested = false;
+    bool _drawing = true;
     unsigned long _frames = 0;
     float _lastDt = 0;
     std::map<int, std::unique_ptr<Touch>> _touches;
