@@ -686,6 +686,64 @@ void survey(int level, const std::vector<long>& seeds) {
     }
 }
 
+// Where the figures break the curve a player should meet: harder through each block of ten,
+// the hardest late in it, and after level 10 none easier than levels 2 and 3. Only what the
+// measured levels allow is checked.
+void reportCurve(const std::vector<int>& levels, const std::vector<Result>& results, bool tolerance,
+                 bool difficulty) {
+    std::map<int, double> d;  // level number -> difficulty
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (results[i].difficulty >= 0) d[levels[i] + 1] = results[i].difficulty;
+    std::vector<std::string> lines;
+    char buf[200];
+    if (difficulty && d.count(2) && d.count(3)) {
+        const double floor = std::min(d[2], d[3]);
+        for (const auto& [level, v] : d)
+            if (level > 10 && v < floor) {
+                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is easier than levels 2 and 3 (%.0f %%, %.0f %%)", level,
+                              v * 100, d[2] * 100, d[3] * 100);
+                lines.push_back(buf);
+            }
+    }
+    for (int block = 0; difficulty && block < 3; ++block) {
+        const int a = block * 10 + 1, b = a + 9;
+        bool whole = true;
+        for (int l = a; l <= b; ++l) whole = whole && d.count(l);
+        if (!whole) continue;
+        int hardest = a;
+        for (int l = a; l <= b; ++l)
+            if (d[l] >= d[hardest]) hardest = l;  // of equals, the latest
+        if (hardest < b - 2) {
+            std::snprintf(buf, sizeof buf, "levels %d-%d: the hardest, level %d (%.0f %%), is not among the last three", a,
+                          b, hardest, d[hardest] * 100);
+            lines.push_back(buf);
+        }
+        // A rise: the first half's levels no harder than the second half on average, and the
+        // second half's no easier than the first.
+        double early = 0, late = 0;
+        for (int l = a; l < a + 5; ++l) early += d[l] / 5;
+        for (int l = a + 5; l <= b; ++l) late += d[l] / 5;
+        for (int l = a; l <= b; ++l) {
+            const bool first = l < a + 5;
+            if (first ? d[l] > late : d[l] < early) {
+                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is %s than the %s half of its block on average (%.0f %%)",
+                              l, d[l] * 100, first ? "harder" : "easier", first ? "second" : "first",
+                              (first ? late : early) * 100);
+                lines.push_back(buf);
+            }
+        }
+    }
+    for (size_t i = 0; tolerance && i < levels.size(); ++i)
+        if (results[i].tolerance >= 0 && results[i].tolerance < 0.5) {
+            std::snprintf(buf, sizeof buf, "level %d: the plan's tolerance %.0f %% is below 50 %%", levels[i] + 1,
+                          results[i].tolerance * 100);
+            lines.push_back(buf);
+        }
+    if (lines.empty()) return;
+    std::printf("\nTo rework:\n");
+    for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+}
+
 // The folder holding "assets": beside the program or any folder above it.
 std::string findResourceRoot() {
     namespace fs = std::filesystem;
@@ -948,6 +1006,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     }
+    reportCurve(levels, results, tolerance, difficulty);
     if (!tableFile.empty()) {
         FILE* f = std::fopen(tableFile.c_str(), "w");
         if (!f) {
