@@ -13,6 +13,7 @@
 //                        plays (aimed at the ropes, packs and launchers with a person's
 //                        imprecision) that lose; the same sample for every level
 //   ... --table FILE     write the levels' figures as tab-separated values
+//   ... --improve R      nudge each plan's shots for up to R rounds toward a higher tolerance
 //   level_solver --level N --replay "f,a,d;f,a,d"   replay a plan given on the command line
 //   level_solver --level N --survey                 how many opening shots help or win
 //
@@ -392,11 +393,14 @@ std::vector<Shot> perturbed(const std::vector<Shot>& plan, size_t from, Rng& rng
 int gTolerancePlays = 10;   // perturbed plays per seed
 int gDifficultyPlays = 10;  // reasonable plays per seed
 
-std::vector<Job> toleranceJobs(int level, const std::vector<Shot>& plan) {
+// `salt` 0 is the sample every report uses; the improvement draws its own, so that it cannot
+// fit a plan to the sample it is then measured with.
+std::vector<Job> toleranceJobs(int level, const std::vector<Shot>& plan, uint64_t salt = 0) {
     std::vector<Job> jobs;
     for (long seed : kFairSeeds)
         for (int k = 0; k < gTolerancePlays; ++k) {
-            Rng rng(static_cast<uint64_t>(level) * 7919u + static_cast<uint64_t>(seed) * 104729u + static_cast<uint64_t>(k));
+            Rng rng(static_cast<uint64_t>(level) * 7919u + static_cast<uint64_t>(seed) * 104729u + static_cast<uint64_t>(k) +
+                    salt * 0x51ED27u);
             jobs.push_back(Job{level, perturbed(plan, 0, rng), seed, kWinWithin});
         }
     return jobs;
@@ -663,6 +667,62 @@ void prove(std::vector<Result>& results, const std::vector<int>& levels, const s
     }
 }
 
+// Nudges a winning plan's shots toward the middle of what wins: each round tries every shot a
+// little earlier and later, higher and lower, softer and harder, and keeps the one change
+// that raises the tolerance most while the plan still wins at every seed.
+std::vector<Shot> improve(int level, std::vector<Shot> plan, const std::vector<long>& seeds, int rounds, bool verbose) {
+    if (plan.empty()) return plan;
+    warmUp({level});
+    auto measure = [&](const std::vector<std::vector<Shot>>& plans) {
+        std::vector<Job> jobs;
+        for (const auto& p : plans) {
+            for (long seed : seeds) jobs.push_back(Job{level, p, seed, kWinWithin});
+            for (const Job& j : toleranceJobs(level, p, 1)) jobs.push_back(j);
+        }
+        const std::vector<Score> scores = runAll(jobs);
+        const size_t per = seeds.size() + kFairSeeds.size() * static_cast<size_t>(gTolerancePlays);
+        std::vector<double> out;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            bool ok = true;
+            for (size_t s = 0; s < seeds.size(); ++s) ok = ok && wins(scores[i * per + s]);
+            out.push_back(ok ? shareWon(scores, i * per + seeds.size(), per - seeds.size()) : -1);
+        }
+        return out;
+    };
+    double current = measure({plan})[0];
+    for (int round = 0; round < rounds && current >= 0 && current < 1; ++round) {
+        std::vector<std::vector<Shot>> variants;
+        for (size_t i = 0; i < plan.size(); ++i) {
+            for (int df : {-12, -6, -3, 3, 6, 12}) {
+                std::vector<Shot> v = plan;
+                v[i].frame += df;
+                const bool ordered = v[i].frame >= 0 && (i == 0 || v[i].frame >= v[i - 1].frame) &&
+                                     (i + 1 == v.size() || v[i].frame <= v[i + 1].frame);
+                if (ordered) variants.push_back(v);
+            }
+            for (float da : {-1.2f, -0.6f, -0.3f, 0.3f, 0.6f, 1.2f}) {
+                std::vector<Shot> v = plan;
+                v[i].angle = round2(v[i].angle + da);
+                variants.push_back(v);
+            }
+            for (float k : {0.94f, 0.97f, 0.985f, 1.015f, 1.03f, 1.06f}) {
+                std::vector<Shot> v = plan;
+                v[i].drag = round1(v[i].drag * k);
+                variants.push_back(v);
+            }
+        }
+        const std::vector<double> t = measure(variants);
+        const size_t best = static_cast<size_t>(std::max_element(t.begin(), t.end()) - t.begin());
+        if (verbose)
+            std::fprintf(stderr, "  level %d improve round %d: %.0f %% -> best of %zu nudges %.0f %%\n", level + 1,
+                         round + 1, current * 100, variants.size(), t[best] * 100);
+        if (t[best] <= current) break;
+        current = t[best];
+        plan = variants[best];
+    }
+    return plan;
+}
+
 // How forgiving the opening shot is: of every direction and power fired at frame 30 from
 // the level's start, how many save a man (or take a pack) and how many win, at the first seed.
 void survey(int level, const std::vector<long>& seeds) {
@@ -824,6 +884,8 @@ int usage(const char* error) {
                  "  --plays N      perturbed and reasonable plays per seed (default 10)\n"
                  "  --robust N     imprecise versions per seed of each candidate in a search (default 3;\n"
                  "                 0: pick the best exact shot, as a first win)\n"
+                 "  --improve R    nudge each plan (searched or --check'ed) for up to R rounds toward a\n"
+                 "                 higher tolerance; with --save the nudged plan is stored\n"
                  "  --replay P     with --level: replay the plan P, \"frame,angle,drag;...\"\n"
                  "  --survey       count the opening shots (every direction and power) that help and that win\n"
                  "  --quiet        no progress lines while searching\n");
@@ -840,6 +902,7 @@ int main(int argc, char** argv) {
     bool surveyOnly = false;
     bool tolerance = false, difficulty = false;
     double minTolerance = -1;
+    int improveRounds = 0;
     std::string replay;
     std::string saveDir, checkDir, tableFile;
     gJobs = static_cast<int>(std::min(10L, std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))));
@@ -874,6 +937,10 @@ int main(int argc, char** argv) {
         } else if (a == "--robust") {
             if (!number(0, 100, n)) return usage("--robust needs a number from 0 to 100");
             gRobustPlays = static_cast<int>(n);
+        } else if (a == "--improve") {
+            if (!number(1, 100, n)) return usage("--improve needs a number of rounds");
+            improveRounds = static_cast<int>(n);
+            tolerance = true;
         } else if (a == "--min-tolerance") {
             if (!number(0, 100, n)) return usage("--min-tolerance needs a percentage");
             minTolerance = n / 100.0;
@@ -970,6 +1037,7 @@ int main(int argc, char** argv) {
         } else {
             results[i].plan = search(levels[i], seeds, verbose);
         }
+        if (improveRounds > 0) results[i].plan = improve(levels[i], results[i].plan, seeds, improveRounds, verbose);
     }
     prove(results, levels, seeds, tolerance, difficulty);
 
