@@ -145,6 +145,49 @@ TEST_F(InputTest, SwallowingKeepsClaimedTouchesFromTheListenersBehind) {
     }
 }
 
+TEST_F(InputTest, AStoppedOneByOneTouchReachesNoListenerBehind) {
+    // The front listener claims without swallowing and stops the event in the phase named.
+    struct Case {
+        const char* what;
+        bool stopBegan, stopMoved;
+        Log seen;
+    };
+    const Case cases[] = {
+        // Only the stopped event is held back: the finger's later events go on as usual.
+        {"stopped when it began",
+         true,
+         false,
+         {"front:began", "front:moved", "all:moved", "front:ended", "all:ended"}},
+        {"stopped when it moved",
+         false,
+         true,
+         {"front:began", "back:began", "all:began", "front:moved", "front:ended", "back:ended", "all:ended"}},
+    };
+    for (const Case& c : cases) {
+        Node* back = addLayer();
+        Node* front = addLayer();
+        onNode(back, "back");
+        EventListenerTouchOneByOne* l = onNode(front, "front", true, false);
+        l->onTouchBegan = [this, stop = c.stopBegan](Touch*, Event* e) {
+            stageLog().push_back("front:began");
+            if (stop) e->stopPropagation();
+            return true;
+        };
+        l->onTouchMoved = [this, stop = c.stopMoved](Touch*, Event* e) {
+            stageLog().push_back("front:moved");
+            if (stop) e->stopPropagation();
+        };
+        auto* all = EventListenerTouchAllAtOnce::create();
+        all->onTouchesBegan = [this](const std::vector<Touch*>&, Event*) { stageLog().push_back("all:began"); };
+        all->onTouchesMoved = [this](const std::vector<Touch*>&, Event*) { stageLog().push_back("all:moved"); };
+        all->onTouchesEnded = [this](const std::vector<Touch*>&, Event*) { stageLog().push_back("all:ended"); };
+        dispatcher().addEventListenerWithFixedPriority(all, 1);
+        EXPECT_EQ(press(), c.seen) << c.what;
+        dispatcher().removeEventListener(all);
+        scene()->removeAllChildren();
+    }
+}
+
 TEST_F(InputTest, AllAtOnceListenersGetWhatOneByOneListenersLeft) {
     Node* layer = addLayer();
     std::vector<std::vector<int>> lists;
