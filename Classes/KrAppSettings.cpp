@@ -86,5 +86,3 @@ float convertX(float fraction) {
 }
 
 }  // namespace hangets
-
-float ptm(float pixels) { return pixels * 0.0333333f; }

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/GameTest.h"
+#include "KrUnits.h"
 #include "game/HvLevelHelper.h"
 #include "game/levels/HvLevelSolver.h"
+#include "support/GameTest.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool isBlock(int type) {
 // Distance in design pixels from (x, y) to a beam's centre line, or a large number when
 // the point lies beyond the beam's ends. The beam turns clockwise by its angle.
 float distanceToBeam(const Element& beam, float x, float y) {
-    const float a = -beam.angle * 3.14159265f / 180.0f;
+    const float a = -beam.angle * static_cast<float>(kPi) / 180.0f;
     const float dx = px(x) - px(beam.x), dy = py(y) - py(beam.y);
     const float along = dx * std::cos(a) + dy * std::sin(a);
     const float across = -dx * std::sin(a) + dy * std::cos(a);

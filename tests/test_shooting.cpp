@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "support/GameTest.h"
+#include "KrUnits.h"
 #include "storage/UserDefault.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
@@ -61,7 +62,7 @@ TEST_F(ShootingTest, DragAimsAndReleaseFiresOneProjectileNextFrame) {
     ASSERT_TRUE(bow->isAiming());
     EXPECT_NEAR(bow->getRotation(), 45.0f, 1e-3f);  // the barrel points at the finger
     const b2Vec2 shot = bow->shotVector();
-    EXPECT_NEAR(std::atan2(shot.y, shot.x), 3.14159265f / 4, 1e-5f);
+    EXPECT_NEAR(std::atan2(shot.y, shot.x), static_cast<float>(kPi) / 4, 1e-5f);
 
     touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 300));
     EXPECT_FALSE(bow->isAiming());
@@ -78,7 +79,7 @@ TEST_F(ShootingTest, DragAimsAndReleaseFiresOneProjectileNextFrame) {
     EXPECT_FALSE(ball->getIsLast());
     // It left the launcher with the launcher's velocity.
     const eng::Vec2 launcher = bow->getPosition();
-    EXPECT_NEAR(ball->getBody()->GetPosition().x, launcher.x * 0.0333333f, 0.2f);
+    EXPECT_NEAR(ball->getBody()->GetPosition().x, launcher.x * kMetresPerPixel, 0.2f);
     EXPECT_NEAR(ball->getBody()->GetLinearVelocity().x, shot.x, 0.1f);
 
     // It flies, turns along its flight and finally rests on the ground, spent.
@@ -225,7 +226,7 @@ TEST_F(ShootingTest, AutoLauncherFiresAlongItsPictureAndVanishesOnce) {
     ASSERT_EQ(game->getArrows().size(), 3u);
     const auto direction = [](HvArrow* a) {
         const b2Vec2 v = a->getBody()->GetLinearVelocity();
-        return std::atan2(v.y, v.x) * 180.0f / 3.14159265f;
+        return std::atan2(v.y, v.x) * 180.0f / static_cast<float>(kPi);
     };
     // -165: up and to the left, 165 degrees counter-clockwise; 10: slightly down to the right.
     EXPECT_NEAR(direction(game->getArrows()[0]), 165.0f, 1.0f);
@@ -235,7 +236,7 @@ TEST_F(ShootingTest, AutoLauncherFiresAlongItsPictureAndVanishesOnce) {
 
 TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
     KrGame* game = start();
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), 3.14159265f / 2);
+    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), static_cast<float>(kPi) / 2);
     ball->getBody()->SetLinearVelocity(b2Vec2(3, 4));
     ball->update();
     EXPECT_NEAR(ball->getBody()->GetAngle(), 0.9273f, 1e-4f);

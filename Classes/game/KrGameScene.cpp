@@ -4,6 +4,7 @@
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "KrUnits.h"
 #include "base/Log.h"
 #include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
@@ -143,8 +144,7 @@ void KrGame::update(float dt) {
     for (HvArrow* arrow : arrows) arrow->update();
 
     for (const ArrowToAdd& request : arrowsToAdd) {
-        const float radians =
-            static_cast<float>(static_cast<double>(request.angle) * 3.141592653589793 / 180.0 + 3.141592653589793 / 2);
+        const float radians = static_cast<float>(degreesToRadians(request.angle) + kPi / 2);
         HvArrow* arrow = HvArrow::create(world.get(), request.position, radians);
         if (arrowsLeftNum == 0) arrow->setIsLast();
         gameLayer->addChild(arrow->getView());
@@ -167,8 +167,7 @@ void KrGame::update(float dt) {
 
 void KrGame::handleEvent(const std::string& name) {
     if (name == HvBow::EVENT_FIRE) {
-        const eng::Vec2 at = bow->getPosition();
-        launchArrow(bow->getRotation(), bow->shotVector(), b2Vec2(at.x * 0.0333333f, at.y * 0.0333333f), true);
+        launchArrow(bow->getRotation(), bow->shotVector(), ptm(bow->getPosition()), true);
     } else {
         handleOutcomeEvent(name);  // "saved" and "died" from the men
     }

@@ -1,6 +1,7 @@
 #include "game/elements/HvGroundRect.h"
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
 
