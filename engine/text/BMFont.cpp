@@ -1,10 +1,7 @@
 #include "text/BMFont.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "base/Log.h"
+#include "base/Parse.h"
 #include "platform/FileUtils.h"
 
 namespace eng {
@@ -71,12 +68,7 @@ public:
             return true;
         }
         const std::string& text = it->second;
-        errno = 0;
-        char* end = nullptr;
-        long v = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-            return fail(std::string(key) + "=" + text + " is not a whole number");
-        out = static_cast<int>(v);
+        if (!eng::parseInt(text, out)) return fail(std::string(key) + "=" + text + " is not a whole number");
         return true;
     }
     bool has(const char* key) const { return _line.values.count(key) != 0; }
