@@ -29,7 +29,7 @@ void KrAppSettings::releaseInstance() {
 }
 
 void KrAppSettings::init() {
-    const eng::Size window = eng::Director::instance().getWinSize();
+    const eng::Size window = eng::Director::instance().getVisibleSize();
     _visibleSize = window;
     _fullSize = window;
     eng::UserDefault& store = eng::UserDefault::instance();

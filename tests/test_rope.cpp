@@ -204,48 +204,18 @@ TEST_F(RopeTest, GivenEndsAreUsedInsteadOfTheJoint) {
     EXPECT_EQ(rope.getPoints().back()->prevX, 100.0f);
 }
 
-TEST_F(RopeTest, GravityVariantsAgreeWithTheDefaultStep) {
+TEST_F(RopeTest, AGivenGravityDisplacementAgreesWithTheDefaultStep) {
     const float dt = 1.0f / 120.0f;
-    struct Case {
-        const char* what;
-        void (*step)(VRope&, float);
-    };
-    const Case cases[] = {
-        {"pre-integrated", [](VRope& r, float t) { r.updateWithPreIntegratedGravity(t); }},
-        {"pre-integrated, given", [](VRope& r, float t) { r.updateWithPreIntegratedGravity(t, 0.0f, 9.8f); }},
-        {"displacement", [](VRope& r, float t) { r.updateWithPoints({120, 300}, {120, 180}, 0.0f, 9.8f * t); }},
-    };
     VRope reference(joint, nullptr, 5);
-    for (int i = 0; i < 10; ++i) reference.update(dt);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        VRope rope(joint, nullptr, 5);
-        for (int i = 0; i < 10; ++i) c.step(rope, dt);
-        for (int p = 0; p < 6; ++p) {
-            EXPECT_EQ(rope.getPoints()[p]->x, reference.getPoints()[p]->x);
-            EXPECT_EQ(rope.getPoints()[p]->y, reference.getPoints()[p]->y);
-        }
-    }
-}
-
-TEST_F(RopeTest, OriginGravityPullsInteriorPointsTowardTheOrigin) {
-    // A slack rope lying sideways far from the origin: with the ends held, the middle
-    // drifts toward (0, 0), not downward.
     VRope rope(joint, nullptr, 5);
-    rope.updateWithPoints(eng::Vec2(300, 300), eng::Vec2(300, 300), 0.0f, 0.0f);
-    VRope towardOrigin(joint, nullptr, 5);
-    towardOrigin.updateWithPreIntegratedOriginGravity(1.0f);
-    // One step of 1 s: each interior point moves 10 units along -(A+B)/2 before doubling.
-    VRope still(joint, nullptr, 5);
-    still.updateWithPoints(eng::Vec2(120, 300), eng::Vec2(120, 180), 0.0f, 0.0f);
-    const eng::Vec2 mid = (eng::Vec2(120, 300) + eng::Vec2(120, 180)) * 0.5f;
-    float along = 0;
-    for (int p = 1; p < 5; ++p) {
-        const eng::Vec2 d = towardOrigin.getPoints()[p]->point() - still.getPoints()[p]->point();
-        along += (d.x * mid.x + d.y * mid.y) / mid.length();
+    for (int i = 0; i < 10; ++i) {
+        reference.update(dt);
+        rope.updateWithPoints({120, 300}, {120, 180}, 0.0f, 9.8f * dt);
     }
-    EXPECT_LT(along, -10.0f);
-    EXPECT_TRUE(finite(towardOrigin));
+    for (int p = 0; p < 6; ++p) {
+        EXPECT_EQ(rope.getPoints()[p]->x, reference.getPoints()[p]->x);
+        EXPECT_EQ(rope.getPoints()[p]->y, reference.getPoints()[p]->y);
+    }
 }
 
 TEST_F(RopeTest, HeldAtBothEndsTheRopeSagsAndSettles) {
@@ -450,8 +420,6 @@ TEST_F(RopeTest, LowerPieceOfALastStickCutIsASinglePoint) {
     lower->update(1.0f / 120.0f);
     lower->updateSprites();
     lower->reset();  // one point, no gaps: must not divide by zero
-    EXPECT_TRUE(finite(*lower));
-    lower->updateWithPreIntegratedOriginGravity(1.0f / 120.0f);
     EXPECT_TRUE(finite(*lower));
     delete lower;
 }
