@@ -112,7 +112,8 @@ void asdfefdfeadfe::arlsdfefjfr(const char* name) {
     if (count == 0 || count > static_cast<uint32_t>(MAX_TEXT_LENGTH)) return;
     words.assign(count, 0);
     for (size_t i = 0; i < count; ++i)
-        words[i] = static_cast<uint64_t>(readEntry(characterKey(name, i).c_str(), static_cast<int>(Q), static_cast<int>(P)));
+        words[i] =
+            static_cast<uint64_t>(readEntry(characterKey(name, i).c_str(), static_cast<int>(Q), static_cast<int>(P)));
 }
 
 void asdfefdfeadfe::writeEntry(const char* key, int value, int seed, int mask) {

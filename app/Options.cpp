@@ -13,7 +13,20 @@ constexpr int kMinSide = 64, kMaxSide = 16384;
 constexpr long kMaxSeed = 2147483647L;
 constexpr long kMaxFrames = 1L << 40;  // years of frames; keeps the arithmetic far from overflow
 
-enum class Flag { Size, Fullscreen, Headless, Frames, Seed, DataDir, Screenshot, Level, Script, DumpState, Help, Version };
+enum class Flag {
+    Size,
+    Fullscreen,
+    Headless,
+    Frames,
+    Seed,
+    DataDir,
+    Screenshot,
+    Level,
+    Script,
+    DumpState,
+    Help,
+    Version
+};
 
 struct FlagInfo {
     const char* name;

@@ -54,8 +54,8 @@ protected:
 
 TEST_F(CommandLine, ScriptedShotIsCountedInTheDumpedState) {
     std::ofstream(dir / "run.txt") << "10 down 600 200\n20 move 900 500\n30 up 900 500\n";
-    const GameRun run = runGame("--headless --level 1 --frames 90 --seed 7 " + data() + " --script " + (dir / "run.txt").string() +
-                            " --dump-state " + (dir / "state.json").string());
+    const GameRun run = runGame("--headless --level 1 --frames 90 --seed 7 " + data() + " --script " +
+                                (dir / "run.txt").string() + " --dump-state " + (dir / "state.json").string());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string state = readAll(dir / "state.json");
     EXPECT_NE(state.find("\"screen\": \"game\""), std::string::npos) << state;

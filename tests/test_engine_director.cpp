@@ -172,7 +172,8 @@ TEST_F(DirectorTest, ReplaceSceneSwitchesAtTheNextFrameAndReleasesTheOldOne) {
     EXPECT_EQ(d.getRunningScene(), next);
     EXPECT_TRUE(oldGone) << "the old scene let go of everything";
     EXPECT_EQ(stageLog(), (Log{"old:exit", "new:enter"})) << "the old scene leaves before the new one enters";
-    EXPECT_EQ(drawnTextures(), std::vector<unsigned>{picture->getTexture()->handle()}) << "that frame shows the new one";
+    EXPECT_EQ(drawnTextures(), std::vector<unsigned>{picture->getTexture()->handle()})
+        << "that frame shows the new one";
 }
 
 TEST_F(DirectorTest, OnlyTheLastOfSeveralReplacementsEnters) {

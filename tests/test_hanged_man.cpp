@@ -134,7 +134,8 @@ TEST_F(HangedManTest, HangsFromHisOwnAnchorAtTheRecordsPoint) {
     float feet = 1e9f;
     for (int leg : {LEFT_LOWER_LEG, RIGHT_LOWER_LEG}) {
         const auto* box = static_cast<const b2PolygonShape*>(part(leg)->GetFixtureList()->GetShape());
-        for (int i = 0; i < box->m_count; ++i) feet = std::min(feet, (part(leg)->GetPosition().y + box->m_vertices[i].y) * kPixelsPerMetre);
+        for (int i = 0; i < box->m_count; ++i)
+            feet = std::min(feet, (part(leg)->GetPosition().y + box->m_vertices[i].y) * kPixelsPerMetre);
     }
     EXPECT_NEAR(feet, 229.0f, 0.2f);
 
@@ -224,7 +225,8 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         delete man;
         man = nullptr;
         b2World fresh(b2Vec2(0, -10));
-        man = HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
+        man =
+            HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
         b2Body* torso = part(LOWER_TORSO);
         EXPECT_NEAR(torso->GetLinearVelocity().x * torso->GetMass(), static_cast<float>(swing - 15), 1e-4f);
         EXPECT_TRUE(torso->IsAwake());
@@ -510,7 +512,9 @@ TEST_F(HangedManTest, StaysHangingThenFallsWhenCut) {
     EXPECT_FLOAT_EQ(lower->getPoints().back()->prevY, part(HEAD)->GetPosition().y * kPixelsPerMetre);
     EXPECT_LT(lower->getPoints().front()->y, headY * kPixelsPerMetre);
     for (const VPoint* p : rope->getPoints())
-        EXPECT_LT(p->point().distance(eng::Vec2(anchor->GetPosition().x * kPixelsPerMetre, anchor->GetPosition().y * kPixelsPerMetre)), 40.0f);
+        EXPECT_LT(p->point().distance(
+                      eng::Vec2(anchor->GetPosition().x * kPixelsPerMetre, anchor->GetPosition().y * kPixelsPerMetre)),
+                  40.0f);
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
             break;
         }
         case HvLevelDefinition::TYPE_HANGETS_TOP: elements.push_back(HvHangetsTop::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_HANGETS_BOTTOM: elements.push_back(HvHangetsBottom::create(w, gameLayer, e)); break;
+        case HvLevelDefinition::TYPE_HANGETS_BOTTOM:
+            elements.push_back(HvHangetsBottom::create(w, gameLayer, e));
+            break;
         case HvLevelDefinition::TYPE_GROUND: elements.push_back(HvGroundRect::create(w, gameLayer, e)); break;
         case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
         case HvLevelDefinition::TYPE_WALL: elements.push_back(HvBrickWall::create(w, gameLayer, e)); break;

@@ -171,7 +171,8 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     b2Body* lowerTorso = boxPart(world, this, b2Vec2(Px, Py - R - 4 * TH), TW, TH);
     // Every man starts with a random sideways swing.
     const long swing = lrand48() % kSwingRange;
-    lowerTorso->ApplyLinearImpulse(b2Vec2(static_cast<float>(swing - kSwingRange / 2), 0), lowerTorso->GetWorldCenter(), true);
+    lowerTorso->ApplyLinearImpulse(b2Vec2(static_cast<float>(swing - kSwingRange / 2), 0), lowerTorso->GetWorldCenter(),
+                                   true);
     b2Body* leftUpperArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - AH), AW, AH);
     b2Body* rightUpperArm = boxPart(world, this, b2Vec2(Px + TW + AW, Py - R - AH), AW, AH);
     b2Body* leftLowerArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - 3 * AH), AW, AH);
@@ -194,8 +195,9 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     limitedJoint(world, rightUpperLeg, rightLowerLeg, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 2 * LH), kRightKnee);
 
     // His own anchor at the hanging point; it collides with nothing.
-    b2Body* anchor = pixelBody(world, b2_staticBody, b2Vec2(Px, Py + ptm(frameH * ROPE_HEIGHT_RATIO)), kAnchorRestitution,
-                               HvCollision::filter(HvCollision::ROPE, HvCollision::HANGED_MAN | HvCollision::SOLID));
+    b2Body* anchor =
+        pixelBody(world, b2_staticBody, b2Vec2(Px, Py + ptm(frameH * ROPE_HEIGHT_RATIO)), kAnchorRestitution,
+                  HvCollision::filter(HvCollision::ROPE, HvCollision::HANGED_MAN | HvCollision::SOLID));
     const float ropeLength = kRopeSlack * (headBody->GetPosition() - anchor->GetPosition()).Length();
     b2DistanceJoint* joint =
         createRopeJoint(world, HvRopeJointDef{anchor, headBody, b2Vec2(0, 0), b2Vec2(0, 0), ropeLength, false});
