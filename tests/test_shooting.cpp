@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "support/GameTest.h"
@@ -274,5 +275,77 @@ TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
     EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
     delete ball;
 }
+
+}  // namespace
+
+namespace {
+
+// Launcher and ball live in the layers scaled to the screen, the dots on the unscaled
+// root: the preview must still lie on the ball's real flight at every screen size.
+class TrajectoryTest : public GameTest, public ::testing::WithParamInterface<eng::Size> {
+protected:
+    TrajectoryTest() : GameTest(GetParam()) {}
+};
+
+// Distance from p to the polyline through the points.
+float distanceToPath(eng::Vec2 p, const std::vector<eng::Vec2>& path) {
+    float best = 1e9f;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        const eng::Vec2 a = path[i], ab = path[i + 1] - a;
+        const float len2 = ab.x * ab.x + ab.y * ab.y;
+        float t = len2 > 0 ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0.0f;
+        t = std::max(0.0f, std::min(1.0f, t));
+        best = std::min(best, p.distance(a + ab * t));
+    }
+    return best;
+}
+
+TEST_P(TrajectoryTest, DotsLieOnTheBallsFlight) {
+    startApp();
+    eng::Director::instance().runWithScene(KrGame::scene(0));
+    stepFrames(1);
+    KrGame* game = KrGame::instance();
+    KrAppSettings::instance()->setTrajectoryEnabled(true);
+    HvBow* bow = game->getBow();
+    const eng::Vec2 at = bow->getParent()->convertToWorldSpace(bow->getPosition());
+    // Up and to the left, over the empty half of level 1, in screen pixels scaled like the level.
+    const float s = game->getSceneScale();
+    touch(eng::PlatformEvent::Type::TouchBegan, at + eng::Vec2(-120, 140) * s);
+    touch(eng::PlatformEvent::Type::TouchMoved, at + eng::Vec2(-130, 150) * s);
+    std::vector<eng::Vec2> dots;
+    for (eng::Node* child : game->getChildren())
+        if (child->getTag() == 555) dots.push_back(child->getPosition());
+    ASSERT_EQ(dots.size(), 45u);
+    touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(-130, 150) * s);
+
+    std::vector<eng::Vec2> flight;
+    stepFrames(1);
+    ASSERT_EQ(game->getArrows().size(), 1u);
+    HvArrow* ball = game->getArrows().front();
+    const float groundTop = KrAppSettings::originalHeight() * 0.07f;
+    for (int frame = 0; frame < 600; ++frame) {
+        const eng::Vec2 p = mtp(ball->getBody()->GetPosition());
+        if (p.y < groundTop + 20) break;  // about to land: the dots go on below the ground
+        flight.push_back(game->getGameLayer()->convertToWorldSpace(p));
+        stepFrames(1);
+    }
+    ASSERT_GT(flight.size(), 60u);
+    int compared = 0;
+    for (const eng::Vec2& dot : dots) {
+        if (dot.y < flight.back().y) continue;  // past where the flight was followed
+        // The preview steps at 1/60 s, the ball at half that: about 2 design pixels apart.
+        EXPECT_LT(distanceToPath(dot, flight), 3.0f * s) << "dot at " << dot.x << ", " << dot.y;
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, TrajectoryTest,
+                         ::testing::Values(eng::Size(640, 480), eng::Size(1280, 720), eng::Size(1920, 1080),
+                                           eng::Size(1024, 768)),
+                         [](const ::testing::TestParamInfo<eng::Size>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
 
 }  // namespace
