@@ -144,6 +144,29 @@ TEST_F(OutcomeTest, ShotBonusGrowsWithShotsWithinTheAllowance) {
     }
 }
 
+TEST_F(OutcomeTest, ScoreOfTheWorkedExample) {
+    // Allowance 5, three men of whom two are needed: two saved at full health with two
+    // shots while the third still hangs at 0.4. Level 1's own man is dead: he adds nothing.
+    KrGame* game = start(kTwoOfThree);
+    auto men = extraMen(game);
+    ASSERT_EQ(game->getHangedMen().size(), 4u);
+    ASSERT_LT(game->getHangedMen().front()->health(), 0.0f);
+    game->launchArrow(90, b2Vec2(0, 1), b2Vec2(1, 1), true);
+    game->launchArrow(90, b2Vec2(0, 1), b2Vec2(1, 1), true);
+    cut(game, men[0]);
+    cut(game, men[1]);
+    stepFrames(1);
+    ASSERT_EQ(game->getSavedLeftNum(), 0);
+    ASSERT_EQ(men[0]->health(), 1.0f);
+    ASSERT_EQ(men[1]->health(), 1.0f);
+    men[2]->onHit(0.5f);
+    men[2]->onHit(0.5f - 0.4f);  // both exact in float: he is left at 0.4f itself
+    ASSERT_EQ(men[2]->health(), 0.4f);
+    ASSERT_TRUE(men[2]->isAlive());
+    game->onLevelCompleted();
+    EXPECT_EQ(game->getScore(), 1000 + 1000 + 400 + 1200);
+}
+
 TEST_F(OutcomeTest, CompletingTheLastUnlockedLevelUnlocksTheNextAndRestartStartsAfresh) {
     KrGame* game = start();
     eng::Director::instance().replaceScene(KrGame::scene(2));  // level 3, the last one open
