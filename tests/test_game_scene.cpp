@@ -47,15 +47,11 @@ protected:
 
     KrGame* startLevel(int index) {
         startApp();
-        eng::Director::instance().runWithScene(KrGame::scene(index));
-        return KrGame::instance();
+        return playLevel(index);
     }
     KrGame* startYard() {
-        KrGame* game = startLevel(0);
-        HvLevelDefinition yard;
-        EXPECT_TRUE(HvLevelHelper::parseLevel(kCrateYard, yard));
-        game->createLevelFromDefinition(yard);
-        return game;
+        startApp();
+        return playLevel(0, kCrateYard);
     }
     std::vector<HvWoodenCrate*> crates(KrGame* game) {
         std::vector<HvWoodenCrate*> out;

@@ -19,13 +19,7 @@ const char* const kTwoOfThree =
 class OutcomeTest : public UiTest {
 protected:
     KrGame* start(const char* level = nullptr) {
-        eng::Director::instance().runWithScene(KrGame::scene(0));
-        KrGame* game = KrGame::instance();
-        if (level) {
-            HvLevelDefinition extra;
-            EXPECT_TRUE(HvLevelHelper::parseLevel(level, extra));
-            game->createLevelFromDefinition(extra);
-        }
+        KrGame* game = playLevel(0, level);
         stepFrames(1);
         return game;
     }

@@ -26,13 +26,7 @@ class ShootingTest : public GameTest {
 protected:
     KrGame* start(const char* levelText = nullptr) {
         startApp();
-        eng::Director::instance().runWithScene(KrGame::scene(0));
-        KrGame* game = KrGame::instance();
-        if (levelText) {
-            HvLevelDefinition extra;
-            EXPECT_TRUE(HvLevelHelper::parseLevel(levelText, extra));
-            game->createLevelFromDefinition(extra);
-        }
+        KrGame* game = playLevel(0, levelText);
         game->addListener(KrGame::EVENT_ARROWS_NUM_CHANGED, &watch);
         stepFrames(1);
         return game;
@@ -302,9 +296,8 @@ float distanceToPath(eng::Vec2 p, const std::vector<eng::Vec2>& path) {
 
 TEST_P(TrajectoryTest, DotsLieOnTheBallsFlight) {
     startApp();
-    eng::Director::instance().runWithScene(KrGame::scene(0));
+    KrGame* game = playLevel(0);
     stepFrames(1);
-    KrGame* game = KrGame::instance();
     KrAppSettings::instance()->setTrajectoryEnabled(true);
     HvBow* bow = game->getBow();
     const eng::Vec2 at = bow->getParent()->convertToWorldSpace(bow->getPosition());
