@@ -230,7 +230,7 @@ std::string usageText(const char* programName) {
     std::string name = programName ? programName : "";
     const size_t slash = name.find_last_of('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
-    std::string text = "usage: ";
+    std::string text = "Usage: ";
     text += name.empty() ? "hangets" : name;
     text += " [options]\n\noptions (--flag VALUE and --flag=VALUE both work):\n";
     for (const FlagInfo& f : kFlags) {
