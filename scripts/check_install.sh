@@ -57,6 +57,23 @@ echo "check_install: windowed run with a screenshot"
 GAME=$game bash "$SRC/scripts/screenshot.sh" "$work/shot.png" >/dev/null || fail "windowed run failed"
 [ "$(head -c 8 "$work/shot.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "the screenshot is no PNG"
 
+echo "check_install: window class and icon under Xvfb"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$APP_ID.desktop")
+# shellcheck disable=SC2016
+xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+  "$1" --frames 240 --data-dir "$2/xdata" 2>/dev/null & pid=$!
+  for _ in $(seq 50); do
+    for w in $(xwininfo -root -children | grep -o "^ *0x[0-9a-f]*"); do
+      xprop -id "$w" WM_CLASS _NET_WM_ICON 2>/dev/null | grep -E "WM_CLASS|Icon \(" >"$2/xprop.txt" || true
+      [ "$(wc -l <"$2/xprop.txt")" -ge 2 ] && break 2
+    done
+    sleep 0.1
+  done
+  wait "$pid"' _ "$game" "$work"
+grep -q "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" "$work/xprop.txt" ||
+  fail "the window's class is not StartupWMClass=$wm_class: $(cat "$work/xprop.txt")"
+grep -q "Icon (128 x 128)" "$work/xprop.txt" || fail "the window has no icon: $(cat "$work/xprop.txt")"
+
 echo "check_install: without assets it exits 1 naming the folders searched"
 mkdir -p "$work/empty" "$work/lonely/bin"
 cp "$game" "$work/lonely/bin/hangets"

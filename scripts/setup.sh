@@ -13,8 +13,8 @@ PACKAGES=(
   libgl1-mesa-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # running and picture tests without a display
   libgl1-mesa-dri libegl-mesa0 xvfb xauth
-  # the man page, and checking the installed files and the package
-  help2man desktop-file-utils appstream dpkg-dev binutils
+  # the man page, and checking the installed files, the window and the package
+  help2man desktop-file-utils appstream dpkg-dev binutils x11-utils
 )
 ASSET_TOOLS=(
   librsvg2-bin sox libsox-fmt-mp3 lame espeak-ng fonttools python3-fonttools python3-pil
