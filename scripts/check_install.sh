@@ -18,7 +18,7 @@ fail() { echo "check_install: $*" >&2; exit 1; }
 # shellcheck disable=SC2086
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DHANGETS_DEV_BUILD=OFF -DHANGETS_BUILD_TESTS=OFF \
   -DHANGETS_BUILD_BENCH=OFF -DHANGETS_BUILD_TOOLS=OFF ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
 BUILD_ABS=$(cd "$BUILD_DIR" && pwd)
 
 work=$(mktemp -d)
