@@ -8,7 +8,8 @@
 #   share/doc/hangets/                            LICENSE, README.md
 # The data folder's place relative to bin/ is compiled into the game (HANGETS_DATA_DIR_FROM_BIN).
 
-set(HANGETS_APP_ID "io.github.hangets.Hangets" CACHE STRING "Reverse-DNS id of the desktop entry and metainfo")
+# Reverse-DNS id: the names of the desktop entry, the metainfo and the icons (Icon= in data/hangets.desktop).
+set(HANGETS_APP_ID io.github.hangets.hangets)
 set(HANGETS_HOMEPAGE "https://github.com/hangets/hangets" CACHE STRING "Project home page named in the metainfo")
 set(HANGETS_SCREENSHOT_URL "https://raw.githubusercontent.com/hangets/hangets/main/docs/screenshot.png"
   CACHE STRING "Published copy of docs/screenshot.png, named in the metainfo")
@@ -60,8 +61,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # GL is reached through SDL, which opens libGL / libEGL at run time, so shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
- Pirates hang from gallows, walls and islands. Aim the cannon, fire, and cut
- their ropes with the cannon ball to set them free. Thirty levels; the texts
- of the game are Chinese.")
+# The summary line comes first by itself; CPack indents these lines below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pirates hang from gallows, walls and islands. Aim the cannon, fire, and cut
+their ropes with the cannon ball to set them free. Thirty levels; the texts
+of the game are Chinese.")
 include(CPack)

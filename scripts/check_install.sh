@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC=$PWD
 BUILD_DIR=${BUILD_DIR:-build-install}
-APP_ID=io.github.hangets.Hangets
+APP_ID=io.github.hangets.hangets
 bash scripts/setup.sh
 
 fail() { echo "check_install: $*" >&2; exit 1; }
