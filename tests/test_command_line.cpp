@@ -107,6 +107,17 @@ TEST_F(CommandLine, NoAssetsExitsWithOneNamingTheFoldersSearched) {
     }
 }
 
+// --assets takes the assets folder under any name, or the folder that holds assets/.
+TEST_F(CommandLine, AssetsFolderGivenEitherWayHasEveryPicture) {
+    fs::create_directory_symlink(kSourceAssets, dir / "my art");
+    for (const std::string& given : {kSourceAssets, std::string(HANGETS_SOURCE_DIR), (dir / "my art").string()}) {
+        const GameRun run = runGame("--headless --level 1 --frames 3 " + data() + " --assets '" + given + "'",
+                                    "-u HANGETS_ASSETS");
+        EXPECT_EQ(run.status, 0) << given << "\n" << run.output;
+        EXPECT_EQ(run.output.find("cannot"), std::string::npos) << given << "\n" << run.output;
+    }
+}
+
 // The game copied elsewhere finds its assets beside itself or in ../share/hangets, from any
 // working directory; alone, it finds none (or, in a development build, this tree's).
 TEST_F(CommandLine, CopiedGameFindsItsAssetsRelativeToItself) {
