@@ -4,7 +4,7 @@
 #   share/applications/<id>.desktop               menu entry
 #   share/metainfo/<id>.metainfo.xml              AppStream description
 #   share/icons/hicolor/<N>x<N>/apps/<id>.png     icons, 16..512, and scalable/apps/<id>.svg
-#   share/man/man6/hangets.6                      made from --help by help2man
+#   share/man/man6/hangets.6.gz                   made from --help by help2man
 #   share/doc/hangets/                            LICENSE, README.md
 # The data folder's place relative to bin/ is compiled into the game (HANGETS_DATA_DIR_FROM_BIN).
 
@@ -35,14 +35,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DEST
 # sections in data/hangets.h2m, so it cannot drift from the program.
 find_program(HELP2MAN help2man)
 if(HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/hangets.6
+  find_program(GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/hangets.6.gz
     COMMAND ${HELP2MAN} --no-info --section=6 --name=${PROJECT_DESCRIPTION}
             --include=${HANGETS_DATA}/hangets.h2m --output=${PROJECT_BINARY_DIR}/hangets.6 $<TARGET_FILE:hangets>
+    COMMAND ${GZIP} -9nf ${PROJECT_BINARY_DIR}/hangets.6
     DEPENDS hangets ${HANGETS_DATA}/hangets.h2m
     COMMENT "Making the man page hangets.6 from --help"
     VERBATIM)
-  add_custom_target(hangets_man ALL DEPENDS ${PROJECT_BINARY_DIR}/hangets.6)
-  install(FILES ${PROJECT_BINARY_DIR}/hangets.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  add_custom_target(hangets_man ALL DEPENDS ${PROJECT_BINARY_DIR}/hangets.6.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/hangets.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 else()
   message(WARNING "help2man not found: no man page (scripts/setup.sh installs it)")
 endif()

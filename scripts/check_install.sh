@@ -31,7 +31,7 @@ echo "check_install: installed files"
 expected=(bin/hangets share/hangets/assets/fonts/w12_p.ttf share/hangets/assets/icon.png
   share/hangets/assets/fonts/LICENSE-wqy-microhei.txt share/hangets/assets/fonts/LICENSE-dejavu.txt
   "share/applications/$APP_ID.desktop" "share/metainfo/$APP_ID.metainfo.xml"
-  "share/icons/hicolor/scalable/apps/$APP_ID.svg" share/man/man6/hangets.6
+  "share/icons/hicolor/scalable/apps/$APP_ID.svg" share/man/man6/hangets.6.gz
   share/doc/hangets/LICENSE share/doc/hangets/README.md)
 for size in 16 22 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x$size/apps/$APP_ID.png"); done
 for f in "${expected[@]}"; do [ -f "$prefix/$f" ] || fail "not installed: $f"; done
@@ -93,7 +93,7 @@ echo "check_install: desktop entry, metainfo and man page"
 desktop-file-validate "$prefix/share/applications/$APP_ID.desktop"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$APP_ID.metainfo.xml" >"$work/as.log" ||
   { cat "$work/as.log" >&2; fail "appstreamcli validate"; }
-man_text=$(sed 's/\\-/-/g' "$prefix/share/man/man6/hangets.6")
+man_text=$(zcat "$prefix/share/man/man6/hangets.6.gz" | sed 's/\\-/-/g')
 for flag in $("$game" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -qF -- "$flag" <<<"$man_text" || fail "the man page lacks $flag"
 done
