@@ -50,6 +50,7 @@ echo "check_install: headless run from another folder"
 "$game" --version | grep -qx "hangets [0-9.]*" || fail "--version"
 "$game" --headless --level 1 --seed 1 --frames 120 --data-dir "$work/data" --dump-state "$work/state.json" \
   2>"$work/headless.log" || { cat "$work/headless.log" >&2; fail "headless run failed"; }
+if grep -q "cannot" "$work/headless.log"; then cat "$work/headless.log" >&2; fail "the installed game misses files"; fi
 grep -q '"screen": "game"' "$work/state.json" || fail "headless run did not reach the level: $(cat "$work/state.json")"
 [ -f "$work/data/store.txt" ] || fail "no store written in --data-dir"
 

@@ -4,9 +4,9 @@
 # SDL's offscreen driver.
 #   scripts/screenshot.sh [OUT.png]       GAME=path/to/hangets picks the program (build/hangets)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-GAME=${GAME:-build/hangets}
-OUT=${1:-docs/screenshot.png}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)   # no cd: the game runs in the caller's folder
+GAME=${GAME:-$ROOT/build/hangets}
+OUT=${1:-$ROOT/docs/screenshot.png}
 [ -x "$GAME" ] || { echo "screenshot: build the game first ($GAME not found)" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
