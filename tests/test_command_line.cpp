@@ -145,7 +145,8 @@ TEST_F(CommandLine, CopiedGameFindsItsAssetsRelativeToItself) {
         EXPECT_EQ(run.status, found ? 0 : 1) << run.output;
         if (!found) {
             EXPECT_NE(run.output.find((root / "bin" / "assets").string()), std::string::npos) << run.output;
-            EXPECT_NE(run.output.find((root / "share" / "hangets" / "assets").string()), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find((root / "share" / "hangets" / "assets").string()), std::string::npos)
+                << run.output;
         }
     }
 }
