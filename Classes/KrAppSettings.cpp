@@ -29,7 +29,7 @@ void KrAppSettings::releaseInstance() {
 }
 
 void KrAppSettings::init() {
-    const eng::Size window = eng::Director::instance().getWinSize();
+    const eng::Size window = eng::Director::instance().getVisibleSize();
     _visibleSize = window;
     _fullSize = window;
     eng::UserDefault& store = eng::UserDefault::instance();
@@ -86,5 +86,3 @@ float convertX(float fraction) {
 }
 
 }  // namespace hangets
-
-float ptm(float pixels) { return pixels * 0.0333333f; }

@@ -49,6 +49,3 @@ float convertX(float fraction);
 // On-screen width (pixels) of the design frame.
 float getRealWidth();
 }  // namespace hangets
-
-// Design pixels to metres (30 pixels per metre, by a factor a hair below 1/30).
-float ptm(float pixels);

@@ -148,7 +148,62 @@ TEST_F(SchedulerTest, ANodeDeletedByAnotherUpdateIsNotCalled) {
     EXPECT_EQ(frameLog(), (Log{"a", "b"}));
 }
 
+TEST_F(SchedulerTest, ANodeReleasedInItsOwnUpdateLivesUntilTheUpdateReturns) {
+    bool& gone = newFlag();
+    Probe* p = Probe::create(&gone, &stageLog(), "p");
+    scene()->addChild(p);
+    p->scheduleUpdate();
+    stepFrames(1);  // the autorelease pool has let go: the scene holds the only reference
+    bool aliveAfterRemoval = false;
+    p->onUpdate = [&](float) {
+        p->removeFromParent();  // drops that last reference while p->update() runs
+        aliveAfterRemoval = !gone;
+        if (aliveAfterRemoval) p->setTag(7);  // still a live object to touch
+    };
+    EXPECT_EQ(frameLog(), (Log{"p"}));
+    EXPECT_TRUE(aliveAfterRemoval);
+    EXPECT_TRUE(gone) << "released once its update returned";
+    EXPECT_EQ(frameLog(), Log{});
+}
+
 class DirectorTest : public StageTest {};
+
+TEST_F(DirectorTest, TouchesDoNotSurviveAChangeOfScene) {
+    Director& d = Director::instance();
+    auto* old = eng::EventListenerTouchOneByOne::create();
+    old->onTouchBegan = [this](eng::Touch*, eng::Event*) {
+        stageLog().push_back("old:began");
+        return true;
+    };
+    old->onTouchEnded = [this](eng::Touch*, eng::Event*) { stageLog().push_back("old:ended"); };
+    d.getEventDispatcher().addEventListenerWithSceneGraphPriority(old, scene());
+
+    Scene* next = Scene::create();
+    auto* fresh = eng::EventListenerTouchAllAtOnce::create();
+    auto note = [this](const char* what) {
+        return [this, what](const std::vector<eng::Touch*>& touches, eng::Event*) {
+            stageLog().push_back(std::string("new:") + what + ":" + std::to_string(touches.size()));
+        };
+    };
+    fresh->onTouchesBegan = note("began");
+    fresh->onTouchesMoved = note("moved");
+    fresh->onTouchesEnded = note("ended");
+    fresh->onTouchesCancelled = note("cancelled");
+    d.getEventDispatcher().addEventListenerWithSceneGraphPriority(fresh, next);
+
+    stageLog().clear();
+    touch(eng::PlatformEvent::Type::TouchBegan, Vec2(10, 10));
+    d.replaceScene(next);
+    stepFrames(1);
+    ASSERT_EQ(d.getRunningScene(), next);
+    // The finger that went down on the old scene lifts on the new one: nobody hears it.
+    touch(eng::PlatformEvent::Type::TouchMoved, Vec2(20, 10));
+    touch(eng::PlatformEvent::Type::TouchEnded, Vec2(20, 10));
+    EXPECT_EQ(stageLog(), (Log{"old:began"}));
+    // The same finger down again is a new touch for the new scene.
+    tap(Vec2(30, 10));
+    EXPECT_EQ(stageLog(), (Log{"old:began", "new:began:1", "new:ended:1"}));
+}
 
 TEST_F(DirectorTest, ReplaceSceneSwitchesAtTheNextFrameAndReleasesTheOldOne) {
     Director& d = Director::instance();
@@ -172,7 +227,8 @@ TEST_F(DirectorTest, ReplaceSceneSwitchesAtTheNextFrameAndReleasesTheOldOne) {
     EXPECT_EQ(d.getRunningScene(), next);
     EXPECT_TRUE(oldGone) << "the old scene let go of everything";
     EXPECT_EQ(stageLog(), (Log{"old:exit", "new:enter"})) << "the old scene leaves before the new one enters";
-    EXPECT_EQ(drawnTextures(), std::vector<unsigned>{picture->getTexture()->handle()}) << "that frame shows the new one";
+    EXPECT_EQ(drawnTextures(), std::vector<unsigned>{picture->getTexture()->handle()})
+        << "that frame shows the new one";
 }
 
 TEST_F(DirectorTest, OnlyTheLastOfSeveralReplacementsEnters) {

@@ -180,7 +180,9 @@ TEST_P(HudButtonTest, OpensItsWindowAndSwitchesTheHudsTouchesOffUntilItCloses) {
 
 INSTANTIATE_TEST_SUITE_P(Hud, HudButtonTest,
                          ::testing::Values(HudButtonCase{"Pause", true}, HudButtonCase{"Options", false}),
-                         [](const ::testing::TestParamInfo<HudButtonCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HudButtonCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(HudTest, BeyondTheOptionsWindowTheHudsPauseButtonIsInertWhileItIsOpen) {
     startLevel();

@@ -179,7 +179,8 @@ TEST_F(PlayerInfoTest, GarbageInTheStoreNeverLeavesTheLevelRange) {
         if (round % 2 == 0) {
             // Texts that look nearly like numbers, stored the regular way.
             std::string text;
-            for (int n = pick(Store::MAX_TEXT_LENGTH + 1); n > 0; --n) text += alphabet[pick(static_cast<int>(alphabet.size()))];
+            for (int n = pick(Store::MAX_TEXT_LENGTH + 1); n > 0; --n)
+                text += alphabet[pick(static_cast<int>(alphabet.size()))];
             Store s;
             s.asdfefijflr(text.c_str());
             s.alsdfefjfr(kName, false);

@@ -49,6 +49,7 @@
 #include <tuple>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "KrAppSettings.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
@@ -895,6 +896,7 @@ int usage(const char* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::setAppInfo(AppDelegate::appInfo());
     std::vector<int> levels;
     std::vector<long> seeds = kFairSeeds;
     std::string root;

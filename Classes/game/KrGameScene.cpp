@@ -4,6 +4,7 @@
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "KrUnits.h"
 #include "base/Log.h"
 #include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
@@ -104,7 +105,9 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
             break;
         }
         case HvLevelDefinition::TYPE_HANGETS_TOP: elements.push_back(HvHangetsTop::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_HANGETS_BOTTOM: elements.push_back(HvHangetsBottom::create(w, gameLayer, e)); break;
+        case HvLevelDefinition::TYPE_HANGETS_BOTTOM:
+            elements.push_back(HvHangetsBottom::create(w, gameLayer, e));
+            break;
         case HvLevelDefinition::TYPE_GROUND: elements.push_back(HvGroundRect::create(w, gameLayer, e)); break;
         case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
         case HvLevelDefinition::TYPE_WALL: elements.push_back(HvBrickWall::create(w, gameLayer, e)); break;
@@ -143,8 +146,7 @@ void KrGame::update(float dt) {
     for (HvArrow* arrow : arrows) arrow->update();
 
     for (const ArrowToAdd& request : arrowsToAdd) {
-        const float radians =
-            static_cast<float>(static_cast<double>(request.angle) * 3.141592653589793 / 180.0 + 3.141592653589793 / 2);
+        const float radians = static_cast<float>(degreesToRadians(request.angle) + kPi / 2);
         HvArrow* arrow = HvArrow::create(world.get(), request.position, radians);
         if (arrowsLeftNum == 0) arrow->setIsLast();
         gameLayer->addChild(arrow->getView());
@@ -167,8 +169,7 @@ void KrGame::update(float dt) {
 
 void KrGame::handleEvent(const std::string& name) {
     if (name == HvBow::EVENT_FIRE) {
-        const eng::Vec2 at = bow->getPosition();
-        launchArrow(bow->getRotation(), bow->shotVector(), b2Vec2(at.x * 0.0333333f, at.y * 0.0333333f), true);
+        launchArrow(bow->getRotation(), bow->shotVector(), ptm(bow->getPosition()), true);
     } else {
         handleOutcomeEvent(name);  // "saved" and "died" from the men
     }

@@ -31,7 +31,6 @@ public:
 
     // The drawable size in pixels; scene coordinates are these pixels.
     Size getVisibleSize() const;
-    Size getWinSize() const { return getVisibleSize(); }
 
     void setAnimationInterval(double seconds) { _animationInterval = seconds; }
     double getAnimationInterval() const { return _animationInterval; }

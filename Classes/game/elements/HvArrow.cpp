@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvGameElement.h"
 #include "scene/Sprite.h"
@@ -57,8 +58,8 @@ void HvArrow::update() {
     // would grow with every shot.
     if (sleeping && body->IsBullet() && !body->IsAwake()) body->SetBullet(false);
     if (p.y < -OUT_OF_PLAY_DEPTH && body->IsEnabled()) body->SetEnabled(false);
-    view->setPosition(p.x * 30.0f, p.y * 30.0f);
-    view->setRotation(static_cast<float>(-static_cast<double>(body->GetAngle()) * 180.0 / 3.141592653589793 + 90.0));
+    view->setPosition(mtp(p));
+    view->setRotation(static_cast<float>(radiansToDegrees(-static_cast<double>(body->GetAngle())) + 90.0));
 }
 
 void HvArrow::setIsHit(bool hit) {

@@ -36,7 +36,8 @@ std::string format(const char* pattern, int value) {
 std::string trajectoryLabel(int count) { return format(hangets::texts::kUseTrajectory, std::max(count, 0)); }
 
 eng::Size scaledSize(const eng::Node* node) {
-    return eng::Size(node->getContentSize().width * node->getScaleX(), node->getContentSize().height * node->getScaleY());
+    return eng::Size(node->getContentSize().width * node->getScaleX(),
+                     node->getContentSize().height * node->getScaleY());
 }
 }  // namespace
 

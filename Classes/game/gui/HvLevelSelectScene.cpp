@@ -23,7 +23,8 @@ namespace {
 constexpr uint8_t kLockedOpacity = 100;
 
 eng::Size scaledSize(const eng::Node* node) {
-    return eng::Size(node->getContentSize().width * node->getScaleX(), node->getContentSize().height * node->getScaleY());
+    return eng::Size(node->getContentSize().width * node->getScaleX(),
+                     node->getContentSize().height * node->getScaleY());
 }
 
 // One picture of a level button: the tile and its number; `shrink` 0.9 for the pressed one.
