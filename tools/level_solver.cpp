@@ -1006,6 +1006,8 @@ int main(int argc, char** argv) {
     eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
     KrAppSettings::instance()->init();
     auto cleanUp = [&] {
+        eng::Director::instance().reset();  // the last play's scene and the pictures it loaded
+        eng::Director::instance().setPlatform(nullptr);
         eng::AudioEngine::instance().setBackend(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
