@@ -411,7 +411,7 @@ TEST_F(Store, AStoreWeMayNotReadIsReportedOnceLeftInPlaceAndNeverOverwritten) {
         for (int i = 0; i < 5; ++i) EXPECT_FALSE(r.flush());
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(lineCount(err), 1) << err;
-        EXPECT_NE(err.find("store " + path_ + " cannot read it: Permission denied"), std::string::npos) << err;
+        EXPECT_NE(err.find("store " + path_ + " cannot be read (Permission denied)"), std::string::npos) << err;
         EXPECT_NE(err.find("will not be overwritten"), std::string::npos) << err;
         EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
     }
@@ -486,13 +486,14 @@ TEST_F(Store, CopiesSavingAtOnceNeverTearTheStore) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             UserDefault& mine = UserDefault::instance();
+            int failed = 0;
             for (int i = 0; i < kSaves; ++i) {
                 mine.setInt("copy", c);
                 mine.setInt("save", i);
                 mine.setString("padding", std::string(static_cast<size_t>(50 + 97 * c % 300), 'x'));
-                if (!mine.flush()) ::_exit(1);
+                if (!mine.flush()) ++failed;
             }
-            ::_exit(0);
+            ::_exit(failed == 0 ? 0 : 1);
         }
         children.push_back(pid);
     }

@@ -22,7 +22,8 @@ namespace {
 std::string errorText(int err) { return std::strerror(err); }
 
 // Reads a regular file of at most store::kMaxFileSize bytes. Returns "" and fills out, or
-// why not; unreadable is set when the file is there but we may not read it.
+// why not; unreadable is set when the file is there but we may not read it (the reason is
+// then the system's error text).
 std::string readStore(const std::string& path, std::string& out, bool& missing, bool& unreadable) {
     missing = unreadable = false;
     struct stat st;
@@ -31,7 +32,7 @@ std::string readStore(const std::string& path, std::string& out, bool& missing, 
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) { missing = true; return {}; }
         unreadable = true;
-        return "cannot read it: " + errorText(err);
+        return errorText(err);
     }
     if (!S_ISREG(st.st_mode)) return "not a regular file";
     if (static_cast<unsigned long long>(st.st_size) > store::kMaxFileSize) return "larger than 1 MiB";
@@ -40,7 +41,7 @@ std::string readStore(const std::string& path, std::string& out, bool& missing, 
         const int err = errno;
         if (err == ENOENT) { missing = true; return {}; }  // gone since the stat
         unreadable = true;
-        return "cannot read it: " + errorText(err);
+        return errorText(err);
     }
     std::string problem;
     // The name may have been swapped for something else since the stat.
@@ -51,7 +52,7 @@ std::string readStore(const std::string& path, std::string& out, bool& missing, 
         if (n < 0) {
             if (errno == EINTR) continue;
             unreadable = true;
-            problem = "cannot read it: " + errorText(errno);
+            problem = errorText(errno);
         } else if (n == 0) {
             break;
         } else if (out.size() + static_cast<size_t>(n) > store::kMaxFileSize) {
@@ -153,8 +154,8 @@ void UserDefault::load() const {
     if (missing) return;  // no store yet
     if (unreadable) {
         unreadable_ = true;
-        log("store %s %s; it is left as it is and will not be overwritten; starting from defaults", path.c_str(),
-            problem.c_str());
+        log("store %s cannot be read (%s); it is left as it is and will not be overwritten; starting from defaults",
+            path.c_str(), problem.c_str());
         return;
     }
     if (problem.empty()) problem = store::parse(data, values_);
