@@ -64,7 +64,7 @@ def main():
     length = time.monotonic() - start
     rng = random.Random(int(os.environ.get("KILL_LOOP_SEED", "12")))
     progress, _ = check(data, state)
-    killed_mid_run = resets = finished = 0
+    killed_mid_run = resets = finished = mid_save = 0
     highest = progress
     problems = []
     for round_no in range(1, ROUNDS + 1):
@@ -81,6 +81,9 @@ def main():
         else:
             finished += 1
         game.wait()
+        # A temporary file left behind: the kill landed inside a save.
+        if glob.glob(os.path.join(data, "store.txt.tmp-*")):
+            mid_save += 1
         after, problem = check(data, state)
         if not problem and after < progress:
             problem = f"progress went back from {progress} to {after}"
@@ -90,7 +93,7 @@ def main():
         progress = after
         highest = max(highest, progress)
     print(f"kill loop: {ROUNDS} rounds, {killed_mid_run} killed mid-run (SIGKILL within {length * 1.1:.2f} s "
-          f"of start), {finished} ended before the kill, {resets} resets at level {LEVELS}, highest level "
+          f"of start; {mid_save} inside a save, leaving its temporary file), {finished} ended before the kill, {resets} resets at level {LEVELS}, highest level "
           f"{highest}, torn or damaged stores {len(problems)}, progress went back {sum('went back' in p for p in problems)}")
     for p in problems:
         print("kill loop:", p)

@@ -259,10 +259,12 @@ std::string UserDefault::replaceFile(const std::string& text) {
     // O_NOFOLLOW: a link planted at the lock's name must not make us create its target.
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (lock < 0) return "opening " + lockPath + ": " + errorText(errno);
-    // Without locking (a file system that has none) the unique names still keep saves whole.
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    // Without locking (a file system that has none) the unique names still keep saves whole,
+    // but then another copy's temporary file may be in use and must stay.
+    int locked;
+    while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
     }
-    removeStaleTemporaries(path);
+    if (locked == 0) removeStaleTemporaries(path);
 
     std::string tmp = path + ".tmp-XXXXXX";
     // mkstemp creates with O_EXCL: never an existing file, never through a link.
