@@ -2,10 +2,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iomanip>
 #include <climits>
@@ -422,16 +425,22 @@ TEST_F(Store, AStoreWeMayNotReadIsReportedOnceLeftInPlaceAndNeverOverwritten) {
 }
 
 TEST_F(Store, AFolderWeCannotWriteIsReportedOncePerRun) {
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-    AsUnprivileged user;
-    testing::internal::CaptureStderr();
-    UserDefault& s = reloaded();
-    for (int i = 0; i < 5; ++i) {
-        s.setInt("score", i);
-        EXPECT_FALSE(s.flush());
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir_, readOnly);
+    std::string err;
+    UserDefault& s = UserDefault::instance();
+    {
+        AsUnprivileged user;
+        testing::internal::CaptureStderr();
+        reloaded();
+        for (int i = 0; i < 5; ++i) {
+            s.setInt("score", i);
+            EXPECT_FALSE(s.flush());
+        }
+        err = testing::internal::GetCapturedStderr();
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    fs::permissions(dir_, fs::perms::owner_all);  // lets TearDown remove it
     EXPECT_EQ(lineCount(err), 1) << err;
     EXPECT_NE(err.find("cannot save store " + path_), std::string::npos) << err;
     EXPECT_NE(err.find("Permission denied"), std::string::npos) << err;
@@ -518,6 +527,24 @@ TEST_F(Store, CopiesSavingAtOnceNeverTearTheStore) {
     EXPECT_EQ(r.getInt("save", -1), kSaves - 1);  // the last save of some copy, whole
     EXPECT_GE(r.getInt("copy", -1), 0);
     EXPECT_TRUE(filesStartingWith(dir_, "store.txt.tmp").empty());
+}
+
+// A copy stopped while it holds the lock (a debugger, Ctrl-Z) delays a save but cannot
+// freeze the game; without the lock nobody else's temporary file is touched.
+TEST_F(Store, ACopyHoldingTheLockDelaysASaveButCannotStopIt) {
+    const int held = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string theirs = path_ + ".tmp-Zz99Yy";
+    writeBytes(theirs, "another copy's save in progress");
+    UserDefault& s = UserDefault::instance();
+    s.setInt("score", 5);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(s.flush());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_EQ(reloaded().getInt("score", 0), 5);
+    ::close(held);
 }
 
 TEST_F(Store, FlushesInABatchMakeOneSave) {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
+#include "support/GameTest.h"
 
 namespace {
 
@@ -87,8 +89,9 @@ TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
         {"<level arrows='99999999999'/>", "level: \"arrows\" is \"99999999999\", not a whole number"},
         {"<level savedMenNeeded='-1'/>", "level: \"savedMenNeeded\" is -1"},
         {"<level savedMenNeeded='2000'/>", "level: \"savedMenNeeded\" is 2000"},
-        {"<level><crate x='0.5' y='0.5' w='0' h='0.1'/></level>", "crate 1: \"w\" is 0, must be above 0"},
-        {"<level><crate x='0.5' y='0.5' w='0.1'/></level>", "crate 1: \"h\" is 0, must be above 0"},
+        {"<level><crate x='0.5' y='0.5' w='0' h='0.1'/></level>", "crate 1: \"w\" is 0, must be 0.001 to 10"},
+        {"<level><crate x='0.5' y='0.5' w='0.1' h='0.0009'/></level>", "crate 1: \"h\" is 0.0009, must be 0.001 to 10"},
+        {"<level><crate x='0.5' y='0.5' w='0.1'/></level>", "crate 1: \"h\" is 0, must be 0.001 to 10"},
         {"<level><wall x='0.5' y='0.5' w='-0.1' h='0.1'/></level>", "wall 1: \"w\" is -0.1"},
         {"<level><ground x='0.5' y='0.5' w='1e9' h='0.1'/></level>", "ground 1: \"w\" is 1e+09"},
         {"<level><isle x='0.5' y='0.5' w='0.1' h='0.1'/><isle x='nan' y='0.5' w='0.1' h='0.1'/></level>",
@@ -118,7 +121,7 @@ TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
     }
     // The edges of what is allowed still read.
     const Def edges = parse("<level arrows='1000' savedMenNeeded='0'><arrowPack x='-10' y='10' amount='1000'/>"
-                            "<crate x='0' y='0' w='10' h='1e-6'/><hangetsTop x='1' y='1' w='1' h='1' scaleX='-10' angle='-3600'/></level>");
+                            "<crate x='0' y='0' w='10' h='0.001'/><hangetsTop x='1' y='1' w='1' h='1' scaleX='-10' angle='-3600'/></level>");
     EXPECT_EQ(edges.getArrowsNum(), 1000);
     EXPECT_EQ(edges.elements().size(), 3u);
 }
@@ -164,6 +167,38 @@ TEST(LevelCatalogue, TextsAndDefinitionsAreMadeOnceAndKept) {
 TEST(LevelCatalogueDeathTest, IndexOutsideTheCatalogueStopsWithTheCondition) {
     EXPECT_DEATH(HvLevelHelper::getLevel(30), "index < getLevelsNum\\(\\) && index >= 0");
     EXPECT_DEATH(HvLevelHelper::getLevelString(-1), "index < getLevelsNum\\(\\) && index >= 0");
+}
+
+// The edges of what the reader lets through can all be built and played: Box2D does not
+// stop, nothing overflows.
+class LevelEdgesTest : public GameTest {};
+
+TEST_F(LevelEdgesTest, EverythingTheReaderAcceptsCanBeBuiltAndPlayed) {
+    std::string boxes;
+    for (const char* tag : {"hangetsBottom", "isle", "crate", "wall", "ground"})
+        for (const char* box : {"x='-10' y='-10' w='MIN' h='MIN'", "x='10' y='10' w='10' h='10'",
+                                "x='0.5' y='0.9' w='MIN' h='10'", "x='0.3' y='0.9' w='10' h='MIN'"})
+            boxes += std::string("<") + tag + " " + box + "/>";
+    std::string text = "<level arrows='1000' savedMenNeeded='1000'>" + boxes +
+                       "<hangetsTop x='0.5' y='0.8' w='MIN' h='MIN' scaleX='0' angle='3600'/>"
+                       "<hangetsTop x='-10' y='10' w='10' h='10' scaleX='-10' angle='-3600'/>"
+                       "<hangman x='10' y='-10'/><hangman x='-10' y='10'/>"
+                       "<autoArrow x='10' y='10' angle='-3600'/><arrowPack x='0.5' y='0.5' amount='1000'/>"
+                       "<arrowPack x='-10' y='-10' amount='0'/></level>";
+    for (size_t at; (at = text.find("MIN")) != std::string::npos;) text.replace(at, 3, "0.001");
+    Def edges;
+    std::string error;
+    ASSERT_TRUE(HvLevelHelper::parseLevel(text, edges, &error)) << error;
+
+    startApp();
+    eng::Director::instance().runWithScene(KrGame::scene(0));
+    stepFrames(1);
+    KrGame* game = KrGame::instance();
+    ASSERT_NE(game, nullptr);
+    game->createLevelFromDefinition(edges);
+    for (int i = 0; i < 20; ++i) game->launchArrow(0, b2Vec2(0, 0), b2Vec2(5, 5), true);
+    stepFrames(240);
+    EXPECT_EQ(KrGame::instance(), game);
 }
 
 }  // namespace

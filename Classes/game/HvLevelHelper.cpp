@@ -37,10 +37,12 @@ namespace {
 
 using Element = HvLevelDefinition::HvLevelElement;
 
-// What a level may hold and still be built: Box2D stops the program on a box without area
-// or on positions far outside its range, and the game scene counts shots and men in ints.
-// Positions and sizes are fractions of the design frame.
+// What a level may hold and still be built: Box2D stops the program on a box of (nearly) no
+// area or on positions far outside its range, and the game scene counts shots and men in
+// ints. Positions and sizes are fractions of the design frame; the smallest box, 0.64 design
+// pixels square, still has a thousand times the area Box2D insists on.
 constexpr float kMaxPosition = 10.0f;
+constexpr float kMinSize = 0.001f;
 constexpr float kMaxSize = 10.0f;
 constexpr float kMaxScale = 10.0f;
 constexpr float kMaxAngle = 3600.0f;
@@ -52,7 +54,7 @@ std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
 // attribute reads 0, which each kind of field then has to allow.
 class Attributes {
 public:
-    Attributes(const pugi::xml_node& node, std::string where, std::string& error)
+    Attributes(pugi::xml_node node, std::string where, std::string& error)
         : node_(node), where_(std::move(where)), error_(error) {}
 
     float number(const char* name, float lo, float hi) {
@@ -66,11 +68,7 @@ public:
         return check(name, v, lo, hi);
     }
     float position(const char* name) { return number(name, -kMaxPosition, kMaxPosition); }
-    float size(const char* name) {
-        const float v = number(name, 0.0f, kMaxSize);
-        if (error_.empty() && !(v > 0.0f)) fail(name, "0, must be above 0");
-        return v;
-    }
+    float size(const char* name) { return number(name, kMinSize, kMaxSize); }
     int count(const char* name) {
         const pugi::xml_attribute a = node_.attribute(name);
         int v = 0;
@@ -99,7 +97,7 @@ private:
         if (error_.empty()) error_ = where_ + ": " + quoted(name) + " is " + what;
     }
 
-    const pugi::xml_node& node_;
+    pugi::xml_node node_;
     std::string where_;
     std::string& error_;
 };
@@ -166,8 +164,8 @@ bool HvLevelHelper::checkLevel(const HvLevelDefinition& level, std::string* erro
         for (float v : {e.x, e.y, e.w, e.h, e.scaleX, e.scaleY, e.angle})
             if (!std::isfinite(v)) return fail(where + "a number is not finite");
         if (std::fabs(e.x) > kMaxPosition || std::fabs(e.y) > kMaxPosition) return fail(where + "position out of range");
-        if (hasBox && !(e.w > 0 && e.h > 0 && e.w <= kMaxSize && e.h <= kMaxSize))
-            return fail(where + "size not above 0 or too large");
+        if (hasBox && !(e.w >= kMinSize && e.h >= kMinSize && e.w <= kMaxSize && e.h <= kMaxSize))
+            return fail(where + "size out of range");
         if (std::fabs(e.scaleX) > kMaxScale || std::fabs(e.scaleY) > kMaxScale || std::fabs(e.angle) > kMaxAngle)
             return fail(where + "scale or angle out of range");
         if (e.amount < 0 || e.amount > kMaxCount) return fail(where + "amount out of range");

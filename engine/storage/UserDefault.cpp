@@ -259,12 +259,16 @@ std::string UserDefault::replaceFile(const std::string& text) {
     // O_NOFOLLOW: a link planted at the lock's name must not make us create its target.
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (lock < 0) return "opening " + lockPath + ": " + errorText(errno);
-    // Without locking (a file system that has none) the unique names still keep saves whole,
-    // but then another copy's temporary file may be in use and must stay.
-    int locked;
-    while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+    // A save holds the lock for microseconds; a copy stopped while holding it (a debugger,
+    // Ctrl-Z) must not freeze this one, so the wait is bounded. Without the lock the unique
+    // names still keep saves whole, but another copy's temporary file may be in use.
+    bool locked = false;
+    for (int tries = 0; tries < 200 && !locked; ++tries) {
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) locked = true;
+        else if (errno == EWOULDBLOCK || errno == EINTR) ::usleep(10000);
+        else break;  // no locking on this file system
     }
-    if (locked == 0) removeStaleTemporaries(path);
+    if (locked) removeStaleTemporaries(path);
 
     std::string tmp = path + ".tmp-XXXXXX";
     // mkstemp creates with O_EXCL: never an existing file, never through a link.
