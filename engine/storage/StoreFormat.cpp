@@ -1,5 +1,6 @@
 #include "storage/StoreFormat.h"
 
+#include "base/AppInfo.h"
 #include "base/Crc32.h"
 #include "base/Parse.h"
 
@@ -7,8 +8,8 @@ namespace eng::store {
 
 namespace {
 
-const char kHeaderV1[] = "hangets-store 1";
-const char kHeaderV2[] = "hangets-store 2";
+// "<app name>-store N": the bytes that stores written before the name came from AppInfo hold.
+std::string header(int version) { return appInfo().name + "-store " + std::to_string(version); }
 const char kEndTag[] = "end ";
 
 // Length of the well-formed UTF-8 sequence starting at s[i], 0 if there is none.
@@ -134,9 +135,9 @@ std::string parse(std::string_view data, Entries& out) {
             i += len;
         }
         if (lineNo == 1) {
-            if (line == kHeaderV1) version = 1;
-            else if (line == kHeaderV2) version = 2;
-            else return where + "not a hangets-store 1 or 2 header";
+            if (line == header(1)) version = 1;
+            else if (line == header(2)) version = 2;
+            else return where + "not a " + appInfo().name + "-store 1 or 2 header";
             continue;
         }
         if (version >= 2 && line.substr(0, sizeof kEndTag - 1) == kEndTag) {
@@ -178,7 +179,7 @@ std::string parse(std::string_view data, Entries& out) {
 }
 
 std::string format(const Entries& entries) {
-    std::string text = kHeaderV2;
+    std::string text = header(2);
     text += '\n';
     for (const auto& [key, value] : entries) {
         char type = 's';
