@@ -57,11 +57,14 @@ def main():
     text, frames = saving_script()
     with open(script, "w") as f:
         f.write(text)
-    # How long a whole run takes here, so the kills spread over all of it.
-    start = time.monotonic()
-    subprocess.run([BINARY, "--headless", "--frames", str(frames), "--data-dir", os.path.join(tmp, "timing"),
-                    "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    length = time.monotonic() - start
+    # How long a whole run takes here, so the kills spread over all of it: the quickest of
+    # a few runs (a busy machine only makes runs longer), kept up to date by each round.
+    length = float("inf")
+    for _ in range(3):
+        start = time.monotonic()
+        subprocess.run([BINARY, "--headless", "--frames", str(frames), "--data-dir", os.path.join(tmp, "timing"),
+                        "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        length = min(length, time.monotonic() - start)
     rng = random.Random(int(os.environ.get("KILL_LOOP_SEED", "12")))
     progress, _ = check(data, state)
     killed_mid_run = resets = finished = mid_save = 0
@@ -74,13 +77,16 @@ def main():
             resets += 1
         game = subprocess.Popen([BINARY, "--headless", "--frames", str(frames), "--data-dir", data,
                                  "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(rng.uniform(0.0, length * 1.1))
+        started = time.monotonic()
+        time.sleep(rng.uniform(0.0, length))
         if game.poll() is None:
             game.kill()
             killed_mid_run += 1
+            game.wait()
         else:
+            game.wait()
             finished += 1
-        game.wait()
+            length = min(length, time.monotonic() - started)
         # A temporary file left behind: the kill landed inside a save.
         if glob.glob(os.path.join(data, "store.txt.tmp-*")):
             mid_save += 1
@@ -92,7 +98,7 @@ def main():
             break
         progress = after
         highest = max(highest, progress)
-    print(f"kill loop: {ROUNDS} rounds, {killed_mid_run} killed mid-run (SIGKILL within {length * 1.1:.2f} s "
+    print(f"kill loop: {ROUNDS} rounds, {killed_mid_run} killed mid-run (SIGKILL within {length:.2f} s "
           f"of start; {mid_save} inside a save, leaving its temporary file), {finished} ended before the kill, {resets} resets at level {LEVELS}, highest level "
           f"{highest}, torn or damaged stores {len(problems)}, progress went back {sum('went back' in p for p in problems)}")
     for p in problems:
