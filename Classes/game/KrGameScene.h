@@ -27,6 +27,8 @@ class HvLevelDefinition;
 class KrGame : public eng::Layer, public KrEventListerner, public KrEventDispatcher, public HvWindowsContainer {
 public:
     static const float TIME_SCALE;
+    // The longest physics step one frame's time is cut into (seconds of game time).
+    static const float MAX_SUB_STEP;
     static const std::string EVENT_ARROWS_NUM_CHANGED;
     static const std::string EVENT_SAVED_NUM_CHANGED;
 
@@ -39,6 +41,8 @@ public:
     void createLevelFromDefinition(const HvLevelDefinition& definition);
 
     void update(float dt) override;
+    // How many equal physics steps a frame's game time `step` is split into.
+    static int subStepCount(float step);
     void handleEvent(const std::string& name) override;
     void pauseByWindow() override;
     void resumeByWindow() override;
@@ -112,6 +116,8 @@ private:
     static constexpr int TRAJECTORY_TAG = 555;
 
     void handleOutcomeEvent(const std::string& name);
+    // One physics step and the work after it.
+    void advance(float step);
 
     std::unique_ptr<b2World> world;
     HvBow* bow = nullptr;
