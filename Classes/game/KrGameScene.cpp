@@ -192,6 +192,12 @@ void KrGame::handleEvent(const std::string& name) {
 
 void KrGame::pauseByWindow() {
     HvWindowsContainer::pauseByWindow();
+    // A window drops an aim in progress: the finger that made it may lift over the
+    // window, or long after it closed, and must not fire a shot then.
+    if (bow && bow->isAiming()) {
+        bow->cancelAim();
+        removeTrajectoryDots();
+    }
     pause();  // the frame loop and the delayed outcome
     gui->setTouchEnabled(false);
 }

@@ -55,6 +55,7 @@ public:
     // Aims at a point given in screen pixels.
     void UpdateShotVector(eng::Vec2 location);
     void drawTrajectory(b2Vec2 origin, b2Vec2 velocity);
+    void removeTrajectoryDots();
     // Position after n physics steps of 1/60 s from start with the given velocity.
     b2Vec2 getTrajectoryPoint(b2Vec2& start, b2Vec2& velocity, float n);
     // Queues a projectile for the next frame; angle in degrees (node convention).
