@@ -5,6 +5,7 @@
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "base/Director.h"
 #include "base/Log.h"
 #include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
@@ -22,6 +23,7 @@
 #include "game/elements/HvGroundRect.h"
 #include "game/elements/HvWoodenCrate.h"
 #include "game/gui/HvGameGui.h"
+#include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvWindowManager.h"
 
 KrGame* KrGame::_instance = nullptr;
@@ -206,6 +208,11 @@ void KrGame::resumeByWindow() {
     HvWindowsContainer::resumeByWindow();
     resume();
     gui->setTouchEnabled(true);
+}
+
+void KrGame::onFocusLost() {
+    if (_pausedByWindow || getParent() != eng::Director::instance().getRunningScene()) return;
+    HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
 }
 
 KrGame::~KrGame() {

@@ -46,6 +46,8 @@ public:
     void handleEvent(const std::string& name) override;
     void pauseByWindow() override;
     void resumeByWindow() override;
+    // The window lost the focus: the pause window opens unless a window is open already.
+    void onFocusLost();
 
     // --- aiming and shooting
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event) override;

@@ -9,13 +9,13 @@ namespace {
 constexpr size_t kMaxQuadsPerBatch = 65536 / 4;
 }
 
-void Renderer::beginFrame(int width, int height) {
+void Renderer::beginFrame(const FrameView& view) {
     _drawCalls = 0;
     _quads = 0;
     _batchTexture = nullptr;
     _vertices.clear();
     _indices.clear();
-    if (_device) _device->beginFrame(width, height, 0.42f, 0.70f, 0.92f);
+    if (_device) _device->beginFrame(view, 0.42f, 0.70f, 0.92f);
 }
 
 void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {

@@ -126,6 +126,8 @@ bool SdlPlatform::init(std::string* error) {
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     translator_.setSizes(ww, wh, dw, dh);
+    windowedWidth_ = options_.width;
+    windowedHeight_ = options_.height;
     startCounter_ = SDL_GetPerformanceCounter();
     counterPeriod_ = 1.0 / double(SDL_GetPerformanceFrequency());
     return true;
@@ -170,6 +172,21 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
 
 void SdlPlatform::present() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool SdlPlatform::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+    if (!window_ || on == isFullscreen()) return;
+    if (on) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("cannot switch full screen %s: %s", on ? "on" : "off", SDL_GetError());
+        return;
+    }
+    // Without a window manager nobody gives the window its old size back.
+    if (!on && windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
 double SdlPlatform::now() const {

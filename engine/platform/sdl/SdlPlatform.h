@@ -39,6 +39,8 @@ public:
     void pollEvents(std::vector<PlatformEvent>& out) override;
     void present() override;
     double now() const override;
+    bool isFullscreen() const override;
+    void setFullscreen(bool on) override;
 
     GlDevice& glDevice();
     bool isGles() const { return gles_; }
@@ -60,6 +62,7 @@ private:
     SdlEventTranslator translator_;
     unsigned long long startCounter_ = 0;
     double counterPeriod_ = 0;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // restored on leaving full screen
 };
 
 }  // namespace eng
