@@ -201,8 +201,8 @@ TEST_P(DirectorResizeTest, TheLayoutIsScaledIntoTheNewDrawableAndTouchesMapBack)
         return true;
     };
     director.getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, probe);
-    const float s = float(v.width) / 960.0f;
-    touch(eng::PlatformEvent::Type::TouchBegan, Vec2(float(v.x) + 240 * s, float(v.y) + 135 * s));
+    touch(eng::PlatformEvent::Type::TouchBegan,
+          Vec2(float(v.x) + 240 * float(v.width) / 960, float(v.y) + 135 * float(v.height) / 540));
     EXPECT_NEAR(got.x, 240, 0.01f);
     EXPECT_NEAR(got.y, 135, 0.01f);
 }
