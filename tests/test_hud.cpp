@@ -47,7 +47,8 @@ TEST_F(HudTest, ALevelStartsWithUnlimitedShotsTheMenToSaveAndThreeTrajectories) 
     ASSERT_NE(hud(), nullptr);
     EXPECT_EQ(hud()->getParent(), game->getGuiLayer());
     EXPECT_EQ(hud()->ammoLabel()->getString(), texts::kAmmoInfinite);
-    EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: " + std::to_string(game->getSavedLeftNum()) + " ");
+    // No trailing space: the label keeps its place when the number changes.
+    EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: " + std::to_string(game->getSavedLeftNum()));
     EXPECT_EQ(game->getSavedLeftNum(), 2);
     EXPECT_EQ(trajectoryText(), "使用弹道线: 3");
     EXPECT_EQ(hud()->ammoLabel()->getTextColor(), eng::Color4B(255, 227, 90, 255));
@@ -85,8 +86,13 @@ TEST_F(HudTest, ButtonsSitInTheTopRightCorner) {
 
 TEST_F(HudTest, TheMenStillNeededFollowTheScenesEvent) {
     KrGame* game = startLevel(1);
+    const eng::Rect before = screenBox(hud()->savedLabel());
     game->dispatchEvent(KrGame::EVENT_SAVED_NUM_CHANGED);
-    EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: 2");  // no trailing space once changed
+    EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: 2");
+    // The first save moves nothing: the same text, the same box.
+    const eng::Rect after = screenBox(hud()->savedLabel());
+    EXPECT_FLOAT_EQ(after.origin.x, before.origin.x);
+    EXPECT_FLOAT_EQ(after.size.width, before.size.width);
     game->dispatchEvent(KrGame::EVENT_ARROWS_NUM_CHANGED);
     EXPECT_EQ(hud()->ammoLabel()->getString(), texts::kAmmoInfinite);
     hud()->handleEvent("no_such_event");
