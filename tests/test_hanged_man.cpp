@@ -445,8 +445,10 @@ TEST_P(DeathLookTest, OnlyADeadManGreysAndDropsHisHead) {
         cutAt(2);
         ASSERT_FALSE(man->isDead());
     }
-    for (const auto& [body, sprite] : man->getParts())
+    for (const auto& [body, sprite] : man->getParts()) {
         EXPECT_EQ(sprite->getColor(), dies ? HvHangedMan::DEAD_COLOR : eng::Color3B::WHITE);
+        EXPECT_EQ(sprite->getOpacity(), 255);
+    }
 
     // Half-way (0.3 s of real time: 18 frames) and at the end.
     frame(18);
