@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "KrAppSettings.h"
 #include "KrPlayerInfo.h"
 #include "PictureStage.h"
 #include "Script.h"
@@ -157,6 +158,40 @@ TEST_P(ResizePictureTest, ScreensFitTheResizedWindowAndTouchesStillHitTheirButto
         EXPECT_LT(brightness(paused.at(corner.first, yTop)), brightness(level.at(corner.first, yTop)) * 3 / 4)
             << "the shade does not reach (" << corner.first << ", " << corner.second << ")";
     }
+}
+
+// Full screen on an X server without a window manager: SDL says the window is as large
+// as the screen while it keeps its own size. The layout follows the real window.
+TEST(FullscreenResizePictureTest, WithoutAWindowManagerTheLayoutIsTheRealWindowsSize) {
+    PictureStage stage;
+    const std::string error = stage.open(1280, 720, true);
+    ASSERT_TRUE(error.empty()) << error;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0) {
+        stage.close();
+        GTEST_SKIP() << "needs an X server";
+    }
+    int sdlW = 0, sdlH = 0;
+    SDL_GetWindowSize(stage.platform().window(), &sdlW, &sdlH);
+    const eng::Size real = stage.platform().drawableSize();
+    const eng::Size layout = eng::Director::instance().getVisibleSize();
+    EXPECT_EQ(layout, real) << "SDL says " << sdlW << "x" << sdlH;
+    KrAppSettings::releaseInstance();
+    KrAppSettings::instance()->init();
+    HvWindowManager::releaseInstance();
+    eng::Director::instance().runWithScene(HvMainMenuScene::scene());
+    const Frame f = stage.render(3, "fullscreen_without_wm");
+    EXPECT_EQ(f.width, int(real.width));
+    EXPECT_EQ(f.height, int(real.height));
+    // The menu's background reaches every corner: nothing undrawn.
+    for (const auto& c : {std::make_pair(2, 2), std::make_pair(f.width - 3, 2), std::make_pair(2, f.height - 3),
+                          std::make_pair(f.width - 3, f.height - 3)}) {
+        const uint8_t* p = f.at(c.first, c.second);
+        EXPECT_FALSE(p[0] > 250 && p[1] > 250 && p[2] > 250) << "corner " << c.first << "," << c.second;
+        EXPECT_FALSE(isBlack(p)) << "corner " << c.first << "," << c.second;
+    }
+    HvWindowManager::releaseInstance();
+    stage.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(From960x540, ResizePictureTest,

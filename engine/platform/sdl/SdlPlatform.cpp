@@ -1,6 +1,11 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(HANGETS_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#define HANGETS_ASK_X11 1
+#endif
 
 #include "base/Log.h"
 
@@ -122,10 +127,8 @@ bool SdlPlatform::init(std::string* error) {
     // Without vsync the loop is paced by the director's own timing.
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
 
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    translator_.setSizes(ww, wh, dw, dh);
+    updateSizes(nullptr);
+    reportedDrawable_ = drawableSize();
     windowedWidth_ = options_.width;
     windowedHeight_ = options_.height;
     startCounter_ = SDL_GetPerformanceCounter();
@@ -133,16 +136,48 @@ bool SdlPlatform::init(std::string* error) {
     return true;
 }
 
+bool SdlPlatform::x11Size(int* width, int* height) const {
+#ifdef HANGETS_ASK_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+    if (attributes.width <= 0 || attributes.height <= 0) return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+#else
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
 Size SdlPlatform::drawableSize() const {
     int w = 0, h = 0;
-    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    // X11 windows have no separate pixel scale in SDL 2: the window's size is the drawable's.
+    if (window_ && !x11Size(&w, &h)) SDL_GL_GetDrawableSize(window_, &w, &h);
     return {float(w), float(h)};
 }
 
 Size SdlPlatform::windowSize() const {
     int w = 0, h = 0;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (window_ && !x11Size(&w, &h)) SDL_GetWindowSize(window_, &w, &h);
     return {float(w), float(h)};
+}
+
+void SdlPlatform::updateSizes(std::vector<PlatformEvent>* out) {
+    const Size window = windowSize(), drawable = drawableSize();
+    translator_.setSizes(int(window.width), int(window.height), int(drawable.width), int(drawable.height));
+    if (!out || drawable == reportedDrawable_) return;
+    // Also when SDL says nothing: a window manager may resize the window after SDL has
+    // already reported the size it asked for.
+    reportedDrawable_ = drawable;
+    PlatformEvent e;
+    e.type = PlatformEvent::Type::Resized;
+    e.size = drawable;
+    out->push_back(e);
 }
 
 GraphicsDevice& SdlPlatform::graphics() { return glDevice(); }
@@ -154,20 +189,20 @@ GlDevice& SdlPlatform::glDevice() {
 
 void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
     if (!window_) return;
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    translator_.setSizes(ww, wh, dw, dh);
+    updateSizes(nullptr);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)) {
-            SDL_GetWindowSize(window_, &ww, &wh);
-            SDL_GL_GetDrawableSize(window_, &dw, &dh);
-            translator_.setSizes(ww, wh, dw, dh);
+            updateSizes(nullptr);
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                updateSizes(&out);  // the real size, which is what the translator would report
+                continue;
+            }
         }
         translator_.translate(event, out);
     }
+    updateSizes(&out);
 }
 
 void SdlPlatform::present() {

@@ -50,6 +50,11 @@ public:
 
 private:
     bool tryContext(bool es, std::string* reason);
+    // The X window's own size, when there is one (false elsewhere).
+    bool x11Size(int* width, int* height) const;
+    // Hands the current sizes to the translator and, given `out`, reports a drawable of
+    // a new size as a Resized event.
+    void updateSizes(std::vector<PlatformEvent>* out);
     void closeWindow();
 
     PlatformOptions options_;
@@ -63,6 +68,7 @@ private:
     unsigned long long startCounter_ = 0;
     double counterPeriod_ = 0;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // restored on leaving full screen
+    Size reportedDrawable_;                        // as last reported in a Resized event
 };
 
 }  // namespace eng
