@@ -168,8 +168,16 @@ Size SdlPlatform::windowSize() const {
 }
 
 void SdlPlatform::updateSizes(std::vector<PlatformEvent>* out) {
-    const Size window = windowSize(), drawable = drawableSize();
-    translator_.setSizes(int(window.width), int(window.height), int(drawable.width), int(drawable.height));
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    if (x11Size(&ww, &wh)) {
+        dw = ww;
+        dh = wh;
+    } else {
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    }
+    translator_.setSizes(ww, wh, dw, dh);
+    const Size drawable{float(dw), float(dh)};
     if (!out || drawable == reportedDrawable_) return;
     // Also when SDL says nothing: a window manager may resize the window after SDL has
     // already reported the size it asked for.
