@@ -1,5 +1,6 @@
 #include "render/Renderer.h"
 
+#include "base/AppInfo.h"
 #include "render/Texture2D.h"
 
 namespace eng {
@@ -15,7 +16,8 @@ void Renderer::beginFrame(const FrameView& view) {
     _batchTexture = nullptr;
     _vertices.clear();
     _indices.clear();
-    if (_device) _device->beginFrame(view, 0.42f, 0.70f, 0.92f);
+    const AppInfo::Colour& clear = appInfo().clearColour;
+    if (_device) _device->beginFrame(view, clear.r, clear.g, clear.b);
 }
 
 void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {

@@ -50,6 +50,7 @@ public:
 
 private:
     bool tryContext(bool es, std::string* reason);
+    void setIcon();
     // The X window's own size, when there is one (false elsewhere).
     bool x11Size(int* width, int* height) const;
     // Hands the current sizes to the translator and, given `out`, reports a drawable of
