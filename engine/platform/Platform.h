@@ -74,8 +74,8 @@ public:
     virtual double now() const = 0;
     // Full screen at the desktop's resolution, or back to a window. The drawable's new
     // size arrives as a Resized event.
-    virtual bool isFullscreen() const = 0;
-    virtual void setFullscreen(bool on) = 0;
+    virtual bool isFullscreen() const { return false; }
+    virtual void setFullscreen(bool /*on*/) {}
 };
 
 }  // namespace eng
