@@ -29,6 +29,19 @@ void HeadlessDevice::destroyTexture(unsigned texture) {
     textures_.erase(it);
 }
 
+size_t HeadlessDevice::liveTextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& entry : textures_) bytes += size_t(entry.second.width) * size_t(entry.second.height) * 4;
+    return bytes;
+}
+
+int HeadlessDevice::textureBinds() const {
+    int binds = 0;
+    for (size_t i = 0; i < lastDraws_.size(); ++i)
+        binds += i == 0 || lastDraws_[i].texture != lastDraws_[i - 1].texture;
+    return binds;
+}
+
 TextureParams HeadlessDevice::paramsOf(unsigned texture) const { return info(texture).params; }
 int HeadlessDevice::textureWidth(unsigned texture) const { return info(texture).width; }
 int HeadlessDevice::textureHeight(unsigned texture) const { return info(texture).height; }

@@ -42,9 +42,13 @@ public:
     int textureHeight(unsigned texture) const;
     size_t liveTextures() const { return textures_.size(); }
     size_t texturesCreated() const { return nextHandle_ - 1; }
+    // What the live textures would take as RGBA8 on a GPU.
+    size_t liveTextureBytes() const;
 
     // Of the last finished frame.
     int drawCalls() const { return int(lastDraws_.size()); }
+    // Draws whose texture differs from the draw before: what a GL backend binds.
+    int textureBinds() const;
     size_t triangles() const { return lastTriangles_; }
     size_t quads() const { return lastTriangles_ / 2; }
     const std::vector<DrawRecord>& lastFrameDraws() const { return lastDraws_; }
