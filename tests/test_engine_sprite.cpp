@@ -151,6 +151,33 @@ TEST_F(SpriteTest, SpritesOfOneTextureShareADrawCall) {
     stepFrames(1);
     EXPECT_EQ(device().quads(), 7u);
     EXPECT_EQ(device().drawCalls(), 3);
+    EXPECT_EQ(device().geometryUploads(), 1) << "the frame's vertices go up once; draws name their range";
+}
+
+// 16-bit indices reach 65,536 vertices: a frame with more goes up in parts, and every
+// quad still lands where it was put, with the texture it was drawn with.
+TEST_F(SpriteTest, AFrameOfMoreVerticesThanSixteenBitIndicesReachIsSplitAndDrawnWhole) {
+    Texture2D* a = makeTexture(4, 4);
+    Texture2D* b = makeTexture(4, 4);
+    const int count = 20000;  // 80,000 vertices
+    for (int i = 0; i < count; ++i) {
+        Sprite* s = Sprite::createWithTexture(i < 15000 ? a : b);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(static_cast<float>(i % 200) * 4, static_cast<float>(i / 200) * 4);
+        scene()->addChild(s);
+    }
+    stepFrames(1);
+    EXPECT_EQ(device().quads(), static_cast<size_t>(count));
+    EXPECT_EQ(device().geometryUploads(), 2);
+    // the first upload holds 16,384 quads: all of a and the start of b; the second b's rest
+    EXPECT_EQ(drawnTextures(), (std::vector<unsigned>{a->handle(), b->handle(), b->handle()}));
+    const std::vector<Quad> quads = drawnQuads();
+    ASSERT_EQ(quads.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; i += 997) {
+        EXPECT_FLOAT_EQ(quads[static_cast<size_t>(i)].bl.x, static_cast<float>(i % 200) * 4) << i;
+        EXPECT_FLOAT_EQ(quads[static_cast<size_t>(i)].bl.y, static_cast<float>(i / 200) * 4) << i;
+    }
+    EXPECT_FLOAT_EQ(quads.back().tr.y, static_cast<float>((count - 1) / 200) * 4 + 4);
 }
 
 TEST_F(SpriteTest, EmptyOrTexturelessSpritesDrawNothing) {

@@ -5,14 +5,16 @@
 namespace eng {
 
 namespace {
-// 16-bit indices: flush before the vertex count would overflow them.
-constexpr size_t kMaxQuadsPerBatch = 65536 / 4;
+// 16-bit indices: a new upload before the vertex count would overflow them.
+constexpr size_t kMaxQuadsPerUpload = 65536 / 4;
 }
 
 void Renderer::beginFrame(int width, int height) {
     _drawCalls = 0;
     _quads = 0;
-    _batchTexture = nullptr;
+    // A frame left unfinished draws nothing more.
+    for (const Batch& batch : _batches) batch.texture->release();
+    _batches.clear();
     _vertices.clear();
     _indices.clear();
     if (_device) _device->beginFrame(width, height, 0.42f, 0.70f, 0.92f);
@@ -20,11 +22,12 @@ void Renderer::beginFrame(int width, int height) {
 
 void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {
     if (!texture) return;
+    if (_vertices.size() / 4 >= kMaxQuadsPerUpload) flush();
     // Same texture object means same parameters too: parameters live on the texture.
-    if (texture != _batchTexture || _vertices.size() / 4 >= kMaxQuadsPerBatch) {
-        flush();
-        _batchTexture = texture;
-        _batchTexture->retain();
+    if (_batches.empty() || _batches.back().texture != texture) {
+        texture->retain();
+        _batches.push_back(Batch{texture, _indices.size(), 0});
+        ++_drawCalls;
     }
     const auto base = static_cast<uint16_t>(_vertices.size());
     _vertices.insert(_vertices.end(), corners, corners + 4);
@@ -32,18 +35,18 @@ void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {
                               static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
                               static_cast<uint16_t>(base + 3)};
     _indices.insert(_indices.end(), quad, quad + 6);
+    _batches.back().indexCount += 6;
     ++_quads;
 }
 
 void Renderer::flush() {
-    if (_batchTexture && !_vertices.empty()) {
-        if (_device)
-            _device->drawTriangles(_batchTexture->handle(), _vertices.data(), _vertices.size(), _indices.data(),
-                                   _indices.size());
-        ++_drawCalls;
+    if (_device && !_batches.empty()) {
+        _device->setGeometry(_vertices.data(), _vertices.size(), _indices.data(), _indices.size());
+        for (const Batch& batch : _batches)
+            _device->drawRange(batch.texture->handle(), batch.firstIndex, batch.indexCount);
     }
-    if (_batchTexture) _batchTexture->release();
-    _batchTexture = nullptr;
+    for (const Batch& batch : _batches) batch.texture->release();
+    _batches.clear();
     _vertices.clear();
     _indices.clear();
 }

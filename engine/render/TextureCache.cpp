@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Director.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -25,7 +26,10 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         if (_failed.insert(name).second) log("%s", FileUtils::instance().describeMissing(name).c_str());
         return missingTexture();
     }
-    if (!image.loadFile(path, &error)) {
+    // A device that never samples (headless) gets the size alone: decoding is most of a headless start.
+    GraphicsDevice* device = Director::instance().graphicsDevice();
+    const bool pixels = device && device->needsPixels();
+    if (!(pixels ? image.loadFile(path, &error) : image.loadSize(path, &error))) {
         if (_failed.insert(name).second) log("cannot read picture '%s': %s", path.c_str(), error.c_str());
         return missingTexture();
     }
