@@ -47,6 +47,7 @@ void Director::setNextScene() {
         old->onExit();
         old->cleanup();
         old->release();
+        _sceneLeft = true;
     }
     _runningScene->onEnter();
 }
@@ -64,6 +65,11 @@ void Director::step(float dt) {
     drawScene();
     ++_frames;
     AutoreleasePool::instance().drain();
+    if (_sceneLeft) {
+        // Once the old scene's nodes are gone, so are the textures only they used.
+        _sceneLeft = false;
+        TextureCache::instance().removeUnusedTextures();
+    }
 }
 
 void Director::drawScene() {
@@ -130,6 +136,7 @@ void Director::reset() {
     _paused = false;
     _animating = true;
     _quitRequested = false;
+    _sceneLeft = false;
     _frames = 0;
 }
 

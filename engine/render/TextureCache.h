@@ -37,6 +37,8 @@ public:
     void removeUnusedTextures();
     // True when the last addImage of this name found a real picture.
     bool isLoaded(const std::string& name) const;
+    // How many pictures (atlases counted once) are loaded now.
+    size_t loadedCount() const { return _textures.size(); }
     Texture2D* missingTexture();
     // Releases every cached texture (the device is going away, or tests start afresh).
     void clear();
