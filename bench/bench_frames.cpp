@@ -3,7 +3,7 @@
 //
 // BM_LevelUpdate/N: level N+1 after one second. Per iteration the game's own update and
 // a bare b2World::Step of the same world run side by side, so update_per_step is a ratio
-// measured in one run (absolute times on a shared machine are noisy). The draw counters
+// of medians measured in one run (absolute times on a shared machine are noisy). The draw counters
 // are of one frame as the renderer hands it to the device.
 // BM_Screen/*: the menus and every window, drawn headless; draw calls, texture binds,
 // quads and the bytes the live textures would take on a GPU.
@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,12 @@ constexpr float kDt = 1.0f / 60.0f;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double median(std::vector<double>& values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 void frameCounters(benchmark::State& state, HeadlessGame& game) {
     eng::Director::instance().step(kDt);
     eng::HeadlessDevice& device = game.device();
@@ -57,7 +64,8 @@ void BM_LevelUpdate(benchmark::State& state) {
     KrGame* level = KrGame::instance();
     b2World* world = level->getWorld();
     const float worldStep = kDt * KrGame::TIME_SCALE;
-    Clock::duration update{}, bare{}, draw{};
+    // Medians, not sums: a preempted sample on a shared machine lands in one column only.
+    std::vector<double> update, bare, draw;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         level->update(kDt);
@@ -66,15 +74,14 @@ void BM_LevelUpdate(benchmark::State& state) {
         const auto t2 = Clock::now();
         director.drawScene();
         const auto t3 = Clock::now();
-        update += t1 - t0;
-        bare += t2 - t1;
-        draw += t3 - t2;
+        update.push_back(seconds(t1 - t0));
+        bare.push_back(seconds(t2 - t1));
+        draw.push_back(seconds(t3 - t2));
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["update_us"] = seconds(update) / n * 1e6;
-    state.counters["step_us"] = seconds(bare) / n * 1e6;
-    state.counters["update_per_step"] = seconds(update) / seconds(bare);
-    state.counters["draw_us"] = seconds(draw) / n * 1e6;
+    state.counters["update_us"] = median(update) * 1e6;
+    state.counters["step_us"] = median(bare) * 1e6;
+    state.counters["update_per_step"] = median(update) / median(bare);
+    state.counters["draw_us"] = median(draw) * 1e6;
     frameCounters(state, game);
 }
 BENCHMARK(BM_LevelUpdate)->DenseRange(0, 29)->Unit(benchmark::kMicrosecond)->MinTime(0.2);

@@ -20,7 +20,7 @@ trap 'rm -f "$tmp"' EXIT
     elements/cannon.png elements/hangetsBottom.png elements/hangetsTop.png elements/mast_body.png \
     elements/top_mast_mount.png elements/wooden_crate.png a_1.png a_2.png a_3.png explode4.png \
     shot_anim/1.png shot_anim/2.png shot_anim/3.png shot_anim/4.png shot_anim/5.png
-  "$pack" assets atlases/gui.png gui/button.png gui/button_orange.png gui/icons_96.png gui/play.png pixel.png
+  "$pack" assets atlases/gui.png gui/button.png gui/button_orange.png gui/icons_96.png pixel.png
   "$pack" assets atlases/sky.png bg/sun.png bg/cloud1.png bg/cloud2.png
 } >"$tmp"
 chmod 644 "$tmp"

@@ -30,6 +30,7 @@ Renderer::Batch* Renderer::batchFor(Texture2D* texture, const Box& box) {
         Batch& later = _batches[_batches.size() - back];
         if (later.texture == texture) return &later;
         // Drawn before everything of `later` now: it must cover none of its pixels.
+        if (!later.bounds.overlaps(box)) continue;
         for (uint32_t quad : later.quads) {
             if (++checked > kLookBackQuads || _boxes[quad].overlaps(box)) return nullptr;
         }
@@ -51,9 +52,11 @@ void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {
     Batch* batch = batchFor(texture, box);
     if (!batch) {
         texture->retain();
-        _batches.push_back(Batch{texture, {}});
+        _batches.push_back(Batch{texture, {}, box});
         batch = &_batches.back();
     }
+    batch->bounds = Box{std::min(batch->bounds.minX, box.minX), std::min(batch->bounds.minY, box.minY),
+                        std::max(batch->bounds.maxX, box.maxX), std::max(batch->bounds.maxY, box.maxY)};
     batch->quads.push_back(static_cast<uint32_t>(_boxes.size()));
     _boxes.push_back(box);
     _vertices.insert(_vertices.end(), corners, corners + 4);

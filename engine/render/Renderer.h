@@ -43,6 +43,7 @@ private:
     struct Batch {
         Texture2D* texture;          // retained until drawn
         std::vector<uint32_t> quads;  // into _vertices, four vertices a quad
+        Box bounds;                   // of all its quads
     };
     // The batch a quad of this texture and box can join without changing the picture.
     Batch* batchFor(Texture2D* texture, const Box& box);
