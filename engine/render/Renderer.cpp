@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/AppInfo.h"
 #include "render/Texture2D.h"
 
 namespace eng {
@@ -18,7 +19,8 @@ void Renderer::beginFrame(int width, int height) {
     _drawCalls = 0;
     _quads = 0;
     discard();  // a frame left unfinished draws nothing more
-    if (_device) _device->beginFrame(width, height, 0.42f, 0.70f, 0.92f);
+    const AppInfo::Colour& clear = appInfo().clearColour;
+    if (_device) _device->beginFrame(width, height, clear.r, clear.g, clear.b);
 }
 
 Renderer::Batch* Renderer::batchFor(Texture2D* texture, const Box& box) {
