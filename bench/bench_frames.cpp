@@ -86,7 +86,10 @@ void BM_LevelUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelUpdate)->DenseRange(0, 29)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
-enum Screen { kMainMenu, kLevelSelect, kLevel30, kPause30, kOptions30, kFailed30, kComplete30, kComplete1 };
+enum Screen {
+    kMainMenu, kLevelSelect, kLevel30, kPause30, kOptions30, kFailed30, kComplete30, kComplete1,
+    kLevel30ViaMenus,  // as a player gets there: main menu, level selection, level 30
+};
 
 void BM_Screen(benchmark::State& state) {
     HeadlessGame game;
@@ -95,6 +98,13 @@ void BM_Screen(benchmark::State& state) {
     switch (screen) {
     case kMainMenu: director.runWithScene(HvMainMenuScene::scene()); break;
     case kLevelSelect: director.runWithScene(HvLevelSelectScene::scene()); break;
+    case kLevel30ViaMenus:
+        director.runWithScene(HvMainMenuScene::scene());
+        for (int i = 0; i < 10; ++i) director.step(kDt);
+        director.replaceScene(HvLevelSelectScene::scene());
+        for (int i = 0; i < 10; ++i) director.step(kDt);
+        director.replaceScene(KrGame::scene(29));
+        break;
     default: {
         const int level = screen == kComplete1 ? 0 : 29;
         director.runWithScene(KrGame::scene(level));
@@ -122,6 +132,7 @@ BENCHMARK(BM_Screen)
     ->Arg(kFailed30)
     ->Arg(kComplete30)
     ->Arg(kComplete1)
+    ->Arg(kLevel30ViaMenus)
     ->Unit(benchmark::kMicrosecond);
 
 // Runs a program to its end; false when it could not start or did not exit with 0.
@@ -151,7 +162,8 @@ void BM_StartUp(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string dataDir =
         (std::filesystem::temp_directory_path() / ("hangets-bench-start-" + std::to_string(::getpid()))).string();
-    std::vector<std::string> args = {HANGETS_GAME_BINARY, "--frames", "1", "--data-dir", dataDir};
+    std::vector<std::string> args = {HANGETS_GAME_BINARY, "--frames", "1", "--data-dir", dataDir,
+                                     "--assets", std::string(HANGETS_SOURCE_DIR) + "/assets"};
     if (state.range(0) > 0) {
         args.push_back("--level");
         args.push_back(std::to_string(state.range(0)));
@@ -172,6 +184,7 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)->ArgName("level")->Arg(0)->Arg(30)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+#ifdef HANGETS_SOLVER_BINARY
 void BM_SolverCheckAll(benchmark::State& state) {
     const std::vector<std::string> args = {HANGETS_SOLVER_BINARY, "--all", "--check",
                                            std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans"};
@@ -186,5 +199,6 @@ void BM_SolverCheckAll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SolverCheckAll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

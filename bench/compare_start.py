@@ -27,6 +27,8 @@ def main():
     if not os.environ.get("DISPLAY"):
         os.environ.setdefault("SDL_VIDEODRIVER", "offscreen")
     os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+    # builds that are not development builds find this tree's assets this way
+    os.environ.setdefault("HANGETS_ASSETS", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"))
     results = {}
     with tempfile.TemporaryDirectory() as data:
         for _ in range(rounds):

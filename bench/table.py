@@ -9,7 +9,8 @@ import re
 import sys
 
 SCREENS = ["main menu", "level selection", "level 30", "pause over level 30", "options over level 30",
-           "failed over level 30", "complete over level 30", "complete over level 1"]
+           "failed over level 30", "complete over level 30", "complete over level 1",
+           "level 30 after the main menu and the level selection"]
 GL_SCREENS = ["main menu", "level selection", "level 30", "pause over level 30", "complete over level 30"]
 
 
