@@ -93,6 +93,8 @@ TEST_F(AtlasScreenTest, MenusAndWindowsLookAsBeforeTheAtlases) {
         return [window] {
             eng::Director::instance().runWithScene(KrGame::scene(29));
             HvWindowManager::instance()->setContainer(KrGame::instance());
+            // the men take their places on the level's first frames; a window pauses the level
+            for (int i = 0; i < 3; ++i) eng::Director::instance().step(1.0f / 60.0f);
             HvWindowManager::instance()->showWindow(window());
         };
     };
