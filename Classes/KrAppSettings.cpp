@@ -9,6 +9,7 @@ const char* const kSoundKey = "soundEnabled";
 const char* const kMusicKey = "musicEnabled";
 const char* const kTrajectoryCountKey = "trajectoryCount";
 const char* const kTrajectoryEnabledKey = "trajectoryEnabled";
+const char* const kFullscreenKey = "fullscreenEnabled";
 }  // namespace
 
 KrAppSettings* KrAppSettings::_instance = nullptr;
@@ -29,7 +30,7 @@ void KrAppSettings::releaseInstance() {
 }
 
 void KrAppSettings::init() {
-    const eng::Size window = eng::Director::instance().getWinSize();
+    const eng::Size window = eng::Director::instance().getVisibleSize();
     _visibleSize = window;
     _fullSize = window;
     eng::UserDefault& store = eng::UserDefault::instance();
@@ -75,6 +76,13 @@ void KrAppSettings::setTrajectoryEnabled(bool on) {
     eng::UserDefault::instance().flush();
 }
 
+bool KrAppSettings::isFullscreenStored() { return eng::UserDefault::instance().getBool(kFullscreenKey, false); }
+
+void KrAppSettings::storeFullscreen(bool on) {
+    eng::UserDefault::instance().setBool(kFullscreenKey, on);
+    eng::UserDefault::instance().flush();
+}
+
 namespace hangets {
 
 // Both read the director's size at the time of the call, not the one captured by init().
@@ -86,5 +94,3 @@ float convertX(float fraction) {
 }
 
 }  // namespace hangets
-
-float ptm(float pixels) { return pixels * 0.0333333f; }

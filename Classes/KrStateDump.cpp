@@ -36,7 +36,8 @@ std::string stateAsJson(unsigned long frames) {
             << ", \"pausedByWindow\": " << boolText(game->isPausedByWindow()) << ", \"men\": [";
         const char* separator = "";
         for (const HvHangedMan* man : game->getHangedMen()) {
-            out << separator << "{\"hanging\": " << boolText(man->isAlive()) << ", \"health\": " << man->health() << "}";
+            out << separator << "{\"hanging\": " << boolText(man->isAlive()) << ", \"health\": " << man->health()
+                << "}";
             separator = ", ";
         }
         out << "]";

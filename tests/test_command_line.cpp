@@ -59,8 +59,8 @@ protected:
 
 TEST_F(CommandLine, ScriptedShotIsCountedInTheDumpedState) {
     std::ofstream(dir / "run.txt") << "10 down 600 200\n20 move 900 500\n30 up 900 500\n";
-    const GameRun run = runGame("--headless --level 1 --frames 90 --seed 7 " + data() + " --script " + (dir / "run.txt").string() +
-                            " --dump-state " + (dir / "state.json").string());
+    const GameRun run = runGame("--headless --level 1 --frames 90 --seed 7 " + data() + " --script " +
+                                (dir / "run.txt").string() + " --dump-state " + (dir / "state.json").string());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string state = readAll(dir / "state.json");
     EXPECT_NE(state.find("\"screen\": \"game\""), std::string::npos) << state;
@@ -145,7 +145,8 @@ TEST_F(CommandLine, CopiedGameFindsItsAssetsRelativeToItself) {
         EXPECT_EQ(run.status, found ? 0 : 1) << run.output;
         if (!found) {
             EXPECT_NE(run.output.find((root / "bin" / "assets").string()), std::string::npos) << run.output;
-            EXPECT_NE(run.output.find((root / "share" / "hangets" / "assets").string()), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find((root / "share" / "hangets" / "assets").string()), std::string::npos)
+                << run.output;
         }
     }
 }

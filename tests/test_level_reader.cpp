@@ -26,9 +26,11 @@ TEST(LevelReader, ElementsComeInTheFixedTagOrderWhateverTheDocumentOrder) {
 
     const Def mixed = parse(
         "<level arrows='3' savedMenNeeded='2'><bow x='0.1' y='0.2'/><ground x='0.5' y='0.035' w='2' h='0.07'/>"
-        "<arrowPack x='0.3' y='0.4' amount='3'/><autoArrow x='0.6' y='0.7' angle='-165'/><wall x='1' y='1' w='1' h='1'/>"
+        "<arrowPack x='0.3' y='0.4' amount='3'/><autoArrow x='0.6' y='0.7' angle='-165'/>"
+        "<wall x='1' y='1' w='1' h='1'/>"
         "<crate x='1' y='1' w='1' h='1'/><hangman x='0.2' y='0.5'/><isle x='1' y='1' w='1' h='1'/>"
-        "<hangetsTop x='1' y='1' w='1' h='1' scaleX='1'/><hangetsBottom x='1' y='1' w='1' h='1'/><hangman x='0.4' y='0.5'/></level>");
+        "<hangetsTop x='1' y='1' w='1' h='1' scaleX='1'/><hangetsBottom x='1' y='1' w='1' h='1'/>"
+        "<hangman x='0.4' y='0.5'/></level>");
     types.clear();
     for (const auto& e : mixed.elements()) types.push_back(e.type);
     EXPECT_EQ(types, (std::vector<int>{6, 5, 4, 2, 2, 8, 7, 9, 10, 3, 1}));
@@ -38,7 +40,8 @@ TEST(LevelReader, ElementsComeInTheFixedTagOrderWhateverTheDocumentOrder) {
 
 TEST(LevelReader, FieldsWithoutAttributesGetTheirFixedValues) {
     const Def d = parse(
-        "<level><hangetsTop x='0.2' y='0.6' w='0.1' h='0.018'/><arrowPack x='0.3' y='0.4' w='0.085' h='0.083' amount='3'/>"
+        "<level><hangetsTop x='0.2' y='0.6' w='0.1' h='0.018'/>"
+        "<arrowPack x='0.3' y='0.4' w='0.085' h='0.083' amount='3'/>"
         "<autoArrow x='0.5' y='0.5' angle='10' w='9' h='9'/><hangman x='0.1' y='0.2' w='5'/><bow x='0.4' y='0.3'/>"
         "<bow x='0.9' y='0.9'/></level>");
     ASSERT_EQ(d.elements().size(), 5u);  // the second launcher is ignored

@@ -15,12 +15,12 @@ constexpr size_t kLookBackBatches = 8;
 constexpr size_t kLookBackQuads = 256;
 }
 
-void Renderer::beginFrame(int width, int height) {
+void Renderer::beginFrame(const FrameView& view) {
     _drawCalls = 0;
     _quads = 0;
     discard();  // a frame left unfinished draws nothing more
     const AppInfo::Colour& clear = appInfo().clearColour;
-    if (_device) _device->beginFrame(width, height, clear.r, clear.g, clear.b);
+    if (_device) _device->beginFrame(view, clear.r, clear.g, clear.b);
 }
 
 Renderer::Batch* Renderer::batchFor(Texture2D* texture, const Box& box) {
