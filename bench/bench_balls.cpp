@@ -2,48 +2,15 @@
 // shots have landed. Resting balls sleep and balls that fell off the screen leave the
 // simulation, so the two should cost about the same.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
-#include <memory>
 
-#include "KrAppSettings.h"
-#include "audio/AudioEngine.h"
-#include "audio/RecordingBackend.h"
-#include "base/Director.h"
+#include "BenchGame.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrow.h"
 #include "game/elements/HvBow.h"
-#include "platform/FileUtils.h"
-#include "platform/HeadlessPlatform.h"
-#include "storage/UserDefault.h"
 
 namespace {
-
-struct BallsGame {
-    eng::HeadlessPlatform platform{eng::Size(640, 480)};
-    std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("hangets-bench-balls-" + std::to_string(::getpid()));
-
-    BallsGame() {
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(&platform);
-        eng::FileUtils::instance().setResourceRoot(HANGETS_SOURCE_DIR);
-        eng::FileUtils::instance().clearSearchPaths();
-        eng::FileUtils::instance().addSearchPath("assets");
-        std::filesystem::create_directories(dataDir);
-        eng::UserDefault::instance().setFilePath((dataDir / "store.txt").string());
-        eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
-        KrAppSettings::instance()->init();
-    }
-    ~BallsGame() {
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(nullptr);
-        eng::AudioEngine::instance().setBackend(nullptr);
-        std::filesystem::remove_all(dataDir);
-    }
-};
 
 // Level 7 with `balls` shots fired one a frame, in a fan of directions and powers that keeps
 // clear of the launchers and the men (a won level would stop the frame loop), then 20 s of
@@ -71,7 +38,7 @@ KrGame* levelWithBalls(int balls) {
 }
 
 void BM_UpdateWithSpentBalls(benchmark::State& state) {
-    BallsGame setup;
+    HeadlessGame setup;
     KrGame* game = levelWithBalls(static_cast<int>(state.range(0)));
     if (game->isFinished() || game->getSavedLeftNum() != 2) {
         state.SkipWithError("a ball saved a man: the level would end");

@@ -230,10 +230,10 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         b2Body* torso = part(LOWER_TORSO);
         EXPECT_NEAR(torso->GetLinearVelocity().x * torso->GetMass(), static_cast<float>(swing - 15), 1e-4f);
         EXPECT_TRUE(torso->IsAwake());
-        const std::string headPicture = man->getHead()->getTexture()->debugName();
+        const std::string headPicture = man->getHead()->pictureName();
         EXPECT_EQ(headPicture, "elements/hangedmen/head" + std::to_string(skin) + ".png");
         for (const auto& p : man->getParts())
-            EXPECT_NE(p.second->getTexture()->debugName().find(std::to_string(skin) + ".png"), std::string::npos);
+            EXPECT_NE(p.second->pictureName().find(std::to_string(skin) + ".png"), std::string::npos);
         delete man;
         man = nullptr;
     }
@@ -245,7 +245,7 @@ TEST_F(HangedManTest, SkinsAreOneOrTwoAndBothOccur) {
         b2World fresh(b2Vec2(0, -10));
         HvHangedMan* m =
             HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
-        heads.insert(m->getHead()->getTexture()->debugName());
+        heads.insert(m->getHead()->pictureName());
         delete m;
     }
     EXPECT_EQ(heads, (std::set<std::string>{"elements/hangedmen/head1.png", "elements/hangedmen/head2.png"}));
@@ -425,6 +425,56 @@ TEST_F(HangedManTest, SixHitsThenFourTicksKill) {
     EXPECT_FALSE(man->isAlive());
     EXPECT_EQ(events.count("died"), 1);
 }
+
+// A dead man is drawn dead (his bodies go on as before): greyed, the head dropping onto
+// his chest over 0.6 s; a saved man keeps his colours and his head.
+struct DeathLookCase {
+    const char* name;
+    bool dies;  // else saved
+};
+
+class DeathLookTest : public HangedManTest, public ::testing::WithParamInterface<DeathLookCase> {};
+
+TEST_P(DeathLookTest, OnlyADeadManGreysAndDropsHisHead) {
+    const bool dies = GetParam().dies;
+    hang();
+    frame(30);
+    if (dies) {
+        for (int i = 0; i < 7; ++i) man->onArrowHit(nullptr);
+        ASSERT_TRUE(man->isDead());
+        EXPECT_EQ(soundsPlayed("pirate_died_"), 1);
+    } else {
+        cutAt(2);
+        ASSERT_FALSE(man->isDead());
+    }
+    for (const auto& [body, sprite] : man->getParts()) {
+        EXPECT_EQ(sprite->getColor(), dies ? HvHangedMan::DEAD_COLOR : eng::Color3B::WHITE);
+        EXPECT_EQ(sprite->getOpacity(), 255);
+    }
+
+    // Half-way (0.3 s of real time: 18 frames) and at the end.
+    frame(18);
+    EXPECT_NEAR(man->headDroop(), dies ? HvHangedMan::DEAD_HEAD_DROOP_DEGREES / 2 : 0, 1.0f);
+    frame(60);
+    EXPECT_FLOAT_EQ(man->headDroop(), dies ? HvHangedMan::DEAD_HEAD_DROOP_DEGREES : 0);
+    const b2Body* headBody = part(HEAD);
+    const float bodyRotation = static_cast<float>(-headBody->GetAngle() * 180.0 / 3.141592653589793);
+    EXPECT_NEAR(man->getHead()->getRotation() - bodyRotation, man->headDroop(), 1e-3);
+    // The head sinks toward the chest: drawn lower than its body when he hangs upright.
+    if (dies)
+        EXPECT_LT(man->getHead()->getPositionY(), headBody->GetPosition().y * 30 - 1);
+    else
+        EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), headBody->GetPosition().y * 30);
+    // The other parts still show their bodies exactly.
+    for (const auto& [body, sprite] : man->getParts()) {
+        if (sprite == man->getHead()) continue;
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), body->GetPosition().x * 30);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcome, DeathLookTest,
+                         ::testing::Values(DeathLookCase{"Dead", true}, DeathLookCase{"Saved", false}),
+                         [](const ::testing::TestParamInfo<DeathLookCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HangedManTest, HealthExactlyZeroCanNoLongerDie) {
     hang();

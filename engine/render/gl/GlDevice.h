@@ -17,8 +17,9 @@ namespace eng {
 // destroys it before the context.
 //
 // Conventions:
-// - Vertex x, y are window pixels, origin bottom-left, y up; beginFrame's size
-//   sets the projection and the viewport.
+// - Vertex x, y are the frame view's logical units, origin bottom-left, y up;
+//   beginFrame's view sets the projection and the viewport (the border around the
+//   view is cleared black).
 // - Texture coordinates: (0, 0) is the TOP-LEFT of the image as uploaded (its first
 //   row), u grows right, v grows down; (1, 1) is the bottom-right corner. Sprite
 //   rectangles in top-left pixel coordinates map to u = x / w, v = y / h directly.
@@ -53,9 +54,11 @@ public:
     void setTextureParams(unsigned texture, const TextureParams& params) override;
     void destroyTexture(unsigned texture) override;
 
-    void beginFrame(int width, int height, float clearR, float clearG, float clearB) override;
-    void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
-                       const uint16_t* indices, size_t indexCount) override;
+    using GraphicsDevice::beginFrame;
+    void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) override;
+    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                     size_t indexCount) override;
+    void drawRange(unsigned texture, size_t firstIndex, size_t indexCount) override;
     void endFrame() override;
 
     bool readPixels(int width, int height, std::vector<uint8_t>& rgba) override;
@@ -64,6 +67,11 @@ public:
     int drawCalls() const { return lastDrawCalls_; }
     size_t triangles() const { return lastTriangles_; }
     size_t liveTextures() const { return textures_.size(); }
+    // What the live textures take as RGBA8.
+    size_t liveTextureBytes() const;
+    // Of the last finished frame: glBindTexture calls and geometry uploads.
+    int textureBinds() const { return lastBinds_; }
+    int geometryUploads() const { return lastUploads_; }
 
 private:
     struct Gl;
@@ -96,6 +104,8 @@ private:
     bool inFrame_ = false;
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     size_t triangles_ = 0, lastTriangles_ = 0;
+    int binds_ = 0, lastBinds_ = 0, uploads_ = 0, lastUploads_ = 0;
+    size_t geometryVertices_ = 0, geometryIndices_ = 0;
 };
 
 }  // namespace eng
