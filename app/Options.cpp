@@ -7,9 +7,9 @@
 namespace {
 
 constexpr int kMinSide = 64, kMaxSide = 16384;
-constexpr long kMaxSeed = 2147483647L;
+constexpr int64_t kMaxSeed = 2147483647;
 constexpr int kLevels = 30;
-constexpr long kMaxFrames = 1L << 40;  // years of frames; keeps the arithmetic far from overflow
+constexpr int64_t kMaxFrames = int64_t(1) << 40;  // years of frames; keeps the arithmetic far from overflow
 
 enum class Flag { Size, Fullscreen, Headless, Frames, Seed, DataDir, Screenshot, Level, Script, DumpState, Help, Version };
 
@@ -45,7 +45,7 @@ const FlagInfo* findFlag(const std::string& name) {
 enum class NumberStatus { Ok, NotANumber, OutOfRange };
 
 // Plain decimal: an optional minus and digits only (no spaces, no '+', no junk).
-NumberStatus parseNumber(const std::string& text, long min, long max, long* out) {
+NumberStatus parseNumber(const std::string& text, int64_t min, int64_t max, int64_t* out) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && text[i] == '-') {
@@ -65,7 +65,7 @@ NumberStatus parseNumber(const std::string& text, long min, long max, long* out)
     if (overflow) return NumberStatus::OutOfRange;
     if (negative) value = -value;
     if (value < min || value > max) return NumberStatus::OutOfRange;
-    *out = long(value);
+    *out = int64_t(value);
     return NumberStatus::Ok;
 }
 
@@ -135,7 +135,7 @@ private:
     // Parses one value into options_; canonical is the value as compared for repeats.
     bool apply(const FlagInfo& info, const std::string& value, std::string* canonical, std::string* error) {
         const std::string flag = info.name;
-        auto number = [&](long min, long max, long* out) {
+        auto number = [&](int64_t min, int64_t max, int64_t* out) {
             switch (parseNumber(value, min, max, out)) {
                 case NumberStatus::Ok: *canonical = std::to_string(*out); return true;
                 case NumberStatus::NotANumber:
@@ -148,11 +148,11 @@ private:
             }
             return false;
         };
-        long n = 0;
+        int64_t n = 0;
         switch (info.flag) {
             case Flag::Size: {
                 size_t x = value.find_first_of("xX");
-                long w = 0, h = 0;
+                int64_t w = 0, h = 0;
                 const std::string shape = flag + ": " + quoted(value) + " is not WIDTHxHEIGHT (e.g. 1920x1080)";
                 if (x == std::string::npos) return *error = shape, false;
                 NumberStatus ws = parseNumber(value.substr(0, x), kMinSide, kMaxSide, &w);

@@ -19,7 +19,8 @@ ScriptParseResult parseScript(const std::string& text) {
     ScriptParseResult result;
     std::istringstream lines(text);
     std::string line;
-    long lineNo = 0, lastFrame = 0;
+    long lineNo = 0;
+    int64_t lastFrame = 0;
     auto fail = [&](const std::string& why) {
         result.ok = false;
         result.events.clear();
@@ -33,10 +34,10 @@ ScriptParseResult parseScript(const std::string& text) {
         std::istringstream words(line);
         std::string frameText, verb;
         if (!(words >> frameText)) continue;  // blank or comment
-        long frame = -1;
+        int64_t frame = -1;
         try {
             size_t used = 0;
-            frame = std::stol(frameText, &used);
+            frame = std::stoll(frameText, &used);
             if (used != frameText.size()) frame = -1;
         } catch (...) {
             frame = -1;

@@ -19,12 +19,21 @@
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/web/WebPage.h"
+#endif
 
 namespace {
 
 // The folder that holds "assets": beside the program, one level up (a build folder in
 // the source tree), or the source tree the program was built from.
 std::string findResourceRoot(const char* argv0) {
+#ifdef __EMSCRIPTEN__
+    (void)argv0;
+    return "/";  // the page's data package is mounted at the root
+#else
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -33,9 +42,39 @@ std::string findResourceRoot(const char* argv0) {
     for (const fs::path& candidate : {dir, dir.parent_path(), fs::path(HANGETS_SOURCE_DIR)})
         if (fs::is_directory(candidate / "assets", ec)) return candidate.string();
     return fs::current_path(ec).string();
+#endif
 }
 
+struct Session {
+    Session(const Options& o, std::vector<ScriptEvent> s)
+        : options(o), script(std::move(s)), app(startOptions(o)) {}
+    static AppDelegate::StartOptions startOptions(const Options& o) {
+        AppDelegate::StartOptions start;
+        start.seedGiven = o.seedGiven;
+        start.seed = o.seed;
+        start.levelIndex = o.level - 1;  // -1 without --level: the main menu
+        return start;
+    }
+    const Options options;
+    const std::vector<ScriptEvent> script;
+    size_t nextEvent = 0;
+    std::unique_ptr<eng::Platform> platform;
+    AppDelegate app;
+    bool dumped = true;
+    std::string finalState;
+    int exitStatus = 0;
+};
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// window.hangetsState() in the page: the same JSON text as --dump-state, taken now.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_state_json() {
+    static std::string text;
+    text = hangets::stateAsJson(eng::Director::instance().frameCount());
+    return text.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
     const ParseResult parsed = parseOptions(argc, argv);
@@ -78,55 +117,77 @@ int main(int argc, char** argv) {
     window.width = options.width;
     window.height = options.height;
     window.fullscreen = options.fullscreen;
+#ifdef __EMSCRIPTEN__
+    window.title = "拯救海盗";  // SDL makes it the page's title
+#else
     window.title = "拯救海盗 hangets";
+#endif
 
-    std::unique_ptr<eng::Platform> platform;
+    // Everything the loop uses lives here: in the browser main() is left while the
+    // page runs the frames, so nothing may stay on its stack.
+    auto* session = new Session(options, std::move(script));
     if (options.headless) {
-        platform = std::make_unique<eng::HeadlessPlatform>(
+        session->platform = std::make_unique<eng::HeadlessPlatform>(
             eng::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
         eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
     } else {
         std::string error;
-        platform = eng::SdlPlatform::create(window, &error);
-        if (!platform) {
+        session->platform = eng::SdlPlatform::create(window, &error);
+        if (!session->platform) {
             std::fprintf(stderr, "hangets: %s\n", error.c_str());
+            delete session;
             return 1;
         }
         eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>());
     }
-
-    AppDelegate::StartOptions start;
-    start.seedGiven = options.seedGiven;
-    start.seed = options.seed;
-    start.levelIndex = options.level - 1;  // -1 without --level: the main menu
-    AppDelegate app(start);
+#ifdef __EMSCRIPTEN__
+    eng::web::syncStoreAfterEveryFlush();
+#endif
 
     eng::Application::RunOptions run;
     run.frames = options.frames;
     if (!options.screenshot.empty() && run.frames < 0) run.frames = 120;  // let the scene settle first
     run.screenshotPath = options.screenshot;
     if (options.headless) run.fixedDeltaTime = 1.0 / 60.0;
-    size_t nextEvent = 0;
-    if (!script.empty()) {
-        run.beforeFrame = [&script, &nextEvent](long frame) {
-            for (; nextEvent < script.size() && script[nextEvent].frame <= frame; ++nextEvent)
-                eng::Director::instance().handleEvent(script[nextEvent].event);
+#ifdef __EMSCRIPTEN__
+    // A scripted page run steps the same fixed frames as a headless one, so both end alike.
+    if (!session->script.empty() || options.frames > 0) run.fixedDeltaTime = 1.0 / 60.0;
+#endif
+    if (!session->script.empty()) {
+        run.beforeFrame = [session](int64_t frame) {
+            auto& script = session->script;
+            for (; session->nextEvent < script.size() && script[session->nextEvent].frame <= frame; ++session->nextEvent)
+                eng::Director::instance().handleEvent(script[session->nextEvent].event);
         };
     }
-    bool dumped = true;
     if (!options.dumpState.empty()) {
-        dumped = false;
-        run.beforeExit = [&options, &dumped] {
-            std::ofstream out(options.dumpState);
-            out << hangets::stateAsJson(eng::Director::instance().frameCount());
-            dumped = static_cast<bool>(out);
-            if (!dumped) std::fprintf(stderr, "hangets: cannot write '%s'\n", options.dumpState.c_str());
+        session->dumped = false;
+        run.beforeExit = [session] {
+            session->finalState = hangets::stateAsJson(eng::Director::instance().frameCount());
+            std::ofstream out(session->options.dumpState);
+            out << session->finalState;
+            session->dumped = static_cast<bool>(out);
+            if (!session->dumped)
+                std::fprintf(stderr, "hangets: cannot write '%s'\n", session->options.dumpState.c_str());
         };
     }
-    int status = app.run(*platform, run);
-    if (!dumped && status == 0) status = 1;
-
-    eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
-    platform.reset();
+    run.afterExit = [session](int status) {
+        if (!session->dumped && status == 0) status = 1;
+        session->exitStatus = status;
+        eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
+        session->platform.reset();
+#ifdef __EMSCRIPTEN__
+        eng::web::reportExit(status, session->finalState);
+        delete session;  // main() returned long ago
+#endif
+    };
+#ifdef __EMSCRIPTEN__
+    session->app.run(*session->platform, run);  // returns only when the start failed
+    return 1;
+#else
+    session->app.run(*session->platform, run);
+    const int status = session->exitStatus;
+    delete session;
     return status;
+#endif
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,7 +55,7 @@ public:
     // One frame: switch scene if asked, run actions and updates, draw, drain the pool.
     void step(float dt);
     void drawScene();
-    unsigned long frameCount() const { return _frames; }
+    uint64_t frameCount() const { return _frames; }
     float lastDeltaTime() const { return _lastDt; }
 
     // Input from the platform: touches become Touch objects dispatched to listeners.
@@ -89,7 +90,7 @@ private:
     bool _paused = false;
     bool _animating = true;
     bool _quitRequested = false;
-    unsigned long _frames = 0;
+    uint64_t _frames = 0;
     float _lastDt = 0;
     std::map<int, std::unique_ptr<Touch>> _touches;
 };

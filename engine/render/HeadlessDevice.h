@@ -55,7 +55,7 @@ public:
     int lastFrameHeight() const { return lastHeight_; }
     const float* lastClearColor() const { return lastClear_; }
 
-    long frames() const { return frames_; }
+    int64_t frames() const { return frames_; }
     bool inFrame() const { return inFrame_; }
 
 private:
@@ -82,7 +82,7 @@ private:
     size_t lastTriangles_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
     float lastClear_[3] = {0, 0, 0};
-    long frames_ = 0;
+    int64_t frames_ = 0;
 };
 
 }  // namespace eng

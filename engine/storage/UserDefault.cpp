@@ -312,6 +312,10 @@ void UserDefault::removeKey(const std::string& key) {
 }
 
 bool UserDefault::flush() {
+    struct Notify {
+        const std::function<void()>& listener;
+        ~Notify() { if (listener) listener(); }
+    } notify{flushListener_};  // on every way out, after the file is closed
     ensureLoaded();
     const std::string& path = filePath();
     if (mustMoveAside_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -34,6 +35,9 @@ public:
     // Writes every entry; false (with the reason on stderr) when the file could not be
     // replaced. The values stay in memory either way.
     bool flush();
+    // Called after every flush, saved or not (the browser copies its files to lasting
+    // storage then). Empty: none.
+    void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
 
     // Default: FileUtils::instance().writablePath() + "store.txt", read on first access.
     // Switching drops unsaved values and reads the file; the same path again re-reads it;
@@ -57,6 +61,7 @@ private:
     // A damaged file could not be moved aside: do not write over it.
     mutable bool mustMoveAside_ = false;
     mutable std::map<std::string, Value> values_;
+    std::function<void()> flushListener_;
 };
 
 }  // namespace eng
