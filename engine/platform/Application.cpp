@@ -44,6 +44,13 @@ public:
 
     const Application::RunOptions& options() const { return options_; }
 
+    // For displays faster than the director's rate (120 Hz phones): whether this
+    // animation frame should step, so the game draws at about 60 fps there too.
+    bool due() const {
+        if (options_.fixedDeltaTime > 0) return true;
+        return platform_.now() - last_ >= Director::instance().getAnimationInterval() * 0.6;
+    }
+
     // One frame: events, input script, step, present. False once the loop is over.
     bool frame() {
         Director& director = Director::instance();
@@ -113,6 +120,7 @@ private:
 #ifdef __EMSCRIPTEN__
 void browserFrame(void* arg) {
     auto* loop = static_cast<Loop*>(arg);
+    if (!loop->due()) return;
     if (loop->frame()) return;
     emscripten_cancel_main_loop();
     const int status = loop->finish();

@@ -7,7 +7,7 @@
 //   3. the same scripted runs end in the same state as the native headless game.
 // Measures transfer size, time to the first menu frame and the main thread's load.
 //
-//   node --experimental-websocket tests/web/browser_test.mjs --page DIR --native BIN --out DIR
+//   node tests/web/browser_test.mjs --page DIR --native BIN --out DIR
 //        [--levels 1,4,6,7,11] [--chromium PATH]
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
@@ -50,59 +50,70 @@ function startServer() {
   });
 }
 
+// DevTools over a pipe (fds 3 and 4, messages ending in NUL): no port, any Node.
 async function startChromium() {
   const profile = mkdtempSync(join(tmpdir(), 'hangets-chromium-'));
   const flags = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    `--user-data-dir=${profile}`, '--remote-debugging-port=0', '--remote-debugging-address=127.0.0.1',
-    `--window-size=${W},${H}`, '--mute-audio', 'about:blank',
+    `--user-data-dir=${profile}`, '--remote-debugging-pipe', `--window-size=${W},${H}`, '--mute-audio', 'about:blank',
   ];
   if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');  // root has no sandbox
-  const child = spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
   let log = '';
   child.stderr.on('data', (d) => { log = (log + d).slice(-20000); });
-  const portFile = join(profile, 'DevToolsActivePort');
-  for (let i = 0; i < 200 && !existsSync(portFile); ++i) await sleep(50);
-  if (!existsSync(portFile)) throw new Error(`chromium did not start (no DevTools port after 10 s):\n${log}`);
-  const port = readFileSync(portFile, 'utf8').split('\n')[0];
-  let targets = [];
-  for (let i = 0; i < 100 && !targets.some((t) => t.type === 'page'); ++i) {
-    targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json().catch(() => []);
-    if (!targets.some((t) => t.type === 'page')) await sleep(50);
-  }
-  const page = targets.find((t) => t.type === 'page');
-  if (!page) throw new Error('chromium shows no page target');
-  return { child, profile, wsUrl: page.webSocketDebuggerUrl, log: () => log };
+  const started = new Promise((ok, fail) => {
+    child.on('error', (e) => fail(new Error(`cannot start ${chromiumBin}: ${e.message}`)));
+    child.on('spawn', ok);
+  });
+  await started;
+  return { child, profile, log: () => log };
 }
 
 class Cdp {
-  constructor(url) {
-    this.ws = new WebSocket(url);
+  constructor(child) {
+    this.toBrowser = child.stdio[3];
     this.next = 1;
     this.pending = new Map();
     this.listeners = [];
-    this.ws.onmessage = (m) => {
-      const msg = JSON.parse(m.data);
-      if (msg.id && this.pending.has(msg.id)) {
-        const { ok, fail, method } = this.pending.get(msg.id);
-        this.pending.delete(msg.id);
-        if (msg.error) fail(new Error(`${method}: ${msg.error.message}`));
-        else ok(msg.result);
-      } else if (msg.method) {
-        for (const l of this.listeners) l(msg.method, msg.params);
+    this.session = undefined;
+    let buffer = '';
+    child.stdio[4].setEncoding('utf8');
+    child.stdio[4].on('data', (chunk) => {
+      buffer += chunk;
+      for (let end = buffer.indexOf('\0'); end >= 0; end = buffer.indexOf('\0')) {
+        const msg = JSON.parse(buffer.slice(0, end));
+        buffer = buffer.slice(end + 1);
+        if (msg.id && this.pending.has(msg.id)) {
+          const { ok, fail, method } = this.pending.get(msg.id);
+          this.pending.delete(msg.id);
+          if (msg.error) fail(new Error(`${method}: ${msg.error.message}`));
+          else ok(msg.result);
+        } else if (msg.method) {
+          for (const l of this.listeners) l(msg.method, msg.params);
+        }
       }
-    };
-  }
-  open() {
-    return new Promise((ok, fail) => {
-      this.ws.onopen = ok;
-      this.ws.onerror = () => fail(new Error('cannot reach chromium over DevTools'));
     });
+    child.on('exit', (code) => {
+      for (const { fail } of this.pending.values()) fail(new Error(`chromium stopped (status ${code})`));
+      this.pending.clear();
+    });
+  }
+  // Attaches to the first page; commands go to it from then on.
+  async open() {
+    let page;
+    for (let i = 0; i < 100 && !page; ++i) {
+      page = (await this.send('Target.getTargets')).targetInfos.find((t) => t.type === 'page');
+      if (!page) await sleep(50);
+    }
+    if (!page) throw new Error('chromium shows no page');
+    this.session = (await this.send('Target.attachToTarget', { targetId: page.targetId, flatten: true })).sessionId;
   }
   send(method, params = {}) {
     const id = this.next++;
-    this.ws.send(JSON.stringify({ id, method, params }));
+    const msg = { id, method, params };
+    if (this.session) msg.sessionId = this.session;
+    this.toBrowser.write(JSON.stringify(msg) + '\0');
     return new Promise((ok, fail) => this.pending.set(id, { ok, fail, method }));
   }
   on(fn) { this.listeners.push(fn); }
@@ -111,6 +122,7 @@ class Cdp {
 // --- helpers in the page ----------------------------------------------------------------
 let cdp;
 const consoleLines = [];
+const consoleAll = [];
 
 async function evaluate(expression) {
   const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
@@ -211,6 +223,13 @@ async function load(ms) {
 const loadText = (l) => `main thread ${(l.cpu * 100).toFixed(1)} % of a core (in tasks ${(l.busy * 100).toFixed(0)} % of the time), ` +
   `GPU process ${(l.gpu * 100).toFixed(0)} %, ${l.fps.toFixed(1)} fps`;
 
+// Every flush starts an IndexedDB copy at once (no timer); waits until the last finished.
+async function storeSynced() {
+  await evaluate(`new Promise((ok, fail) => { const t0 = Date.now(); (function wait() {
+      const s = Module.hangetsStoreSync; if (!s.busy && !s.again) ok(s.done);
+      else if (Date.now() - t0 > 5000) fail(new Error('the store is still syncing after 5 s')); else setTimeout(wait, 10); })(); })`);
+}
+
 async function navigate(url) {
   await cdp.send('Page.navigate', { url });
 }
@@ -269,15 +288,17 @@ async function main() {
   if (!existsSync(join(pageDir, 'index.html'))) throw new Error(`no page in ${pageDir}: run scripts/web.sh first`);
   server = await startServer();
   browser = await startChromium();
-  cdp = new Cdp(browser.wsUrl);
+  cdp = new Cdp(browser.child);
   await cdp.open();
   const transfers = new Map();
   cdp.on((method, p) => {
     if (method === 'Runtime.consoleAPICalled') {
       consoleLines.push(p.args.map((a) => a.value ?? a.description ?? '').join(' '));
+      consoleAll.push(`${p.type}: ${consoleLines[consoleLines.length - 1]}`);
       if (consoleLines.length > 200) consoleLines.shift();
     } else if (method === 'Runtime.exceptionThrown') {
       consoleLines.push('exception: ' + (p.exceptionDetails.exception?.description || p.exceptionDetails.text));
+      consoleAll.push(consoleLines[consoleLines.length - 1]);
     } else if (method === 'Network.responseReceived') {
       transfers.set(p.requestId, { url: p.response.url, bytes: 0, encoding: p.response.headers['Content-Encoding'] || p.response.headers['content-encoding'] || '' });
     } else if (method === 'Network.loadingFinished' && transfers.has(p.requestId)) {
@@ -382,16 +403,34 @@ async function main() {
   });
 
   await check('a reload keeps the progress and the sound switch', async () => {
-    // Written at once: the IndexedDB copy has finished (no timer) before the reload.
-    await evaluate(`new Promise((ok, fail) => { const t0 = Date.now(); (function wait() {
-        const s = Module.hangetsStoreSync; if (!s.busy && !s.again) ok(s.done);
-        else if (Date.now() - t0 > 5000) fail(new Error('the store is still syncing after 5 s')); else setTimeout(wait, 10); })(); })`);
+    await storeSynced();
     const last = await state();
     await navigate(base + '?seed=1');
     const s = await waitFor('the main menu after the reload', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     if (s.sound !== last.sound) throw new StepError(`sound is ${s.sound} after the reload, was ${last.sound}`);
     if (s.lastUnlockedLevel !== last.lastUnlockedLevel) throw new StepError(`last open level ${s.lastUnlockedLevel} after the reload, was ${last.lastUnlockedLevel}`);
     return `sound ${s.sound}, last open level ${s.lastUnlockedLevel}`;
+  });
+
+  await check('a damaged saved store starts from defaults and is kept aside', async () => {
+    // The store's file in the per-user folder kept in IndexedDB, overwritten with junk.
+    const dir = await evaluate(`(function find(dir) {
+        for (const name of FS.readdir(dir)) {
+          if (name === '.' || name === '..') continue;
+          const path = dir + '/' + name;
+          if (name === 'store.txt') return dir;
+          if (FS.isDir(FS.stat(path).mode)) { const found = find(path); if (found) return found; }
+        }
+        return null; })('/libsdl')`);
+    if (!dir) throw new StepError('no store.txt in the page\'s per-user folder /libsdl');
+    await evaluate(`FS.writeFile('${dir}/store.txt', 'hangets-store 1\\nb sound maybe\\n'); Module.hangetsSyncStore();`);
+    await storeSynced();
+    await navigate(base + '?seed=1');
+    const s = await waitFor('the main menu after loading a damaged store', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+    if (s.sound !== true || s.lastUnlockedLevel !== 3) throw new StepError(`not the defaults after a damaged store: ${JSON.stringify(s)}`);
+    const files = await evaluate(`FS.readdir('${dir}')`);
+    if (!files.some((f) => f.startsWith('store.txt.damaged-'))) throw new StepError(`the damaged store was not kept aside: ${files.join(' ')}`);
+    return `defaults, kept as ${files.find((f) => f.startsWith('store.txt.damaged-'))}`;
   });
 
   await check('the back key leaves the level selection, not the page', async () => {
@@ -429,7 +468,7 @@ async function main() {
       runNative(['--level', String(level), '--seed', '7', '--frames', '2', '--dump-state', probe, '--data-dir', join(tmp, 'data-probe')]);
       const { launcher } = JSON.parse(readFileSync(probe, 'utf8'));
       const { script, lastShot } = planScript(level, launcher);
-      const frames = lastShot + 600;
+      const frames = lastShot + 420;  // 3.5 s of game time after the last shot
       const scriptFile = join(tmp, `level-${level}.script`);
       writeFileSync(scriptFile, script);
       const nativeFile = join(tmp, `native-${level}.json`);
@@ -471,6 +510,7 @@ function report() {
     `same final state as native: levels ${(m.sameAsNative || []).join(', ') || 'none'}`,
   ];
   writeFileSync(join(outDir, 'measurements.txt'), lines.join('\n') + '\n');
+  writeFileSync(join(outDir, 'console.txt'), consoleAll.join('\n') + '\n');
   writeFileSync(join(outDir, 'results.json'), JSON.stringify({ results, measures }, null, 1));
   console.log(lines.join('\n'));
   const passed = results.filter((r) => r.ok).length;
@@ -487,7 +527,6 @@ try {
 } finally {
   report();
   if (failures) status = 1;
-  try { cdp?.ws.close(); } catch { /* closed */ }
   browser?.child.kill();
   server?.child.kill();
   if (browser) {
