@@ -9,6 +9,15 @@
 #include "game/KrGameScene.h"
 #include "platform/FileUtils.h"
 
+eng::AppInfo AppDelegate::appInfo() {
+    eng::AppInfo info;
+    info.name = "hangets";
+    // Progress lives in ~/.local/share/hangets/hangets/: keep it where players have it.
+    info.organisation = "hangets";
+    info.clearColour = {0.42f, 0.70f, 0.92f};  // the sky, behind the background picture
+    return info;
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::Director::instance();
     eng::FileUtils::instance().addSearchPath("assets");

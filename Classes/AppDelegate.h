@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/AppInfo.h"
 #include "platform/Application.h"
 
 // What the program does when the engine starts it, sends it to the background and
@@ -13,6 +14,9 @@ public:
     };
 
     explicit AppDelegate(const StartOptions& options) : _options(options) {}
+
+    // Name, data folder and sky colour the engine is started with.
+    static eng::AppInfo appInfo();
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

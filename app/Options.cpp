@@ -11,7 +11,7 @@ constexpr int64_t kMaxSeed = 2147483647;
 constexpr int kLevels = 30;
 constexpr int64_t kMaxFrames = int64_t(1) << 40;  // years of frames; keeps the arithmetic far from overflow
 
-enum class Flag { Size, Fullscreen, Headless, Frames, Seed, DataDir, Screenshot, Level, Script, DumpState, Help, Version };
+enum class Flag { Size, Fullscreen, Headless, Frames, Seed, DataDir, Screenshot, Level, Script, DumpState, Assets, Help, Version };
 
 struct FlagInfo {
     const char* name;
@@ -32,6 +32,7 @@ const FlagInfo kFlags[] = {
     {"--level", Flag::Level, true, "N", "start straight in level N (1..30)"},
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
+    {"--assets", Flag::Assets, true, "DIR", "find the pictures, fonts and sounds in DIR"},
     {"--help", Flag::Help, false, nullptr, "show this help and exit"},
     {"--version", Flag::Version, false, nullptr, "show the version and exit"},
 };
@@ -198,6 +199,11 @@ private:
                 *canonical = value;
                 return true;
             }
+            case Flag::Assets:
+                if (value.empty()) return *error = flag + " needs a directory, got an empty name", false;
+                options_.assetsDir = value;
+                *canonical = value;
+                return true;
             case Flag::Script:
             case Flag::DumpState:
                 if (value.empty()) return *error = flag + " needs a file name, got an empty one", false;
@@ -221,8 +227,11 @@ private:
 ParseResult parseOptions(int argc, const char* const* argv) { return Parser().run(argc, argv); }
 
 std::string usageText(const char* programName) {
-    std::string text = "usage: ";
-    text += programName && *programName ? programName : "hangets";
+    std::string name = programName ? programName : "";
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    std::string text = "Usage: ";
+    text += name.empty() ? "hangets" : name;
     text += " [options]\n\noptions (--flag VALUE and --flag=VALUE both work):\n";
     for (const FlagInfo& f : kFlags) {
         std::string left = std::string("  ") + f.name;
@@ -234,6 +243,8 @@ std::string usageText(const char* programName) {
     }
     text +=
         "\nIn the game: drag to aim the cannon, release to fire; Escape is the back key.\n"
-        "Progress is saved in your user data directory (or in --data-dir).\n";
+        "Progress is saved in your user data directory (or in --data-dir).\n"
+        "The assets are looked for in --assets DIR, else $HANGETS_ASSETS, else assets/ beside\n"
+        "the program, else ../share/hangets/assets from the program's folder.\n";
     return text;
 }

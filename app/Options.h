@@ -17,6 +17,7 @@ struct Options {
     int level = 0;           // 0 = not given; 1..30
     std::string script;      // empty: none; timed input to play (see Script.h)
     std::string dumpState;   // empty: none; where to write the final state as JSON
+    std::string assetsDir;   // empty: search the usual places (see AssetSearch.h)
     bool help = false, version = false;
 };
 
@@ -28,4 +29,5 @@ struct ParseResult {
 
 // argv[0] is the program name. Accepts "--flag value" and "--flag=value".
 ParseResult parseOptions(int argc, const char* const* argv);
+// programName is shown by its base name ("hangets", not "/usr/bin/hangets").
 std::string usageText(const char* programName);

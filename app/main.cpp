@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,12 +10,14 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "AssetSearch.h"
 #include "KrStateDump.h"
 #include "Options.h"
 #include "Script.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
 #include "audio/SdlMixerBackend.h"
+#include "base/AppInfo.h"
 #include "base/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
@@ -27,22 +30,21 @@
 
 namespace {
 
-// The folder that holds "assets": beside the program, one level up (a build folder in
-// the source tree), or the source tree the program was built from.
-std::string findResourceRoot(const char* argv0) {
-#ifdef __EMSCRIPTEN__
-    (void)argv0;
-    return "/";  // the page's data package is mounted at the root
-#else
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0, ec);
-    const fs::path dir = exe.parent_path();
-    for (const fs::path& candidate : {dir, dir.parent_path(), fs::path(HANGETS_SOURCE_DIR)})
-        if (fs::is_directory(candidate / "assets", ec)) return candidate.string();
-    return fs::current_path(ec).string();
+#ifndef HANGETS_DATA_DIR_FROM_BIN
+#define HANGETS_DATA_DIR_FROM_BIN "../share/hangets"
 #endif
+
+// Makes `assets` the folder the "assets" search path finds: the resource root is its
+// parent, and a folder of another name (only --assets gives one) is searched first.
+void useAssets(eng::FileUtils& files, const std::string& assets) {
+    namespace fs = std::filesystem;
+    const fs::path dir(assets);
+    if (dir.filename() == "assets") {
+        files.setResourceRoot(dir.parent_path().string());
+    } else {
+        files.setResourceRoot(assets);
+        files.addSearchPath(assets, true);
+    }
 }
 
 struct Session {
@@ -77,6 +79,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_state_json() {
 #endif
 
 int main(int argc, char** argv) {
+    eng::setAppInfo(AppDelegate::appInfo());
     const ParseResult parsed = parseOptions(argc, argv);
     if (!parsed.ok) {
         std::fprintf(stderr, "hangets: %s\n\n%s", parsed.error.c_str(), usageText(argv[0]).c_str());
@@ -109,8 +112,21 @@ int main(int argc, char** argv) {
         script = std::move(parsedScript.events);
     }
 
+    AssetSearch search;
+    search.option = options.assetsDir;
+    if (const char* env = std::getenv("HANGETS_ASSETS")) search.environment = env;
+    search.exeDir = executableDir(argv[0]);
+    search.dataDirFromExe = HANGETS_DATA_DIR_FROM_BIN;
+#ifdef HANGETS_DEV_DATA_DIR
+    search.devDir = HANGETS_DEV_DATA_DIR;
+#endif
+    const AssetLocation assets = findAssets(search);
+    if (!assets.found) {
+        std::fprintf(stderr, "hangets: %s\n", describeNotFound(search, assets).c_str());
+        return 1;
+    }
     eng::FileUtils& files = eng::FileUtils::instance();
-    files.setResourceRoot(findResourceRoot(argv[0]));
+    useAssets(files, assets.assets);
     if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) return 2;
 
     eng::PlatformOptions window;
@@ -122,6 +138,7 @@ int main(int argc, char** argv) {
 #else
     window.title = "拯救海盗 hangets";
 #endif
+    window.iconPath = assets.assets + "/icon.png";
 
     // Everything the loop uses lives here: in the browser main() is left while the
     // page runs the frames, so nothing may stay on its stack.

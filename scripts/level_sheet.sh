@@ -3,6 +3,7 @@
 # level layouts at a glance. Needs a built game (scripts/test.sh or scripts/play.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh --assets  # ImageMagick for the labels and the montage
 GAME=${GAME:-build/hangets}
 [ -x "$GAME" ] || { echo "level_sheet: build the game first ($GAME not found)" >&2; exit 1; }
 tmp=$(mktemp -d)

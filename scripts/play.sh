@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANGETS_DEV_BUILD=ON >/dev/null
 cmake --build build -j"$(nproc)" --target hangets
 exec ./build/hangets "$@"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, playing, testing and re-making the assets need.
+# Installs the Debian packages that building, playing and testing need.
+#   scripts/setup.sh            build, play, test, install checks and the Debian package
+#   scripts/setup.sh --assets   also the tools that re-make assets/ (scripts/make_assets.sh)
 # Quick when everything is already there: apt is only asked when a package is missing.
 set -euo pipefail
 
@@ -11,10 +13,14 @@ PACKAGES=(
   libgl1-mesa-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # running and picture tests without a display
   libgl1-mesa-dri libegl-mesa0 xvfb xauth
-  # asset tools (only needed to re-make assets/)
+  # the man page, and checking the installed files, the window and the package
+  help2man desktop-file-utils appstream dpkg-dev binutils x11-utils
+)
+ASSET_TOOLS=(
   librsvg2-bin sox libsox-fmt-mp3 lame espeak-ng fonttools python3-fonttools python3-pil
   fonts-wqy-microhei fonts-dejavu-core imagemagick python3-numpy python3-scipy
 )
+if [ "${1:-}" = "--assets" ]; then PACKAGES+=("${ASSET_TOOLS[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -19,9 +19,14 @@ struct GameRun {
     std::string output;  // stdout and stderr together
 };
 
-// Paths here are the test's own temporary files; nothing comes from outside.
-GameRun runGame(const std::string& args) {
-    const std::string command = std::string(HANGETS_GAME_BINARY) + " " + args + " 2>&1";
+const std::string kSourceAssets = std::string(HANGETS_SOURCE_DIR) + "/assets";
+
+// Paths here are the test's own temporary files; nothing comes from outside. `env` goes
+// before the program (variable settings for the shell); by default the game is pointed at
+// this tree's assets, as an installed game finds its own.
+GameRun runGame(const std::string& args, const std::string& env = "HANGETS_ASSETS='" + kSourceAssets + "'",
+                const std::string& binary = HANGETS_GAME_BINARY) {
+    const std::string command = "env " + env + " '" + binary + "' " + args + " 2>&1";
     GameRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -69,11 +74,80 @@ TEST_F(CommandLine, BadFlagsPrintTheUsageAndExitWithTwo) {
         const GameRun run = runGame(std::string("--headless ") + args);
         EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
     }
-    EXPECT_NE(runGame("--bogus").output.find("usage:"), std::string::npos);
+    EXPECT_NE(runGame("--bogus").output.find("Usage:"), std::string::npos);
     const GameRun help = runGame("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--dump-state"), std::string::npos);
     EXPECT_EQ(runGame("--version").output.rfind("hangets ", 0), 0u);
+}
+
+TEST_F(CommandLine, HelpNamesTheProgramByItsBaseName) {
+    const GameRun help = runGame("--help");
+    EXPECT_EQ(help.output.rfind("Usage: hangets [options]\n", 0), 0u) << help.output;
+}
+
+// Without assets the game stops before it opens a window and says where it looked.
+TEST_F(CommandLine, NoAssetsExitsWithOneNamingTheFoldersSearched) {
+    fs::create_directories(dir / "empty");
+    const std::string empty = (dir / "empty").string();
+    const struct {
+        std::string args, env;
+    } cases[] = {
+        {"--assets " + empty, "-u HANGETS_ASSETS"},
+        {"--assets=" + empty, "HANGETS_ASSETS='" + kSourceAssets + "'"},  // the option wins
+        {"", "HANGETS_ASSETS='" + empty + "'"},
+    };
+    for (const auto& c : cases) {
+        const GameRun run = runGame(c.args + " --frames 3 " + data(), c.env + " SDL_VIDEODRIVER=offscreen");
+        EXPECT_EQ(run.status, 1) << c.args << " " << c.env << "\n" << run.output;
+        EXPECT_NE(run.output.find("no game assets found"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(empty + ","), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(empty + "/assets)"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("window"), std::string::npos) << run.output;
+    }
+}
+
+// --assets takes the assets folder under any name, or the folder that holds assets/.
+TEST_F(CommandLine, AssetsFolderGivenEitherWayHasEveryPicture) {
+    fs::create_directory_symlink(kSourceAssets, dir / "my art");
+    for (const std::string& given : {kSourceAssets, std::string(HANGETS_SOURCE_DIR), (dir / "my art").string()}) {
+        const GameRun run = runGame("--headless --level 1 --frames 3 " + data() + " --assets '" + given + "'",
+                                    "-u HANGETS_ASSETS");
+        EXPECT_EQ(run.status, 0) << given << "\n" << run.output;
+        EXPECT_EQ(run.output.find("cannot"), std::string::npos) << given << "\n" << run.output;
+    }
+}
+
+// The game copied elsewhere finds its assets beside itself or in ../share/hangets, from any
+// working directory; alone, it finds none (or, in a development build, this tree's).
+TEST_F(CommandLine, CopiedGameFindsItsAssetsRelativeToItself) {
+    const struct {
+        const char* layout;   // where the assets are linked in, relative to the copy's folder
+        bool found;
+    } cases[] = {{"bin/assets", true}, {"share/hangets/assets", true}, {"", false}, {"share/assets", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const fs::path root = dir / "copy";
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::copy_file(HANGETS_GAME_BINARY, root / "bin" / "hangets");
+        if (*c.layout) {
+            fs::create_directories((root / c.layout).parent_path());
+            fs::create_directory_symlink(kSourceAssets, root / c.layout);
+        }
+        const std::string env = "-u HANGETS_ASSETS -C '" + dir.string() + "'";
+        const GameRun run = runGame("--headless --frames 3 " + data(), env, (root / "bin" / "hangets").string());
+#ifdef HANGETS_DEV_BUILD
+        const bool found = true;
+#else
+        const bool found = c.found;
+#endif
+        EXPECT_EQ(run.status, found ? 0 : 1) << run.output;
+        if (!found) {
+            EXPECT_NE(run.output.find((root / "bin" / "assets").string()), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find((root / "share" / "hangets" / "assets").string()), std::string::npos) << run.output;
+        }
+    }
 }
 
 TEST_F(CommandLine, DamagedSaveFileIsKeptAsideAndTheGameStillRuns) {

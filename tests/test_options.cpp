@@ -45,6 +45,7 @@ void expectSame(const Options& want, const Options& got, const std::string& cmd)
     EXPECT_EQ(want.level, got.level);
     EXPECT_EQ(want.script, got.script);
     EXPECT_EQ(want.dumpState, got.dumpState);
+    EXPECT_EQ(want.assetsDir, got.assetsDir);
     EXPECT_EQ(want.help, got.help);
     EXPECT_EQ(want.version, got.version);
 }
@@ -61,6 +62,8 @@ TEST(Options, GoodCommandLines) {
         {{"--seed=2147483647"}, with([](Options& o) { o.seedGiven = true; o.seed = 2147483647L; })},
         {{"--data-dir", "/tmp/save dir"}, with([](Options& o) { o.dataDir = "/tmp/save dir"; })},
         {{"--data-dir=rel/path=x"}, with([](Options& o) { o.dataDir = "rel/path=x"; })},
+        {{"--assets", "/opt/hangets art"}, with([](Options& o) { o.assetsDir = "/opt/hangets art"; })},
+        {{"--assets=../assets"}, with([](Options& o) { o.assetsDir = "../assets"; })},
         {{"--screenshot", "out/shot.PNG"}, with([](Options& o) { o.screenshot = "out/shot.PNG"; })},
         {{"--level", "1"}, with([](Options& o) { o.level = 1; })},
         {{"--level=30"}, with([](Options& o) { o.level = 30; })},
@@ -124,6 +127,9 @@ TEST(Options, BadCommandLinesNameTheFlagAndValue) {
         {{"--script="}, {"--script"}},
         {{"--dump-state"}, {"--dump-state"}},
         {{"--data-dir="}, {"--data-dir"}},
+        {{"--assets"}, {"--assets"}},
+        {{"--assets="}, {"--assets"}},
+        {{"--assets", "a", "--assets", "b"}, {"--assets", "'a'", "'b'"}},
         {{"--data-dir", "--headless"}, {"--data-dir"}},
         {{"--screenshot", "shot.jpg"}, {"--screenshot", "shot.jpg"}},
         {{"--screenshot", ".png"}, {"--screenshot", ".png"}},
@@ -151,7 +157,7 @@ TEST(Options, UsageListsEveryFlagAndTheBasics) {
     std::string usage = usageText("hangets-test");
     EXPECT_NE(usage.find("hangets-test"), std::string::npos);
     for (const char* flag : {"--size", "--fullscreen", "--headless", "--frames", "--seed", "--data-dir", "--screenshot",
-                             "--level", "--help", "-h", "--version"})
+                             "--level", "--assets", "HANGETS_ASSETS", "--help", "-h", "--version"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     EXPECT_NE(usage.find("Escape"), std::string::npos);
     EXPECT_NE(usage.find("back"), std::string::npos);
@@ -162,6 +168,20 @@ TEST(Options, UsageListsEveryFlagAndTheBasics) {
         std::string line = usage.substr(p + 1, end - p - 1);
         EXPECT_GT(line.size(), 30u) << "no description: " << line;
     }
+}
+
+// The usage names the program as the player types it, whatever path started it.
+TEST(Options, UsageNamesTheProgramByItsBaseName) {
+    const struct {
+        const char* argv0;
+        const char* shown;
+    } cases[] = {{"/usr/bin/hangets", "Usage: hangets [options]"},
+                 {"./build/hangets", "Usage: hangets [options]"},
+                 {"hangets-test", "Usage: hangets-test [options]"},
+                 {"", "Usage: hangets [options]"},
+                 {nullptr, "Usage: hangets [options]"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(usageText(c.argv0).rfind(c.shown, 0), 0u) << (c.argv0 ? c.argv0 : "(null)");
 }
 
 }  // namespace

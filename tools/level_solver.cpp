@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "KrAppSettings.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
@@ -465,6 +466,7 @@ int usage(const char* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::setAppInfo(AppDelegate::appInfo());
     std::vector<int> levels;
     std::vector<long> seeds = {1, 2, 3};
     std::string root;

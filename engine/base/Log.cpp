@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/AppInfo.h"
+
 namespace eng {
 
 void logv(const char* format, va_list args) {
-    std::fputs("hangets: ", stderr);
+    std::fprintf(stderr, "%s: ", appInfo().name.c_str());
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
 }
@@ -19,7 +21,7 @@ void log(const char* format, ...) {
 }
 
 void assertFailed(const char* condition, const char* file, int line) {
-    std::fprintf(stderr, "hangets: assertion failed: %s (%s:%d)\n", condition, file, line);
+    std::fprintf(stderr, "%s: assertion failed: %s (%s:%d)\n", appInfo().name.c_str(), condition, file, line);
     std::fflush(stderr);
     std::abort();
 }

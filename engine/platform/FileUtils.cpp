@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/AppInfo.h"
 #include "base/Log.h"
 
 namespace fs = std::filesystem;
@@ -136,7 +137,7 @@ std::string FileUtils::writablePath() const {
     // Asked each time so a changed environment (tests, XDG_DATA_HOME) is seen.
     // SDL_GetPrefPath needs no SDL_Init and creates the folder itself.
     std::string dir;
-    if (char* pref = SDL_GetPrefPath("hangets", "hangets")) {
+    if (char* pref = SDL_GetPrefPath(appInfo().organisation.c_str(), appInfo().name.c_str())) {
         dir = withSlash(pref);
         SDL_free(pref);
     } else {

@@ -34,7 +34,7 @@ public:
     bool readFile(const std::string& name, std::string& out) const;
 
     // The user's data folder with a trailing '/', created if missing. By default the
-    // platform's per-user folder for the game; setWritablePath overrides it and an
+    // platform's per-user folder named by appInfo(); setWritablePath overrides it and an
     // empty string returns to the default. setWritablePath reports on stderr and
     // returns false when the folder cannot be created.
     std::string writablePath() const;

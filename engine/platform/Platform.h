@@ -47,7 +47,8 @@ struct PlatformOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    std::string title = "hangets";
+    std::string title;     // empty: the application's name
+    std::string iconPath;  // PNG shown as the window's icon; empty: none
 };
 
 // The window, the GL context and the event source. The real one is SDL2 + OpenGL;

@@ -1,5 +1,6 @@
 #include "render/Renderer.h"
 
+#include "base/AppInfo.h"
 #include "render/Texture2D.h"
 
 namespace eng {
@@ -15,7 +16,8 @@ void Renderer::beginFrame(int width, int height) {
     _batchTexture = nullptr;
     _vertices.clear();
     _indices.clear();
-    if (_device) _device->beginFrame(width, height, 0.42f, 0.70f, 0.92f);
+    const AppInfo::Colour& clear = appInfo().clearColour;
+    if (_device) _device->beginFrame(width, height, clear.r, clear.g, clear.b);
 }
 
 void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {

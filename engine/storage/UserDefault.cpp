@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/AppInfo.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
@@ -17,7 +18,8 @@ namespace eng {
 
 namespace {
 
-const char kHeader[] = "hangets-store 1";
+// "<app name>-store 1": the same bytes that stores written before the name came from AppInfo hold.
+std::string storeHeader() { return appInfo().name + "-store 1"; }
 
 // Length of the well-formed UTF-8 sequence starting at s[i], 0 if there is none.
 size_t utf8Length(const std::string& s, size_t i) {
@@ -139,7 +141,7 @@ std::string parse(const std::string& data, std::map<std::string, std::variant<bo
             i += len;
         }
         if (lineNo == 1) {
-            if (line != kHeader) return where + "not a hangets-store 1 header";
+            if (line != storeHeader()) return where + "not a " + storeHeader() + " header";
             continue;
         }
         size_t sep = line.find(' ', 2);
@@ -329,7 +331,7 @@ bool UserDefault::flush() {
         log("damaged store %s kept as %s", path.c_str(), backup.c_str());
     }
 
-    std::string text = kHeader;
+    std::string text = storeHeader();
     text += '\n';
     for (const auto& [key, value] : values_) {
         char type = 's';

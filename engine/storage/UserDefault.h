@@ -11,7 +11,7 @@ namespace eng {
 // Persistent typed key-value store (settings, progress). Setters change memory only;
 // flush() replaces the file atomically, so a crash leaves the old or the new file.
 //
-// File format, one entry per line after the header line "hangets-store 1":
+// File format, one entry per line after the header line "<app name>-store 1":
 //   <type> <key> <value>      type: b (true/false), i (int32), s (string)
 // Keys and values escape backslash, space, tab, newline and CR as \\ \s \t \n \r and
 // other control or non-UTF-8 bytes as \xHH, so any byte string round-trips.

@@ -26,9 +26,11 @@ import art_elements  # noqa: E402
 import art_gui  # noqa: E402
 import art_men  # noqa: E402
 import art_logo  # noqa: E402
+import art_icon  # noqa: E402
 
 SVG_DIR = os.path.join(HERE, "svg")
 ASSETS = os.path.join(ROOT, "assets")
+ICONS = os.path.join(ROOT, "data", "icons")
 
 # Pictures that never need transparency are stored without alpha to keep them small.
 OPAQUE = {"bg/bg.png", "bg/blurred_bg2.png", "pixel.png"}
@@ -70,6 +72,24 @@ def render(rel, make, w, h):
     save_png(img, os.path.join(ASSETS, rel))
 
 
+def render_icon():
+    """The application icon: data/icons/hangets.svg, its hicolor PNGs and the window's icon."""
+    os.makedirs(ICONS, exist_ok=True)
+    svg_path = os.path.join(ICONS, "hangets.svg")
+    with open(svg_path, "w", encoding="utf-8") as fh:
+        fh.write(art_icon.icon())
+    for size in art_icon.SIZES + (art_icon.WINDOW_ICON_SIZE,):
+        png = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), svg_path],
+                             check=True, capture_output=True).stdout
+        img = Image.open(io.BytesIO(png))
+        img.load()
+        img = img.convert("RGBA")
+        if size in art_icon.SIZES:
+            save_png(img, os.path.join(ICONS, f"{size}.png"))
+        if size == art_icon.WINDOW_ICON_SIZE:
+            save_png(img, os.path.join(ASSETS, "icon.png"))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--only", action="append", default=[], help="render only pictures whose path contains this")
@@ -81,6 +101,8 @@ def main():
     if not args.only:
         # a plain opaque white square, used tinted for shades and invisible hit areas
         save_png(Image.new("RGB", (8, 8), (255, 255, 255)), os.path.join(ASSETS, "pixel.png"))
+    if not args.only or any(s in "icon" for s in args.only):
+        render_icon()
 
 
 if __name__ == "__main__":

@@ -1,7 +1,11 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
+#include <cstdlib>
+
+#include "base/AppInfo.h"
 #include "base/Log.h"
 
 namespace eng {
@@ -65,7 +69,8 @@ bool SdlPlatform::tryContext(bool es, std::string* reason) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The window is made per attempt: on X11 its visual depends on the context kind.
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    const std::string& title = options_.title.empty() ? appInfo().name : options_.title;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options_.width, options_.height, flags);
     if (!window_) {
         *reason = SDL_GetError();
@@ -88,7 +93,19 @@ bool SdlPlatform::tryContext(bool es, std::string* reason) {
         return false;
     }
     gles_ = device_->isGles();
+    setIcon();
     return true;
+}
+
+void SdlPlatform::setIcon() {
+    if (options_.iconPath.empty()) return;
+    SDL_Surface* icon = IMG_Load(options_.iconPath.c_str());
+    if (!icon) {
+        log("no window icon (%s)", IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 bool SdlPlatform::init(std::string* error) {
@@ -100,6 +117,10 @@ bool SdlPlatform::init(std::string* error) {
     // The mouse is the one touch on desktops; a touch screen sends fingers only.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The window class is what desktops match against the desktop entry's StartupWMClass
+    // (X11) or its file name (Wayland's app id); the player's own setting wins.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", appInfo().name.c_str(), 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", appInfo().name.c_str(), 0);
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         setError(error, std::string("cannot open a window: ") + SDL_GetError() + "; try --headless");
         return false;

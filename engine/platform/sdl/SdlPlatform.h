@@ -48,6 +48,7 @@ public:
 
 private:
     bool tryContext(bool es, std::string* reason);
+    void setIcon();
     void closeWindow();
 
     PlatformOptions options_;
