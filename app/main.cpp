@@ -149,7 +149,12 @@ int main(int argc, char** argv) {
         eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
     } else {
         std::string error;
-        session->platform = eng::SdlPlatform::create(window, &error);
+#ifdef __EMSCRIPTEN__
+        const eng::GlProfile profile = eng::GlProfile::Es;  // WebGL 1 is OpenGL ES 2.0
+#else
+        const eng::GlProfile profile = eng::GlProfile::Auto;
+#endif
+        session->platform = eng::SdlPlatform::create(window, &error, profile);
         if (!session->platform) {
             std::fprintf(stderr, "hangets: %s\n", error.c_str());
             delete session;

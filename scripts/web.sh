@@ -56,7 +56,7 @@ Dir::Etc::SourceList "$APT_DIR/sources.list";
 Dir::Etc::SourceParts "$APT_DIR/sources.list.d";
 Dir::State::Lists "$APT_DIR/lists";
 Dir::Cache "$APT_DIR/cache";
-APT::Sandbox::User "root";
+APT::Sandbox::User "$(id -un)";  // downloads run as whoever runs this
 EOF
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then
   sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$APT_DIR/sources.list.d/debian.sources"
