@@ -30,6 +30,7 @@ JOBS=${JOBS:-6}
 # Debian's emscripten finds its JavaScript modules here.
 export NODE_PATH=/usr/share/nodejs
 say() { echo "web.sh: $*" >&2; }
+trap 'say "failed (status $?) at line $LINENO: $BASH_COMMAND"' ERR
 
 # --- set up ---------------------------------------------------------------------------
 SUDO=""
