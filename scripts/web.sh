@@ -10,6 +10,7 @@
 # the compiler and this recipe, so a second run only rebuilds the game.
 # WEB_BUILD_DIR (default build-web) is the game's build folder inside the clone.
 set -euo pipefail
+{ # read whole before it runs: editing this file meanwhile does not change a running build
 cd "$(dirname "$0")/.."
 SRC_DIR=$PWD
 
@@ -147,3 +148,5 @@ echo "$PAGE"
 if [ "$SERVE" = 1 ]; then
   exec node "$SRC_DIR/scripts/web-serve.mjs" "$PAGE" "${PORT:-8080}"
 fi
+exit 0
+}

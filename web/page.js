@@ -149,7 +149,8 @@
     return ready && !Module['hangetsExit'] ? Module['hangetsState']() : null;
   };
 
+  // A file that does not load (the script, the program or its data) stops the start.
   window.addEventListener('error', function (e) {
-    if (e.target && e.target.tagName === 'SCRIPT') fail('无法加载游戏文件，请检查网络后刷新页面。');
+    if ((e.target && e.target.tagName === 'SCRIPT') || !ready) fail('无法加载游戏文件，请检查网络后刷新页面。');
   }, true);
 })();

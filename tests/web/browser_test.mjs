@@ -61,7 +61,7 @@ async function startChromium() {
   if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');  // root has no sandbox
   const child = spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
   let log = '';
-  child.stderr.on('data', (d) => { log = (log + d).slice(-20000); });
+  child.stderr.on('data', (d) => { log = (log + d).slice(-200000); });
   const started = new Promise((ok, fail) => {
     child.on('error', (e) => fail(new Error(`cannot start ${chromiumBin}: ${e.message}`)));
     child.on('spawn', ok);
@@ -234,7 +234,9 @@ async function navigate(url) {
   await cdp.send('Page.navigate', { url });
 }
 
-async function check(name, fn) {
+// One named step; a failed step is reported with a screenshot and the run goes on,
+// unless it is fatal (nothing after it can work).
+async function check(name, fn, { fatal = false } = {}) {
   const started = Date.now();
   try {
     const detail = await fn();
@@ -247,7 +249,7 @@ async function check(name, fn) {
     try {
       console.log(`     screenshot: ${await screenshot('failure-' + name.replace(/\W+/g, '-') + '.png')}`);
     } catch { /* the page is gone */ }
-    if (!(e instanceof StepError)) throw e;
+    if (!(e instanceof StepError) || fatal) throw new Error(`stopping after "${name}" failed`);
   }
 }
 
@@ -343,7 +345,7 @@ async function main() {
     if (/emscripten/i.test(html)) throw new StepError('the page shows emscripten branding');
     if (total > 4 * 1024 * 1024) throw new StepError(`the page transfers ${(total / 1048576).toFixed(2)} MB, over 4 MB`);
     return `first menu frame after ${measures.firstMenuFrameMs} ms, ${(total / 1048576).toFixed(2)} MB transferred`;
-  });
+  }, { fatal: true });
 
   await check('canvas fills the window', async () => {
     const c = await evaluate('[canvas.width, canvas.height, innerWidth, innerHeight, devicePixelRatio]');
@@ -524,7 +526,8 @@ try {
   await main();
 } catch (e) {
   console.log(`FAIL ${e.message}`);
-  if (browser) console.log(`chromium's last lines:\n${browser.log().split('\n').slice(-15).join('\n')}`);
+  // Its complaints about a missing D-Bus are noise here.
+  if (browser) console.log(`chromium's last lines:\n${browser.log().split('\n').filter((l) => l && !/dbus/i.test(l)).slice(-15).join('\n')}`);
   status = 1;
 } finally {
   report();
