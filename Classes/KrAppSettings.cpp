@@ -1,5 +1,7 @@
 #include "KrAppSettings.h"
 
+#include <climits>
+
 #include "KrSoundManager.h"
 #include "base/Director.h"
 #include "storage/UserDefault.h"
@@ -9,6 +11,7 @@ const char* const kSoundKey = "soundEnabled";
 const char* const kMusicKey = "musicEnabled";
 const char* const kTrajectoryCountKey = "trajectoryCount";
 const char* const kTrajectoryEnabledKey = "trajectoryEnabled";
+const char* const kFullscreenKey = "fullscreenEnabled";
 }  // namespace
 
 KrAppSettings* KrAppSettings::_instance = nullptr;
@@ -29,7 +32,7 @@ void KrAppSettings::releaseInstance() {
 }
 
 void KrAppSettings::init() {
-    const eng::Size window = eng::Director::instance().getWinSize();
+    const eng::Size window = eng::Director::instance().getVisibleSize();
     _visibleSize = window;
     _fullSize = window;
     eng::UserDefault& store = eng::UserDefault::instance();
@@ -67,11 +70,23 @@ void KrAppSettings::setTrajectoryCount(int count) {
     eng::UserDefault::instance().flush();
 }
 
-void KrAppSettings::addTrajectoryCount(int delta) { setTrajectoryCount(_trajectoryCount + delta); }
+void KrAppSettings::addTrajectoryCount(int delta) {
+    // The count comes from the store and may be anything: saturate instead of overflowing.
+    int sum = 0;
+    if (__builtin_add_overflow(_trajectoryCount, delta, &sum)) sum = delta < 0 ? INT_MIN : INT_MAX;
+    setTrajectoryCount(sum);
+}
 
 void KrAppSettings::setTrajectoryEnabled(bool on) {
     _trajectoryEnabled = on;
     eng::UserDefault::instance().setBool(kTrajectoryEnabledKey, on);
+    eng::UserDefault::instance().flush();
+}
+
+bool KrAppSettings::isFullscreenStored() { return eng::UserDefault::instance().getBool(kFullscreenKey, false); }
+
+void KrAppSettings::storeFullscreen(bool on) {
+    eng::UserDefault::instance().setBool(kFullscreenKey, on);
     eng::UserDefault::instance().flush();
 }
 
@@ -86,5 +101,3 @@ float convertX(float fraction) {
 }
 
 }  // namespace hangets
-
-float ptm(float pixels) { return pixels * 0.0333333f; }

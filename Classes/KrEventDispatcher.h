@@ -7,7 +7,9 @@ class KrEventListerner;
 
 // Announces named events. Every subscription is recorded on both sides, so whichever
 // side is destroyed first takes it off the other: no subscription outlives either end.
-// A handler must not change the subscriptions of the dispatcher that is delivering.
+// A handler may add or remove subscriptions, destroy listeners or even the dispatcher
+// that is delivering: an entry removed meanwhile is skipped, one added is first called
+// by the next dispatch.
 class KrEventDispatcher {
 public:
     struct EventListenerInfo {
@@ -22,14 +24,21 @@ public:
     virtual ~KrEventDispatcher();
 
     virtual void addListener(const std::string& name, KrEventListerner* listener);
-    // Erases this dispatcher's own record only; the listener's side is left alone.
+    // Erases the subscription on both sides; nothing if there is none.
     virtual void removeListener(const std::string& name, KrEventListerner* listener);
     virtual void dispatchEvent(const std::string& name);
 
     const std::vector<EventListenerInfo>& listenerInfos() const { return listeners; }
 
 private:
-    std::vector<EventListenerInfo> listeners;
+    // One running dispatchEvent of this dispatcher; handlers may nest them.
+    struct Delivery {
+        Delivery* outer;
+        bool dispatcherGone;
+    };
+
+    std::vector<EventListenerInfo> listeners;  // entries removed mid-delivery hold a null listener
+    Delivery* delivery = nullptr;
 };
 
 class KrEventListerner {

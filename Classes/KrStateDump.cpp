@@ -61,7 +61,8 @@ std::string stateAsJson(uint64_t frames) {
         out << ", \"men\": [";
         const char* separator = "";
         for (const HvHangedMan* man : game->getHangedMen()) {
-            out << separator << "{\"hanging\": " << boolText(man->isAlive()) << ", \"health\": " << man->health() << "}";
+            out << separator << "{\"hanging\": " << boolText(man->isAlive()) << ", \"health\": " << man->health()
+                << "}";
             separator = ", ";
         }
         out << "]";

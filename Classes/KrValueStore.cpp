@@ -1,7 +1,6 @@
 #include "KrValueStore.h"
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "base/Crc32.h"
+#include "base/Parse.h"
 #include "storage/UserDefault.h"
 
 namespace adf {
@@ -42,19 +43,6 @@ char decodeWord(uint64_t word, int p) {
 }
 
 std::string characterKey(const char* name, size_t i) { return std::string(name) + std::to_string(i); }
-
-// A whole signed decimal number that fits 64 bits; anything else is rejected.
-bool parseInt64(const std::string& text, int64_t& out) {
-    if (text.empty()) return false;
-    const char first = text[0];
-    if (!(first == '-' || (first >= '0' && first <= '9'))) return false;  // strtoll would skip blanks, '+'
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno == ERANGE || end == text.c_str() || *end != '\0') return false;
-    out = v;
-    return true;
-}
 
 }  // namespace
 
@@ -125,7 +113,8 @@ void asdfefdfeadfe::arlsdfefjfr(const char* name) {
     if (count == 0 || count > static_cast<uint32_t>(MAX_TEXT_LENGTH)) return;
     words.assign(count, 0);
     for (size_t i = 0; i < count; ++i)
-        words[i] = static_cast<uint64_t>(readEntry(characterKey(name, i).c_str(), static_cast<int>(Q), static_cast<int>(P)));
+        words[i] =
+            static_cast<uint64_t>(readEntry(characterKey(name, i).c_str(), static_cast<int>(Q), static_cast<int>(P)));
 }
 
 void asdfefdfeadfe::writeEntry(const char* key, int value, int seed, int mask) {
@@ -138,17 +127,12 @@ int64_t asdfefdfeadfe::readEntry(const char* key, int seed, int mask) {
     if (!key) return 0;
     const uint32_t crc = crc32Continue(seed, key, static_cast<int>(std::strlen(key)));
     int64_t v = 0;
-    if (!parseInt64(eng::UserDefault::instance().getString(std::to_string(crc), ""), v)) return 0;
+    if (!eng::parseInt(eng::UserDefault::instance().getString(std::to_string(crc), ""), v)) return 0;
     return v ^ static_cast<int64_t>(mask);
 }
 
 uint32_t asdfefdfeadfe::crc32Continue(int crc, const char* data, int len) {
-    uint32_t c = ~static_cast<uint32_t>(crc);
-    for (int i = 0; data && i < len; ++i) {
-        c ^= static_cast<uint8_t>(data[i]);
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
+    return eng::crc32(static_cast<uint32_t>(crc), data, len > 0 ? static_cast<size_t>(len) : 0);
 }
 
 }  // namespace adf

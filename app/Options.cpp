@@ -4,14 +4,30 @@
 #include <cstring>
 #include <map>
 
+#include "base/Parse.h"
+#include "game/HvLevelHelper.h"
+
 namespace {
 
 constexpr int kMinSide = 64, kMaxSide = 16384;
 constexpr int64_t kMaxSeed = 2147483647;
-constexpr int kLevels = 30;
 constexpr int64_t kMaxFrames = int64_t(1) << 40;  // years of frames; keeps the arithmetic far from overflow
 
-enum class Flag { Size, Fullscreen, Headless, Frames, Seed, DataDir, Screenshot, Level, Script, DumpState, Assets, Help, Version };
+enum class Flag {
+    Size,
+    Fullscreen,
+    Headless,
+    Frames,
+    Seed,
+    DataDir,
+    Screenshot,
+    Level,
+    Script,
+    DumpState,
+    Assets,
+    Help,
+    Version
+};
 
 struct FlagInfo {
     const char* name;
@@ -47,24 +63,13 @@ enum class NumberStatus { Ok, NotANumber, OutOfRange };
 
 // Plain decimal: an optional minus and digits only (no spaces, no '+', no junk).
 NumberStatus parseNumber(const std::string& text, int64_t min, int64_t max, int64_t* out) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    if (i == text.size()) return NumberStatus::NotANumber;
     long long value = 0;
-    bool overflow = false;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return NumberStatus::NotANumber;
-        if (!overflow) {
-            value = value * 10 + (text[i] - '0');
-            if (value > (1LL << 40)) overflow = true;  // far past any range asked for
-        }
+    if (!eng::parseInt(text, value)) {
+        // Digits too many for any integer are still a number, only far out of range.
+        const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+        const bool digitsOnly = text.size() > first && text.find_first_not_of("0123456789", first) == std::string::npos;
+        return digitsOnly ? NumberStatus::OutOfRange : NumberStatus::NotANumber;
     }
-    if (overflow) return NumberStatus::OutOfRange;
-    if (negative) value = -value;
     if (value < min || value > max) return NumberStatus::OutOfRange;
     *out = int64_t(value);
     return NumberStatus::Ok;
@@ -180,7 +185,7 @@ private:
                 options_.seedGiven = true;
                 return true;
             case Flag::Level:
-                if (!number(1, kLevels, &n)) return false;
+                if (!number(1, HvLevelHelper::getLevelsNum(), &n)) return false;
                 options_.level = int(n);
                 return true;
             case Flag::DataDir:

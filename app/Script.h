@@ -16,7 +16,7 @@
 //   <frame> quit
 //
 // Frames count from 0 (the first frame drawn); x and y are screen pixels from the
-// bottom-left corner. Lines must come in frame order.
+// bottom-left corner. Lines must come in frame order; anything more on a line is an error.
 struct ScriptEvent {
     int64_t frame = 0;
     eng::PlatformEvent event;
@@ -29,3 +29,6 @@ struct ScriptParseResult {
 };
 
 ScriptParseResult parseScript(const std::string& text);
+
+// Reads a script file: a regular, readable file only. False with the reason otherwise.
+bool readScriptFile(const std::string& path, std::string& text, std::string& error);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 
@@ -97,14 +96,12 @@ int main(int argc, char** argv) {
 
     std::vector<ScriptEvent> script;
     if (!options.script.empty()) {
-        std::ifstream in(options.script);
-        if (!in) {
-            std::fprintf(stderr, "hangets: cannot read script '%s'\n", options.script.c_str());
+        std::string text, error;
+        if (!readScriptFile(options.script, text, error)) {
+            std::fprintf(stderr, "hangets: cannot read script '%s': %s\n", options.script.c_str(), error.c_str());
             return 2;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        ScriptParseResult parsedScript = parseScript(text.str());
+        ScriptParseResult parsedScript = parseScript(text);
         if (!parsedScript.ok) {
             std::fprintf(stderr, "hangets: script '%s', %s\n", options.script.c_str(), parsedScript.error.c_str());
             return 2;
@@ -177,9 +174,9 @@ int main(int argc, char** argv) {
 #endif
     if (!session->script.empty()) {
         run.beforeFrame = [session](int64_t frame) {
-            auto& script = session->script;
-            for (; session->nextEvent < script.size() && script[session->nextEvent].frame <= frame; ++session->nextEvent)
-                eng::Director::instance().handleEvent(script[session->nextEvent].event);
+            const auto& script = session->script;
+            for (size_t& next = session->nextEvent; next < script.size() && script[next].frame <= frame; ++next)
+                eng::Director::instance().handleEvent(script[next].event);
         };
     }
     if (!options.dumpState.empty()) {
@@ -188,7 +185,9 @@ int main(int argc, char** argv) {
             session->finalState = hangets::stateAsJson(eng::Director::instance().frameCount());
             std::ofstream out(session->options.dumpState);
             out << session->finalState;
-            session->dumped = static_cast<bool>(out);
+            // Checked after closing: a full disk shows only when the buffer is written out.
+            out.close();
+            session->dumped = !out.fail();
             if (!session->dumped)
                 std::fprintf(stderr, "hangets: cannot write '%s'\n", session->options.dumpState.c_str());
         };

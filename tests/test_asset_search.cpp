@@ -47,7 +47,8 @@ TEST_F(AssetSearchTest, FollowsTheDocumentedOrder) {
     };
     const Case cases[] = {
         {"--assets names the assets folder", "custom", "", "copy", "src", "custom", {"custom"}},
-        {"--assets names the folder holding assets/", "holder", "", "copy", "", "holder/assets", {"holder", "holder/assets"}},
+        {"--assets names the folder holding assets/", "holder", "", "copy", "", "holder/assets",
+         {"holder", "holder/assets"}},
         {"--assets that holds nothing stops the search", "empty", "", "copy", "src", "", {"empty", "empty/assets"}},
         {"an assets folder without the marker is no assets folder", "hollow", "", "copy", "", "",
          {"hollow", "hollow/assets"}},

@@ -59,8 +59,8 @@ protected:
 
 TEST_F(CommandLine, ScriptedShotIsCountedInTheDumpedState) {
     std::ofstream(dir / "run.txt") << "10 down 600 200\n20 move 900 500\n30 up 900 500\n";
-    const GameRun run = runGame("--headless --level 1 --frames 90 --seed 7 " + data() + " --script " + (dir / "run.txt").string() +
-                            " --dump-state " + (dir / "state.json").string());
+    const GameRun run = runGame("--headless --level 1 --frames 90 --seed 7 " + data() + " --script " +
+                                (dir / "run.txt").string() + " --dump-state " + (dir / "state.json").string());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string state = readAll(dir / "state.json");
     EXPECT_NE(state.find("\"screen\": \"game\""), std::string::npos) << state;
@@ -79,6 +79,29 @@ TEST_F(CommandLine, BadFlagsPrintTheUsageAndExitWithTwo) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--dump-state"), std::string::npos);
     EXPECT_EQ(runGame("--version").output.rfind("hangets ", 0), 0u);
+}
+
+TEST_F(CommandLine, AStateDumpThatCannotBeWrittenFailsTheRun) {
+    const GameRun full = runGame("--headless --frames 2 " + data() + " --dump-state /dev/full");
+    EXPECT_NE(full.status, 0) << full.output;
+    EXPECT_NE(full.output.find("cannot write '/dev/full'"), std::string::npos) << full.output;
+    const GameRun missing = runGame("--headless --frames 2 " + data() + " --dump-state " + (dir / "no" / "state.json").string());
+    EXPECT_NE(missing.status, 0) << missing.output;
+}
+
+TEST_F(CommandLine, AScriptMustBeARegularReadableFileOfWholeLines) {
+    std::ofstream(dir / "junk.txt") << "10 down 1 1 garbage\n";
+    struct Case { std::string script; const char* message; };
+    const Case cases[] = {
+        {dir.string(), "it is a directory"},
+        {"/dev/null", "it is not a regular file"},
+        {(dir / "junk.txt").string(), "line 1: 'garbage' is not a finger number"},
+    };
+    for (const Case& c : cases) {
+        const GameRun run = runGame("--headless --frames 2 " + data() + " --script " + c.script);
+        EXPECT_EQ(run.status, 2) << c.script << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
 }
 
 TEST_F(CommandLine, HelpNamesTheProgramByItsBaseName) {
@@ -145,7 +168,8 @@ TEST_F(CommandLine, CopiedGameFindsItsAssetsRelativeToItself) {
         EXPECT_EQ(run.status, found ? 0 : 1) << run.output;
         if (!found) {
             EXPECT_NE(run.output.find((root / "bin" / "assets").string()), std::string::npos) << run.output;
-            EXPECT_NE(run.output.find((root / "share" / "hangets" / "assets").string()), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find((root / "share" / "hangets" / "assets").string()), std::string::npos)
+                << run.output;
         }
     }
 }

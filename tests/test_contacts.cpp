@@ -42,13 +42,7 @@ class ContactsScene : public GameTest {
 protected:
     KrGame* start(int levelIndex, const char* extraLevel = nullptr) {
         startApp();
-        eng::Director::instance().runWithScene(KrGame::scene(levelIndex));
-        KrGame* game = KrGame::instance();
-        if (extraLevel) {
-            HvLevelDefinition extra;
-            EXPECT_TRUE(HvLevelHelper::parseLevel(extraLevel, extra));
-            game->createLevelFromDefinition(extra);
-        }
+        KrGame* game = playLevel(levelIndex, extraLevel);
         stepFrames(1);
         for (HvHangedMan* man : game->getHangedMen()) {
             man->addListener(HvHangedMan::EVENT_SAVED, &events);

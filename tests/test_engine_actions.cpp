@@ -82,7 +82,8 @@ TEST_F(ActionTest, DelayThenCallFiresOnceOnTime) {
         Node* n = addNode();
         std::vector<int> firedOn;
         frames = 0;
-        n->runAction(Sequence::create({DelayTime::create(c.delay), CallFunc::create([&] { firedOn.push_back(frames + 1); })}));
+        n->runAction(
+            Sequence::create({DelayTime::create(c.delay), CallFunc::create([&] { firedOn.push_back(frames + 1); })}));
         for (int i = 0; i < c.fireFrame + 2 * c.fps; ++i) frame(dt);
         EXPECT_EQ(firedOn, std::vector<int>{c.fireFrame});
         n->removeFromParent();
@@ -243,7 +244,8 @@ TEST_F(ActionTest, RemoveSelfInASequenceTakesTheNodeAwaySafely) {
     scene()->addChild(n);
     Node* bystander = addNode();
     bystander->runAction(MoveTo::create(1, Vec2(60, 0)));
-    n->runAction(Sequence::create({DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })}));
+    n->runAction(
+        Sequence::create({DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })}));
     n->runAction(MoveTo::create(1, Vec2(60, 0)));
     stepFrames(6);
     EXPECT_FALSE(gone);

@@ -28,21 +28,28 @@ class InputTest : public StageTest {
 protected:
     EventDispatcher& dispatcher() { return eng::Director::instance().getEventDispatcher(); }
 
-    // A one-by-one listener that logs "name:phase" and claims touches when told to.
-    EventListenerTouchOneByOne* logger(const std::string& name, bool claim = true, bool swallow = false) {
+    // A one-by-one listener that logs "name:phase", claims touches when told to and stops
+    // the event in the phase named by stopIn.
+    EventListenerTouchOneByOne* logger(const std::string& name, bool claim = true, bool swallow = false,
+                                       const std::string& stopIn = "") {
         auto* l = EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallow);
-        l->onTouchBegan = [this, name, claim](Touch*, Event*) {
-            stageLog().push_back(name + ":began");
+        auto note = [this, name, stopIn](const char* phase, Event* e) {
+            stageLog().push_back(name + ":" + phase);
+            if (stopIn == phase) e->stopPropagation();
+        };
+        l->onTouchBegan = [note, claim](Touch*, Event* e) {
+            note("began", e);
             return claim;
         };
-        l->onTouchMoved = [this, name](Touch*, Event*) { stageLog().push_back(name + ":moved"); };
-        l->onTouchEnded = [this, name](Touch*, Event*) { stageLog().push_back(name + ":ended"); };
-        l->onTouchCancelled = [this, name](Touch*, Event*) { stageLog().push_back(name + ":cancelled"); };
+        l->onTouchMoved = [note](Touch*, Event* e) { note("moved", e); };
+        l->onTouchEnded = [note](Touch*, Event* e) { note("ended", e); };
+        l->onTouchCancelled = [note](Touch*, Event* e) { note("cancelled", e); };
         return l;
     }
-    EventListenerTouchOneByOne* onNode(Node* node, const std::string& name, bool claim = true, bool swallow = false) {
-        auto* l = logger(name, claim, swallow);
+    EventListenerTouchOneByOne* onNode(Node* node, const std::string& name, bool claim = true, bool swallow = false,
+                                       const std::string& stopIn = "") {
+        auto* l = logger(name, claim, swallow, stopIn);
         dispatcher().addEventListenerWithSceneGraphPriority(l, node);
         return l;
     }
@@ -141,6 +148,36 @@ TEST_F(InputTest, SwallowingKeepsClaimedTouchesFromTheListenersBehind) {
         onNode(back, "back");
         onNode(front, "front", c.claim, c.swallow);
         EXPECT_EQ(press(), c.seen) << c.what;
+        scene()->removeAllChildren();
+    }
+}
+
+TEST_F(InputTest, AStoppedOneByOneTouchReachesNoListenerBehind) {
+    // The front listener claims without swallowing and stops the event in the phase named.
+    struct Case {
+        const char* stopIn;
+        Log seen;
+    };
+    const Case cases[] = {
+        // Only the stopped event is held back: the finger's later events go on as usual.
+        {"began", {"front:began", "front:moved", "all:moved", "front:ended", "all:ended"}},
+        {"moved", {"front:began", "back:began", "all:began", "front:moved", "front:ended", "back:ended", "all:ended"}},
+    };
+    for (const Case& c : cases) {
+        onNode(addLayer(), "back");
+        onNode(addLayer(), "front", true, false, c.stopIn);
+        auto* all = EventListenerTouchAllAtOnce::create();
+        auto note = [this](const char* phase) {
+            return [this, phase](const std::vector<Touch*>&, Event*) {
+                stageLog().push_back(std::string("all:") + phase);
+            };
+        };
+        all->onTouchesBegan = note("began");
+        all->onTouchesMoved = note("moved");
+        all->onTouchesEnded = note("ended");
+        dispatcher().addEventListenerWithFixedPriority(all, 1);
+        EXPECT_EQ(press(), c.seen) << "stopped when it " << c.stopIn;
+        dispatcher().removeEventListener(all);
         scene()->removeAllChildren();
     }
 }

@@ -137,7 +137,8 @@ PixelCount countPixels(const eng::TextBitmap& b, eng::Color4B textColour, eng::C
     for (size_t i = 0; i + 3 < b.rgba.size(); i += 4) {
         if (b.rgba[i + 3] < 250) continue;
         auto near = [&](eng::Color4B c) {
-            return std::abs(b.rgba[i] - c.r) < 8 && std::abs(b.rgba[i + 1] - c.g) < 8 && std::abs(b.rgba[i + 2] - c.b) < 8;
+            return std::abs(b.rgba[i] - c.r) < 8 && std::abs(b.rgba[i + 1] - c.g) < 8 &&
+                   std::abs(b.rgba[i + 2] - c.b) < 8;
         };
         if (near(textColour)) ++n.text;
         else if (near(outlineColour)) ++n.outline;

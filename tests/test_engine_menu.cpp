@@ -171,7 +171,12 @@ TEST_F(MenuTest, HitTestingFollowsScaledAndRotatedParents) {
          {{{d, -d}, true}, {{-d, d}, true}, {{22, 22}, false}, {{30, 30}, false}}},
         {"scaled and turned item", 1, 0, 0.5f, 90, {{{0, 9}, true}, {{4, 0}, true}, {{6, 0}, false}, {{0, 11}, false}}},
         // Its own box, not the upright box around it: (8, 8) lies 11.3 across its middle.
-        {"item turned an eighth", 1, 0, 1, 45, {{{13, -13}, true}, {{-6, -6}, true}, {{8, 8}, false}, {{15, 15}, false}}},
+        {"item turned an eighth",
+         1,
+         0,
+         1,
+         45,
+         {{{13, -13}, true}, {{-6, -6}, true}, {{8, 8}, false}, {{15, 15}, false}}},
         {"turns cancel out", 2, 90, 1, -90, {{{39, 0}, true}, {{0, 19}, true}, {{0, 21}, false}}},
         // Nothing left to hit; (-630, -355) is (10, 5) on screen, inside the item's own
         // box were its transform taken as untouched.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,89 @@ TEST(EventBus, HandlerMayDispatchOnAnotherDispatcher) {
     man.addListener("saved", &relay);
     man.dispatchEvent("saved");
     EXPECT_EQ(journal, std::vector<std::string>{"hud:saved_num_changed"});
+}
+
+TEST(EventBus, RemovingAListenerClearsBothSidesWhateverDiesFirst) {
+    for (bool dispatcherFirst : {true, false}) {
+        std::vector<std::string> journal;
+        auto d = std::make_unique<Sender>();
+        auto l = std::make_unique<Recorder>("l", journal);
+        d->addListener("fire", l.get());
+        d->addListener("died", l.get());
+        d->removeListener("fire", l.get());
+        ASSERT_EQ(l->dispatcherInfos().size(), 1u);
+        EXPECT_EQ(l->dispatcherInfos()[0].name, "died");
+        d->removeListener("died", l.get());
+        EXPECT_TRUE(d->listenerInfos().empty());
+        EXPECT_TRUE(l->dispatcherInfos().empty());
+        d->dispatchEvent("fire");
+        EXPECT_TRUE(journal.empty());
+        // With a record left on the listener's side, its destruction would call into the
+        // dispatcher freed before it (AddressSanitizer: heap-use-after-free).
+        if (dispatcherFirst) d.reset();
+        l.reset();
+        d.reset();
+    }
+}
+
+// A listener whose handler runs an action given by the test, then records its name.
+class Actor : public KrEventListerner {
+public:
+    Actor(std::string tag, std::vector<std::string>& journal) : _tag(std::move(tag)), _journal(journal) {}
+    std::function<void()> action;
+    void handleEvent(const std::string& name) override {
+        _journal.push_back(_tag + ":" + name);
+        if (action) action();
+    }
+
+private:
+    std::string _tag;
+    std::vector<std::string>& _journal;
+};
+
+TEST(EventBus, HandlersMayChangeTheSubscriptionsOfTheDeliveringDispatcher) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> first, second;  // journals of two dispatches of "saved"
+    };
+    // Listeners a, b, c subscribe in that order; a's handler does what the case names.
+    const Case cases[] = {
+        {"a removes b", {"a:saved", "c:saved"}, {"a:saved", "c:saved"}},
+        {"a destroys b", {"a:saved", "c:saved"}, {"a:saved", "c:saved"}},
+        {"a removes itself", {"a:saved", "b:saved", "c:saved"}, {"b:saved", "c:saved"}},
+        {"a subscribes n", {"a:saved", "b:saved", "c:saved"}, {"a:saved", "b:saved", "c:saved", "n:saved"}},
+        {"a removes c and subscribes n", {"a:saved", "b:saved"}, {"a:saved", "b:saved", "n:saved"}},
+        {"a destroys the dispatcher", {"a:saved"}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.what;
+        std::vector<std::string> journal;
+        auto d = std::make_unique<Sender>();
+        Actor a("a", journal), n("n", journal);
+        auto b = std::make_unique<Actor>("b", journal);
+        Actor cc("c", journal);
+        d->addListener("saved", &a);
+        d->addListener("saved", b.get());
+        d->addListener("saved", &cc);
+        a.action = [&] {
+            if (what == "a removes b") d->removeListener("saved", b.get());
+            if (what == "a destroys b") b.reset();
+            if (what == "a removes itself") d->removeListener("saved", &a);
+            if (what == "a removes c and subscribes n") d->removeListener("saved", &cc);
+            if (what.find("subscribes n") != std::string::npos) d->addListener("saved", &n);
+            if (what == "a destroys the dispatcher") d.reset();
+            a.action = nullptr;
+        };
+        d->dispatchEvent("saved");
+        EXPECT_EQ(journal, c.first) << what;
+        journal.clear();
+        if (d) d->dispatchEvent("saved");
+        EXPECT_EQ(journal, c.second) << what;
+        if (d) {
+            for (const auto& entry : d->listenerInfos()) EXPECT_NE(entry.listener, nullptr) << what;
+        }
+        EXPECT_TRUE(a.dispatcherInfos().size() == (d && what != "a removes itself" ? 1u : 0u)) << what;
+    }
 }
 
 }  // namespace

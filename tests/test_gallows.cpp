@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "KrUnits.h"
 #include "game/elements/HvHangetsBottom.h"
 #include "game/elements/HvHangetsTop.h"
 #include "scene/Sprite.h"
@@ -9,7 +10,6 @@ namespace {
 
 using Record = HvLevelDefinition::HvLevelElement;
 
-constexpr float kPtm = 0.0333333f;
 
 float scaledWidth(const eng::Node* n) { return n->getContentSize().width * n->getScaleX(); }
 float scaledHeight(const eng::Node* n) { return n->getContentSize().height * n->getScaleY(); }
@@ -35,8 +35,8 @@ protected:
     // A static solid box of the record's size and place, the gallows' own material.
     void expectSolidBlock(b2Body* b, float cx, float cy, float w, float h, float angle) {
         EXPECT_EQ(b->GetType(), b2_staticBody);
-        EXPECT_NEAR(b->GetPosition().x, cx * kPtm, 1e-5f);
-        EXPECT_NEAR(b->GetPosition().y, cy * kPtm, 1e-5f);
+        EXPECT_NEAR(b->GetPosition().x, cx * kMetresPerPixel, 1e-5f);
+        EXPECT_NEAR(b->GetPosition().y, cy * kMetresPerPixel, 1e-5f);
         EXPECT_FLOAT_EQ(b->GetAngle(), angle);
         EXPECT_EQ(b->GetUserData().pointer, 0u);
         const b2Fixture* f = b->GetFixtureList();
@@ -55,8 +55,8 @@ protected:
             maxX = std::max(maxX, box->m_vertices[i].x);
             maxY = std::max(maxY, box->m_vertices[i].y);
         }
-        EXPECT_NEAR(maxX, w * kPtm * 0.5f, 1e-5f);
-        EXPECT_NEAR(maxY, h * kPtm * 0.5f, 1e-5f);
+        EXPECT_NEAR(maxX, w * kMetresPerPixel * 0.5f, 1e-5f);
+        EXPECT_NEAR(maxY, h * kMetresPerPixel * 0.5f, 1e-5f);
     }
 
     b2World world{b2Vec2(0, -10)};
@@ -79,7 +79,7 @@ TEST_P(GallowsBeamTest, BodyPictureAndMount) {
     HvHangetsTop* top = HvHangetsTop::create(&world, parent, r);
     ASSERT_NE(top, nullptr);
 
-    const float bodyAngle = static_cast<float>(-static_cast<double>(c.angle) * 3.141592653589793 / 180.0);
+    const float bodyAngle = static_cast<float>(-static_cast<double>(c.angle) * kPi / 180.0);
     expectSolidBlock(onlyBody(), 140.8f, 312.0f, 64.0f, 8.64f, bodyAngle);
 
     ASSERT_EQ(parent->getChildrenCount(), c.mountSide == 0 ? 1u : 2u);
@@ -172,7 +172,7 @@ TEST_F(GallowsTest, BeamStopsAFallingBox) {
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, 1, 1, 0, 0));
     b2BodyDef def;
     def.type = b2_dynamicBody;
-    def.position.Set(140.8f * kPtm, 350 * kPtm);
+    def.position.Set(140.8f * kMetresPerPixel, 350 * kMetresPerPixel);
     b2Body* crate = world.CreateBody(&def);
     b2PolygonShape box;
     box.SetAsBox(0.2f, 0.2f);
@@ -184,7 +184,7 @@ TEST_F(GallowsTest, BeamStopsAFallingBox) {
     crate->CreateFixture(&fixture);
     for (int i = 0; i < 240; ++i) world.Step(1.0f / 120.0f, 10, 10);
     // resting on top of the beam (top at 312 + 4.32 px)
-    EXPECT_NEAR(crate->GetPosition().y, (316.32f * kPtm) + 0.2f, 0.02f);
+    EXPECT_NEAR(crate->GetPosition().y, (316.32f * kMetresPerPixel) + 0.2f, 0.02f);
     delete top;
 }
 

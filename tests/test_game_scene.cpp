@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "support/GameTest.h"
+#include "KrUnits.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBrickWall.h"
@@ -46,15 +47,11 @@ protected:
 
     KrGame* startLevel(int index) {
         startApp();
-        eng::Director::instance().runWithScene(KrGame::scene(index));
-        return KrGame::instance();
+        return playLevel(index);
     }
     KrGame* startYard() {
-        KrGame* game = startLevel(0);
-        HvLevelDefinition yard;
-        EXPECT_TRUE(HvLevelHelper::parseLevel(kCrateYard, yard));
-        game->createLevelFromDefinition(yard);
-        return game;
+        startApp();
+        return playLevel(0, kCrateYard);
     }
     std::vector<HvWoodenCrate*> crates(KrGame* game) {
         std::vector<HvWoodenCrate*> out;
@@ -134,17 +131,17 @@ TEST_F(GameSceneTest, NothingMovesWhileAWindowPausesTheScene) {
 TEST_F(GameSceneTest, CratesFallAndComeToRestOnWhatIsBelowThem) {
     KrGame* game = startYard();
     stepFrames(60 * 12);
-    const float wallTop = 480.0f * (0.25f + 0.18f) / 30.0f;
-    const float groundTop = 480.0f * 0.07f / 30.0f;
-    const float halfHeight = 480.0f * 0.054f / 30.0f * 0.5f;
+    const float wallTop = 480.0f * (0.25f + 0.18f) / kPixelsPerMetre;
+    const float groundTop = 480.0f * 0.07f / kPixelsPerMetre;
+    const float halfHeight = 480.0f * 0.054f / kPixelsPerMetre * 0.5f;
     const auto all = crates(game);
     for (HvWoodenCrate* crate : all) {
         b2Body* body = crate->getCrateBody();
         EXPECT_LT(body->GetLinearVelocity().Length(), 0.05f);
         // The sprite follows the body, rotation with the opposite sign, in degrees.
         const eng::Sprite* sprite = crate->getCrateSprite();
-        EXPECT_NEAR(sprite->getPositionX(), body->GetPosition().x * 30.0f, 1e-3f);
-        EXPECT_NEAR(sprite->getRotation(), -body->GetAngle() * 180.0f / 3.14159265f, 1e-3f);
+        EXPECT_NEAR(sprite->getPositionX(), body->GetPosition().x * kPixelsPerMetre, 1e-3f);
+        EXPECT_NEAR(sprite->getRotation(), -body->GetAngle() * 180.0f / static_cast<float>(kPi), 1e-3f);
     }
     // The first crate lands on the wall, the second on the first, the third on the ground.
     EXPECT_NEAR(all[0]->getCrateBody()->GetPosition().y, wallTop + halfHeight, 0.05f);
@@ -196,7 +193,7 @@ TEST_F(GameSceneTest, WallsRepeatBricksUpwardAndSitWhereTheirBodiesAre) {
         EXPECT_NEAR(sprite->getContentSize().width * sprite->getScaleX(), 640 * c.w, 1e-3f);
         EXPECT_NEAR(sprite->getContentSize().height * sprite->getScaleY(), 480 * c.h, 1e-3f);
         // The body position converted back: not exactly 320.
-        EXPECT_FLOAT_EQ(sprite->getPositionX(), ptm(320.0f) * 30.0f);
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), ptm(320.0f) * kPixelsPerMetre);
         EXPECT_NE(sprite->getPositionX(), 320.0f);
         EXPECT_NEAR(sprite->getPositionX(), 319.9997f, 1e-4f);
         EXPECT_EQ(wall->getView(), nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KrEventDispatcher.h"
+#include "KrUnits.h"
 #include "game/elements/HvHangedMan.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
@@ -17,7 +18,6 @@ namespace {
 using Record = HvLevelDefinition::HvLevelElement;
 
 constexpr float kDt = 1.0f / 120.0f;  // one frame at 60 fps, at the game's half speed
-constexpr float kPtm = 0.0333333f;
 
 class EventLog : public KrEventListerner {
 public:
@@ -113,13 +113,13 @@ TEST_F(HangedManTest, HangsFromHisOwnAnchorAtTheRecordsPoint) {
     const b2Vec2 head = part(HEAD)->GetPosition();
     EXPECT_NEAR(head.x, 4.6933f, 1e-4f);
     EXPECT_NEAR(head.y, 9.4400f, 1e-4f);
-    EXPECT_NEAR(head.x * 30, 140.8f, 1e-3f);
-    EXPECT_NEAR(head.y * 30, 283.2f, 1e-3f);
+    EXPECT_NEAR(head.x * kPixelsPerMetre, 140.8f, 1e-3f);
+    EXPECT_NEAR(head.y * kPixelsPerMetre, 283.2f, 1e-3f);
 
     b2Body* anchor = anchorBody();
     EXPECT_EQ(anchor->GetType(), b2_staticBody);
     EXPECT_NEAR(anchor->GetPosition().x, head.x, 1e-6f);
-    EXPECT_NEAR(anchor->GetPosition().y * 30, 312.0f, 1e-3f);
+    EXPECT_NEAR(anchor->GetPosition().y * kPixelsPerMetre, 312.0f, 1e-3f);
     EXPECT_EQ(anchor->GetUserData().pointer, 0u);
     const b2Fixture* af = anchor->GetFixtureList();
     EXPECT_EQ(af->GetFilterData().categoryBits, 2);
@@ -134,7 +134,8 @@ TEST_F(HangedManTest, HangsFromHisOwnAnchorAtTheRecordsPoint) {
     float feet = 1e9f;
     for (int leg : {LEFT_LOWER_LEG, RIGHT_LOWER_LEG}) {
         const auto* box = static_cast<const b2PolygonShape*>(part(leg)->GetFixtureList()->GetShape());
-        for (int i = 0; i < box->m_count; ++i) feet = std::min(feet, (part(leg)->GetPosition().y + box->m_vertices[i].y) * 30);
+        for (int i = 0; i < box->m_count; ++i)
+            feet = std::min(feet, (part(leg)->GetPosition().y + box->m_vertices[i].y) * kPixelsPerMetre);
     }
     EXPECT_NEAR(feet, 229.0f, 0.2f);
 
@@ -206,8 +207,8 @@ TEST_F(HangedManTest, LimbJointsHaveTheirLimits) {
         for (const Limit& l : limits) {
             if (r->GetBodyA() != part(l.a) || r->GetBodyB() != part(l.b)) continue;
             found = true;
-            EXPECT_EQ(r->GetLowerLimit(), static_cast<float>(l.lower * 3.141592653589793 / 180.0));
-            EXPECT_EQ(r->GetUpperLimit(), static_cast<float>(l.upper * 3.141592653589793 / 180.0));
+            EXPECT_EQ(r->GetLowerLimit(), static_cast<float>(l.lower * kPi / 180.0));
+            EXPECT_EQ(r->GetUpperLimit(), static_cast<float>(l.upper * kPi / 180.0));
         }
         EXPECT_TRUE(found) << "unexpected joint";
     }
@@ -224,7 +225,8 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         delete man;
         man = nullptr;
         b2World fresh(b2Vec2(0, -10));
-        man = HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
+        man =
+            HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
         b2Body* torso = part(LOWER_TORSO);
         EXPECT_NEAR(torso->GetLinearVelocity().x * torso->GetMass(), static_cast<float>(swing - 15), 1e-4f);
         EXPECT_TRUE(torso->IsAwake());
@@ -311,8 +313,8 @@ TEST_F(HangedManTest, HealthBarBesideTheHeadShrinksToItsLeft) {
     EXPECT_FLOAT_EQ(red->getPositionY(), 0.0f);
     // Then the sprites follow their bodies and the bar the head's last place.
     const b2Vec2 head = part(HEAD)->GetPosition();
-    EXPECT_FLOAT_EQ(man->getHead()->getPositionX(), head.x * 30);
-    EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), head.y * 30);
+    EXPECT_FLOAT_EQ(man->getHead()->getPositionX(), head.x * kPixelsPerMetre);
+    EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), head.y * kPixelsPerMetre);
     const eng::Vec2 headAt = man->getHead()->getPosition();
     frame();
     EXPECT_EQ(red->getPosition(), eng::Vec2(headAt.x + headWidth, headAt.y));
@@ -328,9 +330,9 @@ TEST_F(HangedManTest, SpritesShowBodyRotation) {
     hang();
     frame(60);
     for (const auto& [body, sprite] : man->getParts()) {
-        EXPECT_FLOAT_EQ(sprite->getPositionX(), body->GetPosition().x * 30);
-        EXPECT_FLOAT_EQ(sprite->getPositionY(), body->GetPosition().y * 30);
-        EXPECT_NEAR(sprite->getRotation(), -body->GetAngle() * 180.0 / 3.141592653589793, 1e-3);
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), body->GetPosition().x * kPixelsPerMetre);
+        EXPECT_FLOAT_EQ(sprite->getPositionY(), body->GetPosition().y * kPixelsPerMetre);
+        EXPECT_NEAR(sprite->getRotation(), -body->GetAngle() * 180.0 / kPi, 1e-3);
     }
 }
 
@@ -424,6 +426,56 @@ TEST_F(HangedManTest, SixHitsThenFourTicksKill) {
     EXPECT_EQ(events.count("died"), 1);
 }
 
+// A dead man is drawn dead (his bodies go on as before): greyed, the head dropping onto
+// his chest over 0.6 s; a saved man keeps his colours and his head.
+struct DeathLookCase {
+    const char* name;
+    bool dies;  // else saved
+};
+
+class DeathLookTest : public HangedManTest, public ::testing::WithParamInterface<DeathLookCase> {};
+
+TEST_P(DeathLookTest, OnlyADeadManGreysAndDropsHisHead) {
+    const bool dies = GetParam().dies;
+    hang();
+    frame(30);
+    if (dies) {
+        for (int i = 0; i < 7; ++i) man->onArrowHit(nullptr);
+        ASSERT_TRUE(man->isDead());
+        EXPECT_EQ(soundsPlayed("pirate_died_"), 1);
+    } else {
+        cutAt(2);
+        ASSERT_FALSE(man->isDead());
+    }
+    for (const auto& [body, sprite] : man->getParts()) {
+        EXPECT_EQ(sprite->getColor(), dies ? HvHangedMan::DEAD_COLOR : eng::Color3B::WHITE);
+        EXPECT_EQ(sprite->getOpacity(), 255);
+    }
+
+    // Half-way (0.3 s of real time: 18 frames) and at the end.
+    frame(18);
+    EXPECT_NEAR(man->headDroop(), dies ? HvHangedMan::DEAD_HEAD_DROOP_DEGREES / 2 : 0, 1.0f);
+    frame(60);
+    EXPECT_FLOAT_EQ(man->headDroop(), dies ? HvHangedMan::DEAD_HEAD_DROOP_DEGREES : 0);
+    const b2Body* headBody = part(HEAD);
+    const float bodyRotation = static_cast<float>(-headBody->GetAngle() * 180.0 / 3.141592653589793);
+    EXPECT_NEAR(man->getHead()->getRotation() - bodyRotation, man->headDroop(), 1e-3);
+    // The head sinks toward the chest: drawn lower than its body when he hangs upright.
+    if (dies)
+        EXPECT_LT(man->getHead()->getPositionY(), headBody->GetPosition().y * 30 - 1);
+    else
+        EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), headBody->GetPosition().y * 30);
+    // The other parts still show their bodies exactly.
+    for (const auto& [body, sprite] : man->getParts()) {
+        if (sprite == man->getHead()) continue;
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), body->GetPosition().x * 30);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcome, DeathLookTest,
+                         ::testing::Values(DeathLookCase{"Dead", true}, DeathLookCase{"Saved", false}),
+                         [](const ::testing::TestParamInfo<DeathLookCase>& info) { return std::string(info.param.name); });
+
 TEST_F(HangedManTest, HealthExactlyZeroCanNoLongerDie) {
     hang();
     man->onHit(1.0f);
@@ -494,7 +546,7 @@ TEST_F(HangedManTest, StaysHangingThenFallsWhenCut) {
     EXPECT_GT(shortestLate, 1.056f - 0.1f);  // ...and the weight keeps it taut
     // The verlet rope follows the joint, its sensors along it.
     VRope* rope = man->getRopes().front();
-    EXPECT_FLOAT_EQ(rope->getPoints().back()->prevX, part(HEAD)->GetPosition().x * 30);
+    EXPECT_FLOAT_EQ(rope->getPoints().back()->prevX, part(HEAD)->GetPosition().x * kPixelsPerMetre);
     for (b2Body* s : rope->getSensors())
         EXPECT_LT((s->GetPosition() - anchor->GetPosition()).Length(), 1.1f);
     EXPECT_TRUE(man->isAlive());
@@ -507,15 +559,12 @@ TEST_F(HangedManTest, StaysHangingThenFallsWhenCut) {
     EXPECT_LT(part(HEAD)->GetPosition().y, headY - 3.0f);
     // The lower piece falls with him; the upper one still hangs from the anchor.
     VRope* lower = man->getRopes().at(1);
-    EXPECT_FLOAT_EQ(lower->getPoints().back()->prevY, part(HEAD)->GetPosition().y * 30);
-    EXPECT_LT(lower->getPoints().front()->y, headY * 30);
+    EXPECT_FLOAT_EQ(lower->getPoints().back()->prevY, part(HEAD)->GetPosition().y * kPixelsPerMetre);
+    EXPECT_LT(lower->getPoints().front()->y, headY * kPixelsPerMetre);
     for (const VPoint* p : rope->getPoints())
-        EXPECT_LT(p->point().distance(eng::Vec2(anchor->GetPosition().x * 30, anchor->GetPosition().y * 30)), 40.0f);
-}
-
-TEST_F(HangedManTest, EventNames) {
-    EXPECT_EQ(HvHangedMan::EVENT_SAVED, "saved");
-    EXPECT_EQ(HvHangedMan::EVENT_DIED, "died");
+        EXPECT_LT(p->point().distance(
+                      eng::Vec2(anchor->GetPosition().x * kPixelsPerMetre, anchor->GetPosition().y * kPixelsPerMetre)),
+                  40.0f);
 }
 
 }  // namespace

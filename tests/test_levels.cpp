@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/GameTest.h"
+#include "KrUnits.h"
 #include "game/HvLevelHelper.h"
 #include "game/levels/HvLevelSolver.h"
+#include "support/GameTest.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool isBlock(int type) {
 // Distance in design pixels from (x, y) to a beam's centre line, or a large number when
 // the point lies beyond the beam's ends. The beam turns clockwise by its angle.
 float distanceToBeam(const Element& beam, float x, float y) {
-    const float a = -beam.angle * 3.14159265f / 180.0f;
+    const float a = -beam.angle * static_cast<float>(kPi) / 180.0f;
     const float dx = px(x) - px(beam.x), dy = py(y) - py(beam.y);
     const float along = dx * std::cos(a) + dy * std::sin(a);
     const float across = -dx * std::sin(a) + dy * std::cos(a);
@@ -171,6 +172,23 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, LevelTest, ::testing::Range(0, 30),
                          });
 
 // Plan files are hand-editable; a damaged one is reported, not half read.
+// The first two levels are fixed to the letter: the opening a player meets.
+TEST(LevelCatalogue, TheFirstTwoLevelsReadExactly) {
+    EXPECT_EQ(HvLevelHelper::getLevelString(0),
+              R"(<level arrows="5" savedMenNeeded="1" ><ground x="0.5" y="0.035" w="2.0" h="0.07" />)"
+              R"(<bow x="0.44" y="0.24" /><hangman x="0.81" y="0.29" />)"
+              R"(<hangetsTop x="0.82" y="0.295" w="0.1" h="0.018" scaleX="-1" />)"
+              R"(<hangetsBottom x="0.88" y="0.18" w="0.016" h="0.23" /></level>)");
+    EXPECT_EQ(HvLevelHelper::getLevelString(1),
+              R"(<level arrows="5" savedMenNeeded="2" ><ground x="0.5" y="0.035" w="2.0" h="0.07" />)"
+              R"(<bow x="0.5" y="0.63" /><hangman x="0.22" y="0.65" /><hangman x="0.76" y="0.65" />)"
+              R"(<isle x="0.22" y="0.37" w="0.18" h="0.12" /><isle x="0.76" y="0.37" w="0.18" h="0.12" />)"
+              R"(<hangetsTop x="0.22" y="0.65" w="0.1" h="0.018" scaleX="1" />)"
+              R"(<hangetsBottom x="0.16" y="0.545" w="0.016" h="0.23" />)"
+              R"(<hangetsTop x="0.76" y="0.65" w="0.1" h="0.018" scaleX="-1" />)"
+              R"(<hangetsBottom x="0.82" y="0.545" w="0.016" h="0.23" /></level>)");
+}
+
 TEST(LevelPlanFile, ReadsShotsAndRejectsDamagedLines) {
     const std::string dir = ::testing::TempDir();
     struct Case {

@@ -40,9 +40,9 @@ struct LoopCase {
     int status;
 };
 
-class MainLoopTest : public ::testing::TestWithParam<LoopCase> {};
+class LoopCallbacksTest : public ::testing::TestWithParam<LoopCase> {};
 
-TEST_P(MainLoopTest, CallbacksRunInOrderAndTheStatusReachesAfterExit) {
+TEST_P(LoopCallbacksTest, CallbacksRunInOrderAndTheStatusReachesAfterExit) {
     const LoopCase& c = GetParam();
     eng::HeadlessPlatform platform(eng::Size(320, 240));
     ScriptedApp app(c.starts);
@@ -73,7 +73,7 @@ TEST_P(MainLoopTest, CallbacksRunInOrderAndTheStatusReachesAfterExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, MainLoopTest,
+    Runs, LoopCallbacksTest,
     ::testing::Values(
         LoopCase{"ThreeFrames", true, 3, false,
                  {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"}, 3, 0},

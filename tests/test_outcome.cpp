@@ -19,13 +19,7 @@ const char* const kTwoOfThree =
 class OutcomeTest : public UiTest {
 protected:
     KrGame* start(const char* level = nullptr) {
-        eng::Director::instance().runWithScene(KrGame::scene(0));
-        KrGame* game = KrGame::instance();
-        if (level) {
-            HvLevelDefinition extra;
-            EXPECT_TRUE(HvLevelHelper::parseLevel(level, extra));
-            game->createLevelFromDefinition(extra);
-        }
+        KrGame* game = playLevel(0, level);
         stepFrames(1);
         return game;
     }
@@ -142,6 +136,29 @@ TEST_F(OutcomeTest, ShotBonusGrowsWithShotsWithinTheAllowance) {
         ASSERT_NE(topWindow<HvLevelCompleteWindow>(), nullptr) << c.shots;
         EXPECT_EQ(game->getScore(), static_cast<int>(man->health() * 1000.0f) + c.bonus) << c.shots << " shots";
     }
+}
+
+TEST_F(OutcomeTest, ScoreOfTheWorkedExample) {
+    // Allowance 5, three men of whom two are needed: two saved at full health with two
+    // shots while the third still hangs at 0.4. Level 1's own man is dead: he adds nothing.
+    KrGame* game = start(kTwoOfThree);
+    auto men = extraMen(game);
+    ASSERT_EQ(game->getHangedMen().size(), 4u);
+    ASSERT_LT(game->getHangedMen().front()->health(), 0.0f);
+    game->launchArrow(90, b2Vec2(0, 1), b2Vec2(1, 1), true);
+    game->launchArrow(90, b2Vec2(0, 1), b2Vec2(1, 1), true);
+    cut(game, men[0]);
+    cut(game, men[1]);
+    stepFrames(1);
+    ASSERT_EQ(game->getSavedLeftNum(), 0);
+    ASSERT_EQ(men[0]->health(), 1.0f);
+    ASSERT_EQ(men[1]->health(), 1.0f);
+    men[2]->onHit(0.5f);
+    men[2]->onHit(0.5f - 0.4f);  // both exact in float: he is left at 0.4f itself
+    ASSERT_EQ(men[2]->health(), 0.4f);
+    ASSERT_TRUE(men[2]->isAlive());
+    game->onLevelCompleted();
+    EXPECT_EQ(game->getScore(), 1000 + 1000 + 400 + 1200);
 }
 
 TEST_F(OutcomeTest, CompletingTheLastUnlockedLevelUnlocksTheNextAndRestartStartsAfresh) {

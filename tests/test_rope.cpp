@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "KrUnits.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
 #include "support/HeadlessTest.h"
@@ -27,7 +28,7 @@ b2Body* smallBody(b2World& world) {
     def.type = b2_dynamicBody;
     b2Body* b = world.CreateBody(&def);
     b2PolygonShape box;
-    box.SetAsBox(0.0333333f, 0.0333333f);
+    box.SetAsBox(kMetresPerPixel, kMetresPerPixel);
     b->CreateFixture(&box, 10.0f);
     return b;
 }
@@ -124,7 +125,7 @@ TEST_F(RopeTest, SpritesFollowTheSticks) {
     const eng::Sprite* s0 = rope.getSprites()[0];
     EXPECT_FLOAT_EQ(s0->getPositionX(), 135.0f);
     EXPECT_FLOAT_EQ(s0->getPositionY(), 285.0f);
-    EXPECT_NEAR(s0->getRotation(), -(std::atan2(30.0f, -30.0f) * 57.29578f), 1e-4f);  // -135
+    EXPECT_NEAR(s0->getRotation(), -(std::atan2(30.0f, -30.0f) * kDegreesPerRadian), 1e-4f);  // -135
     EXPECT_FLOAT_EQ(s0->getScaleY(), 0.5f);
     EXPECT_FLOAT_EQ(s0->getTextureRect().size.width, 24.0f);  // not stretched to the stick
 }
@@ -203,48 +204,18 @@ TEST_F(RopeTest, GivenEndsAreUsedInsteadOfTheJoint) {
     EXPECT_EQ(rope.getPoints().back()->prevX, 100.0f);
 }
 
-TEST_F(RopeTest, GravityVariantsAgreeWithTheDefaultStep) {
+TEST_F(RopeTest, AGivenGravityDisplacementAgreesWithTheDefaultStep) {
     const float dt = 1.0f / 120.0f;
-    struct Case {
-        const char* what;
-        void (*step)(VRope&, float);
-    };
-    const Case cases[] = {
-        {"pre-integrated", [](VRope& r, float t) { r.updateWithPreIntegratedGravity(t); }},
-        {"pre-integrated, given", [](VRope& r, float t) { r.updateWithPreIntegratedGravity(t, 0.0f, 9.8f); }},
-        {"displacement", [](VRope& r, float t) { r.updateWithPoints({120, 300}, {120, 180}, 0.0f, 9.8f * t); }},
-    };
     VRope reference(joint, nullptr, 5);
-    for (int i = 0; i < 10; ++i) reference.update(dt);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        VRope rope(joint, nullptr, 5);
-        for (int i = 0; i < 10; ++i) c.step(rope, dt);
-        for (int p = 0; p < 6; ++p) {
-            EXPECT_EQ(rope.getPoints()[p]->x, reference.getPoints()[p]->x);
-            EXPECT_EQ(rope.getPoints()[p]->y, reference.getPoints()[p]->y);
-        }
-    }
-}
-
-TEST_F(RopeTest, OriginGravityPullsInteriorPointsTowardTheOrigin) {
-    // A slack rope lying sideways far from the origin: with the ends held, the middle
-    // drifts toward (0, 0), not downward.
     VRope rope(joint, nullptr, 5);
-    rope.updateWithPoints(eng::Vec2(300, 300), eng::Vec2(300, 300), 0.0f, 0.0f);
-    VRope towardOrigin(joint, nullptr, 5);
-    towardOrigin.updateWithPreIntegratedOriginGravity(1.0f);
-    // One step of 1 s: each interior point moves 10 units along -(A+B)/2 before doubling.
-    VRope still(joint, nullptr, 5);
-    still.updateWithPoints(eng::Vec2(120, 300), eng::Vec2(120, 180), 0.0f, 0.0f);
-    const eng::Vec2 mid = (eng::Vec2(120, 300) + eng::Vec2(120, 180)) * 0.5f;
-    float along = 0;
-    for (int p = 1; p < 5; ++p) {
-        const eng::Vec2 d = towardOrigin.getPoints()[p]->point() - still.getPoints()[p]->point();
-        along += (d.x * mid.x + d.y * mid.y) / mid.length();
+    for (int i = 0; i < 10; ++i) {
+        reference.update(dt);
+        rope.updateWithPoints({120, 300}, {120, 180}, 0.0f, 9.8f * dt);
     }
-    EXPECT_LT(along, -10.0f);
-    EXPECT_TRUE(finite(towardOrigin));
+    for (int p = 0; p < 6; ++p) {
+        EXPECT_EQ(rope.getPoints()[p]->x, reference.getPoints()[p]->x);
+        EXPECT_EQ(rope.getPoints()[p]->y, reference.getPoints()[p]->y);
+    }
 }
 
 TEST_F(RopeTest, HeldAtBothEndsTheRopeSagsAndSettles) {
@@ -303,14 +274,14 @@ TEST_F(RopeTest, SensorsSitOnPointsOneToFiveAndFollowTheSticks) {
         ASSERT_EQ(f->GetType(), b2Shape::e_circle);
         EXPECT_FLOAT_EQ(f->GetShape()->m_radius, 0.4799995f);
         const VPoint* p = rope.getPoints()[i + 1];
-        EXPECT_FLOAT_EQ(s->GetPosition().x, p->x * 0.0333333f);
-        EXPECT_FLOAT_EQ(s->GetPosition().y, p->y * 0.0333333f);
+        EXPECT_FLOAT_EQ(s->GetPosition().x, p->x * kMetresPerPixel);
+        EXPECT_FLOAT_EQ(s->GetPosition().y, p->y * kMetresPerPixel);
     }
     rope.update(1.0f / 120.0f);
     for (int i = 0; i < 5; ++i) {
         const VPoint* p = rope.getPoints()[i + 1];
-        EXPECT_FLOAT_EQ(rope.getSensors()[i]->GetPosition().x, p->x * 0.0333333f);
-        EXPECT_FLOAT_EQ(rope.getSensors()[i]->GetPosition().y, p->y * 0.0333333f);
+        EXPECT_FLOAT_EQ(rope.getSensors()[i]->GetPosition().x, p->x * kMetresPerPixel);
+        EXPECT_FLOAT_EQ(rope.getSensors()[i]->GetPosition().y, p->y * kMetresPerPixel);
         EXPECT_EQ(rope.getSensors()[i]->GetAngle(), 0.0f);
     }
 }
@@ -396,8 +367,8 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     EXPECT_FALSE(upperJoint->GetCollideConnected());
     EXPECT_FALSE(lowerJoint->GetCollideConnected());
     for (b2Body* b : {first, second}) {
-        EXPECT_FLOAT_EQ(b->GetPosition().x, cutAt.x / 30.0f);
-        EXPECT_FLOAT_EQ(b->GetPosition().y, cutAt.y / 30.0f);
+        EXPECT_FLOAT_EQ(b->GetPosition().x, cutAt.x / kPixelsPerMetre);
+        EXPECT_FLOAT_EQ(b->GetPosition().y, cutAt.y / kPixelsPerMetre);
         EXPECT_EQ(b->GetAngle(), 0.0f);
     }
 
@@ -424,7 +395,7 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     EXPECT_LT(weight->GetPosition().y, weightY - 1.0f);
     EXPECT_TRUE(finite(rope));
     EXPECT_TRUE(finite(*lower));
-    EXPECT_FLOAT_EQ(lower->getPoints().back()->prevY, weight->GetPosition().y * 30.0f);
+    EXPECT_FLOAT_EQ(lower->getPoints().back()->prevY, weight->GetPosition().y * kPixelsPerMetre);
     delete lower;
 }
 
@@ -449,8 +420,6 @@ TEST_F(RopeTest, LowerPieceOfALastStickCutIsASinglePoint) {
     lower->update(1.0f / 120.0f);
     lower->updateSprites();
     lower->reset();  // one point, no gaps: must not divide by zero
-    EXPECT_TRUE(finite(*lower));
-    lower->updateWithPreIntegratedOriginGravity(1.0f / 120.0f);
     EXPECT_TRUE(finite(*lower));
     delete lower;
 }
@@ -499,8 +468,8 @@ TEST_F(RopeTest, RopeFollowsASwingingWeight) {
     }
     ASSERT_TRUE(finite(rope));
     const b2Vec2 w = weight->GetPosition();
-    EXPECT_FLOAT_EQ(rope.getPoints().back()->prevX, w.x * 30.0f);
-    EXPECT_FLOAT_EQ(rope.getPoints().back()->prevY, w.y * 30.0f);
+    EXPECT_FLOAT_EQ(rope.getPoints().back()->prevX, w.x * kPixelsPerMetre);
+    EXPECT_FLOAT_EQ(rope.getPoints().back()->prevY, w.y * kPixelsPerMetre);
     // Every point stays within the rope's reach of the anchor.
     for (const VPoint* p : rope.getPoints())
         EXPECT_LT(p->point().distance(eng::Vec2(120, 300)), 125.0f);

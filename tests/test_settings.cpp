@@ -1,7 +1,9 @@
+#include <climits>
 #include <cmath>
 
-#include "support/GameTest.h"
+#include "KrUnits.h"
 #include "storage/UserDefault.h"
+#include "support/GameTest.h"
 
 namespace {
 
@@ -72,9 +74,35 @@ TEST_F(SettingsTest, TrajectoryCountGoesBelowZero) {
     EXPECT_EQ(eng::UserDefault::instance().getInt("trajectoryCount", 0), -1);
 }
 
+TEST_F(SettingsTest, TrajectoryCountSaturatesAtTheEndsOfTheStoredRange) {
+    startApp();
+    KrAppSettings* s = KrAppSettings::instance();
+    // A store may hold any int; one use more must not overflow.
+    for (int round = 0; round < 2; ++round) {
+        s->setTrajectoryCount(INT_MIN);
+        s->addTrajectoryCount(-1);
+        EXPECT_EQ(s->trajectoryCount(), INT_MIN);
+    }
+    EXPECT_EQ(eng::UserDefault::instance().getInt("trajectoryCount", 0), INT_MIN);
+    s->setTrajectoryCount(INT_MIN + 1);
+    s->addTrajectoryCount(-5);
+    EXPECT_EQ(s->trajectoryCount(), INT_MIN);
+    s->setTrajectoryCount(INT_MAX);
+    s->addTrajectoryCount(1);
+    EXPECT_EQ(s->trajectoryCount(), INT_MAX);
+    s->addTrajectoryCount(-1);
+    EXPECT_EQ(s->trajectoryCount(), INT_MAX - 1);
+}
+
+// The levels and their stored shot plans were tuned with this factor, not 1/30: every
+// other test converts through the same constant, so this is the one that pins it.
 TEST(Units, PixelsToMetresIsAHairBelowOneThirtieth) {
+    EXPECT_EQ(kMetresPerPixel, 0.0333333f);
     EXPECT_FLOAT_EQ(ptm(30), 0.999999f);
     EXPECT_NE(ptm(30), 1.0f);
+    EXPECT_EQ(mtp(1.0f), 30.0f);
+    EXPECT_EQ(static_cast<float>(radiansToDegrees(-kPi / 2)), -90.0f);
+    EXPECT_EQ(static_cast<float>(degreesToRadians(180.0)), static_cast<float>(kPi));
 }
 
 class WideScreenTest : public GameTest {

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 
 #include "support/GameTest.h"
+#include "KrUnits.h"
 #include "storage/UserDefault.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
@@ -8,6 +10,7 @@
 #include "game/elements/HvArrowPack.h"
 #include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBow.h"
+#include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
 
 namespace {
@@ -24,13 +27,7 @@ class ShootingTest : public GameTest {
 protected:
     KrGame* start(const char* levelText = nullptr) {
         startApp();
-        eng::Director::instance().runWithScene(KrGame::scene(0));
-        KrGame* game = KrGame::instance();
-        if (levelText) {
-            HvLevelDefinition extra;
-            EXPECT_TRUE(HvLevelHelper::parseLevel(levelText, extra));
-            game->createLevelFromDefinition(extra);
-        }
+        KrGame* game = playLevel(0, levelText);
         game->addListener(KrGame::EVENT_ARROWS_NUM_CHANGED, &watch);
         stepFrames(1);
         return game;
@@ -61,7 +58,7 @@ TEST_F(ShootingTest, DragAimsAndReleaseFiresOneProjectileNextFrame) {
     ASSERT_TRUE(bow->isAiming());
     EXPECT_NEAR(bow->getRotation(), 45.0f, 1e-3f);  // the barrel points at the finger
     const b2Vec2 shot = bow->shotVector();
-    EXPECT_NEAR(std::atan2(shot.y, shot.x), 3.14159265f / 4, 1e-5f);
+    EXPECT_NEAR(std::atan2(shot.y, shot.x), static_cast<float>(kPi) / 4, 1e-5f);
 
     touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 300));
     EXPECT_FALSE(bow->isAiming());
@@ -78,7 +75,7 @@ TEST_F(ShootingTest, DragAimsAndReleaseFiresOneProjectileNextFrame) {
     EXPECT_FALSE(ball->getIsLast());
     // It left the launcher with the launcher's velocity.
     const eng::Vec2 launcher = bow->getPosition();
-    EXPECT_NEAR(ball->getBody()->GetPosition().x, launcher.x * 0.0333333f, 0.2f);
+    EXPECT_NEAR(ball->getBody()->GetPosition().x, launcher.x * kMetresPerPixel, 0.2f);
     EXPECT_NEAR(ball->getBody()->GetLinearVelocity().x, shot.x, 0.1f);
 
     // It flies, turns along its flight and finally rests on the ground, spent.
@@ -182,6 +179,74 @@ const char* const kTargets =
     "<level arrows='5' savedMenNeeded='1'><arrowPack x='0.3' y='0.7' amount='3'/>"
     "<autoArrow x='0.6' y='0.7' angle='-165'/><autoArrow x='0.8' y='0.7' angle='10'/></level>";
 
+// The back key (or any window) in the middle of an aim: the aim is dropped, and neither
+// the finger lifting over the window nor the tap that closes it fires.
+struct AimCancelCase {
+    const char* name;
+    // The finger lifts while the window is open and a tap closes it; else the back key
+    // closes it and the finger lifts afterwards.
+    bool liftBeforeClosing;
+    bool trajectoryArmed;
+};
+
+class AimCancelTest : public ShootingTest, public ::testing::WithParamInterface<AimCancelCase> {
+protected:
+    void SetUp() override {
+        ShootingTest::SetUp();
+        HvWindowManager::releaseInstance();
+    }
+    void TearDown() override {
+        HvWindowManager::releaseInstance();
+        ShootingTest::TearDown();
+    }
+};
+
+TEST_P(AimCancelTest, OpeningAWindowCancelsTheAimWithoutFiring) {
+    const AimCancelCase& c = GetParam();
+    KrGame* game = start();
+    if (c.trajectoryArmed) KrAppSettings::instance()->setTrajectoryEnabled(true);
+    const eng::Vec2 at = launcherOnScreen(game);
+    drag(at + eng::Vec2(10, 10), at + eng::Vec2(300, 200));
+    ASSERT_TRUE(game->getBow()->isAiming());
+    EXPECT_EQ(dots(game), c.trajectoryArmed ? 45u : 0u);
+
+    key(eng::KeyCode::Back, true);
+    key(eng::KeyCode::Back, false);
+    ASSERT_EQ(HvWindowManager::instance()->windows().size(), 1u);
+    EXPECT_FALSE(game->getBow()->isAiming());
+    EXPECT_EQ(dots(game), 0u);
+    EXPECT_TRUE(game->getBow()->getAimLayer()->getChildren().empty());
+
+    if (c.liftBeforeClosing) {
+        touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 200));
+        tap(eng::Vec2(40, 360));  // beside the pause window: closes it
+    } else {
+        key(eng::KeyCode::Back, false);  // the finger still down
+    }
+    ASSERT_EQ(HvWindowManager::instance()->windows().size(), 0u);
+    if (!c.liftBeforeClosing) touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 200));
+    stepFrames(3);
+    EXPECT_EQ(game->getShotsFired(), 0);
+    EXPECT_EQ(watch.arrowsChanged, 0);
+    EXPECT_TRUE(game->getArrows().empty());
+    EXPECT_EQ(audio().countOf("playEffect", "sounds/cannon.mp3"), 0);
+
+    // The next aim works as ever.
+    drag(at + eng::Vec2(10, 10), at + eng::Vec2(300, 200));
+    touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 200));
+    stepFrames(1);
+    EXPECT_EQ(game->getShotsFired(), 1);
+    EXPECT_EQ(game->getArrows().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AimCancelTest,
+                         ::testing::Values(AimCancelCase{"LiftOverTheWindow", true, false},
+                                           AimCancelCase{"LiftAfterItClosed", false, false},
+                                           AimCancelCase{"WithThePreviewArmed", true, true}),
+                         [](const ::testing::TestParamInfo<AimCancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(ShootingTest, AmmoPackHitTwiceInOneFrameCountsTwiceAndGoesOnce) {
     KrGame* game = start(kTargets);
     HvArrowPack* pack = nullptr;
@@ -225,7 +290,7 @@ TEST_F(ShootingTest, AutoLauncherFiresAlongItsPictureAndVanishesOnce) {
     ASSERT_EQ(game->getArrows().size(), 3u);
     const auto direction = [](HvArrow* a) {
         const b2Vec2 v = a->getBody()->GetLinearVelocity();
-        return std::atan2(v.y, v.x) * 180.0f / 3.14159265f;
+        return std::atan2(v.y, v.x) * 180.0f / static_cast<float>(kPi);
     };
     // -165: up and to the left, 165 degrees counter-clockwise; 10: slightly down to the right.
     EXPECT_NEAR(direction(game->getArrows()[0]), 165.0f, 1.0f);
@@ -235,7 +300,7 @@ TEST_F(ShootingTest, AutoLauncherFiresAlongItsPictureAndVanishesOnce) {
 
 TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
     KrGame* game = start();
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), 3.14159265f / 2);
+    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), static_cast<float>(kPi) / 2);
     ball->getBody()->SetLinearVelocity(b2Vec2(3, 4));
     ball->update();
     EXPECT_NEAR(ball->getBody()->GetAngle(), 0.9273f, 1e-4f);
@@ -273,5 +338,76 @@ TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
     EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
     delete ball;
 }
+
+}  // namespace
+
+namespace {
+
+// Launcher and ball live in the layers scaled to the screen, the dots on the unscaled
+// root: the preview must still lie on the ball's real flight at every screen size.
+class TrajectoryTest : public GameTest, public ::testing::WithParamInterface<eng::Size> {
+protected:
+    TrajectoryTest() : GameTest(GetParam()) {}
+};
+
+// Distance from p to the polyline through the points.
+float distanceToPath(eng::Vec2 p, const std::vector<eng::Vec2>& path) {
+    float best = 1e9f;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        const eng::Vec2 a = path[i], ab = path[i + 1] - a;
+        const float len2 = ab.x * ab.x + ab.y * ab.y;
+        float t = len2 > 0 ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0.0f;
+        t = std::max(0.0f, std::min(1.0f, t));
+        best = std::min(best, p.distance(a + ab * t));
+    }
+    return best;
+}
+
+TEST_P(TrajectoryTest, DotsLieOnTheBallsFlight) {
+    startApp();
+    KrGame* game = playLevel(0);
+    stepFrames(1);
+    KrAppSettings::instance()->setTrajectoryEnabled(true);
+    HvBow* bow = game->getBow();
+    const eng::Vec2 at = bow->getParent()->convertToWorldSpace(bow->getPosition());
+    // Up and to the left, over the empty half of level 1, in screen pixels scaled like the level.
+    const float s = game->getSceneScale();
+    touch(eng::PlatformEvent::Type::TouchBegan, at + eng::Vec2(-120, 140) * s);
+    touch(eng::PlatformEvent::Type::TouchMoved, at + eng::Vec2(-130, 150) * s);
+    std::vector<eng::Vec2> dots;
+    for (eng::Node* child : game->getChildren())
+        if (child->getTag() == 555) dots.push_back(child->getPosition());
+    ASSERT_EQ(dots.size(), 45u);
+    touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(-130, 150) * s);
+
+    std::vector<eng::Vec2> flight;
+    stepFrames(1);
+    ASSERT_EQ(game->getArrows().size(), 1u);
+    HvArrow* ball = game->getArrows().front();
+    const float groundTop = KrAppSettings::originalHeight() * 0.07f;
+    for (int frame = 0; frame < 600; ++frame) {
+        const eng::Vec2 p = mtp(ball->getBody()->GetPosition());
+        if (p.y < groundTop + 20) break;  // about to land: the dots go on below the ground
+        flight.push_back(game->getGameLayer()->convertToWorldSpace(p));
+        stepFrames(1);
+    }
+    ASSERT_GT(flight.size(), 60u);
+    int compared = 0;
+    for (const eng::Vec2& dot : dots) {
+        if (dot.y < flight.back().y) continue;  // past where the flight was followed
+        // The preview steps at 1/60 s, the ball at half that: about 2 design pixels apart.
+        EXPECT_LT(distanceToPath(dot, flight), 3.0f * s) << "dot at " << dot.x << ", " << dot.y;
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, TrajectoryTest,
+                         ::testing::Values(eng::Size(640, 480), eng::Size(1280, 720), eng::Size(1920, 1080),
+                                           eng::Size(1024, 768)),
+                         [](const ::testing::TestParamInfo<eng::Size>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
 
 }  // namespace

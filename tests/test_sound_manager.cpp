@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "support/GameTest.h"
 #include "storage/UserDefault.h"
 
@@ -14,29 +18,31 @@ protected:
     int menuStarts() { return audio().countOf("playMusic", "assets/sounds/menu.mp3"); }
 };
 
-TEST_F(SoundManagerTest, EffectsPlayByKindWithTheirFileNames) {
-    struct Case {
-        KrSoundManager::SoundType kind;
-        const char* file;
+TEST_F(SoundManagerTest, EveryEffectKindPlaysItsOwnFile) {
+    // Callers name kinds by number (3 + random % 6 for a rescue, 12 + random % 3 for a death).
+    const char* const files[] = {
+        "sounds/button.mp3",         "sounds/cannon.mp3",         "sounds/pirate_saved_0.mp3",
+        "sounds/pirate_saved_1.mp3", "sounds/pirate_saved_2.mp3", "sounds/pirate_saved_3.mp3",
+        "sounds/pirate_saved_4.mp3", "sounds/pirate_saved_5.mp3", "sounds/bonus.mp3",
+        "sounds/win.mp3",            "sounds/loose.mp3",          "sounds/pirate_died_0.mp3",
+        "sounds/pirate_died_1.mp3",  "sounds/pirate_died_2.mp3",  "sounds/locked.mp3",
     };
-    const Case cases[] = {
-        {KrSoundManager::SOUND_BUTTON, "sounds/button.mp3"},
-        {KrSoundManager::SOUND_CANNON, "sounds/cannon.mp3"},
-        {KrSoundManager::SOUND_SAVED_0, "sounds/pirate_saved_0.mp3"},
-        {KrSoundManager::SOUND_SAVED_5, "sounds/pirate_saved_5.mp3"},
-        {KrSoundManager::SOUND_BONUS, "sounds/bonus.mp3"},
-        {KrSoundManager::SOUND_WIN, "sounds/win.mp3"},
-        {KrSoundManager::SOUND_LOOSE, "sounds/loose.mp3"},
-        {KrSoundManager::SOUND_DIED_0, "sounds/pirate_died_0.mp3"},
-        {KrSoundManager::SOUND_DIED_2, "sounds/pirate_died_2.mp3"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_NE(sound()->playSound(c.kind, false), 0u) << c.file;
-        EXPECT_EQ(audio().countOf("playEffect", c.file), 1) << c.file;
+    constexpr int kKinds = static_cast<int>(std::size(files));
+    for (int kind = 1; kind <= kKinds; ++kind) {
+        const std::string file = files[kind - 1];
+        audio().clear();
+        EXPECT_NE(sound()->playSound(static_cast<KrSoundManager::SoundType>(kind), false), 0u) << kind;
+        ASSERT_EQ(audio().calls().size(), 1u) << kind;
+        const eng::AudioCall& call = audio().calls().front();
+        EXPECT_EQ(call.op, "playEffect") << kind;
+        const std::string tail = "/assets/" + file;
+        EXPECT_EQ(call.path.substr(call.path.size() - std::min(call.path.size(), tail.size())), tail) << kind;
+        EXPECT_FALSE(call.loop) << kind;
     }
-    // Variants are picked arithmetically, so they must stay consecutive.
-    EXPECT_EQ(KrSoundManager::SOUND_SAVED_5 - KrSoundManager::SOUND_SAVED_0, 5);
-    EXPECT_EQ(KrSoundManager::SOUND_DIED_2 - KrSoundManager::SOUND_DIED_0, 2);
+    audio().clear();
+    sound()->preloadSound();
+    EXPECT_EQ(audio().countOf("preloadEffect"), kKinds);
+    for (const char* file : files) EXPECT_EQ(audio().countOf("preloadEffect", file), 1) << file;
 }
 
 TEST_F(SoundManagerTest, SoundSwitchOffPlaysNothing) {

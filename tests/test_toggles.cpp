@@ -36,7 +36,8 @@ protected:
             KrAppSettings::instance()->setMusicEnabled(on);
     }
     static bool storedSwitch(Kind kind) {
-        return eng::UserDefault::instance().getBool(kind == Kind::Sound ? "soundEnabled" : "musicEnabled", !switchOf(kind));
+        return eng::UserDefault::instance().getBool(kind == Kind::Sound ? "soundEnabled" : "musicEnabled",
+                                                    !switchOf(kind));
     }
     HvStateButton* place(Kind kind, eng::Vec2 at, float scale = 1) {
         HvStateButton* b = kind == Kind::Sound ? static_cast<HvStateButton*>(HvSoundButton::create())

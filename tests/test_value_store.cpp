@@ -63,7 +63,8 @@ TEST_F(ValueStoreTest, Crc32IsTheStandardOneAndContinues) {
     const uint32_t head = Store::crc32Continue(0, "1234", 4);
     EXPECT_EQ(Store::crc32Continue(static_cast<int>(head), "56789", 5), 0xCBF43926u);
     const uint32_t seeded = Store::crc32Continue(kP, "bdfom1b5k0cu0ugfo5", 18);
-    EXPECT_EQ(Store::crc32Continue(static_cast<int>(Store::crc32Continue(kP, "bdfom1b5", 8)), "k0cu0ugfo5", 10), seeded);
+    EXPECT_EQ(Store::crc32Continue(static_cast<int>(Store::crc32Continue(kP, "bdfom1b5", 8)), "k0cu0ugfo5", 10),
+              seeded);
     // Nothing to read leaves the running value as it was.
     EXPECT_EQ(Store::crc32Continue(kQ, nullptr, 5), Store::Q);
     EXPECT_EQ(Store::crc32Continue(kQ, "abc", -1), Store::Q);
@@ -184,6 +185,7 @@ TEST_F(ValueStoreTest, TheStoreShowsNeitherTheNameNorTheValue) {
         std::istringstream fields(line);
         std::string type, key, value;
         fields >> type >> key >> value;
+        if (type == "end") continue;  // the store's own count and checksum
         ++entries;
         for (const char* plain : {"15", "015", "0", "1", "5", "3"}) {
             EXPECT_NE(key, plain) << line;
@@ -243,7 +245,9 @@ TEST_F(ValueStoreTest, AShorterValueOverALongerOneLoadsTheShorterOne) {
 
 TEST_F(ValueStoreTest, AnUnusableCountKeepsThePreset) {
     const char name[] = "damagedCount";
-    auto xq = [](int64_t count) { return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(count) ^ Store::Q)); };
+    auto xq = [](int64_t count) {
+        return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(count) ^ Store::Q));
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -280,7 +284,9 @@ TEST_F(ValueStoreTest, AnUnusableCountKeepsThePreset) {
 TEST_F(ValueStoreTest, DamagedCharactersReadAsSomethingWithoutHarm) {
     const char name[] = "damagedChars";
     eng::UserDefault& store = eng::UserDefault::instance();
-    auto setCount = [&](uint32_t n) { store.setString(countKey(name), std::to_string(static_cast<int32_t>(n ^ Store::Q))); };
+    auto setCount = [&](uint32_t n) {
+        store.setString(countKey(name), std::to_string(static_cast<int32_t>(n ^ Store::Q)));
+    };
 
     // Missing characters are zero words; the first decodes to a terminator, so the value is 0.
     setCount(3);

@@ -177,6 +177,21 @@ TEST_F(WindowManagerTest, ClosingAWindowThatIsNotOpenChangesNothingWhileOthersAr
     EXPECT_EQ(container->resumes, 0);
 }
 
+TEST_F(WindowManagerTest, ClosingAWindowThatIsNotOpenOnAnEmptyStackResumesTheContainerOnceMore) {
+    ProbeWindow* stranger = ProbeWindow::create();
+    manager()->closeWindow(stranger);
+    EXPECT_EQ(container->resumes, 1);
+    EXPECT_EQ(container->pauses, 0);
+    EXPECT_FALSE(container->isPausedByWindow());
+    EXPECT_EQ(manager()->currentWindow(), nullptr);
+    EXPECT_TRUE(manager()->windows().empty());
+    EXPECT_EQ(manager()->shade()->getParent(), nullptr);  // nothing to fade out
+    manager()->closeWindow(nullptr);
+    EXPECT_EQ(container->resumes, 2);
+    stepFrames(15);
+    EXPECT_EQ(layer()->getChildrenCount(), 0u);
+}
+
 TEST_F(WindowManagerTest, AWindowShownWhileTheShadeFadesOutKeepsOneShadeThatStaysUnderIt) {
     ProbeWindow* a = ProbeWindow::create();
     manager()->showWindow(a);

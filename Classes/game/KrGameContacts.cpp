@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "KrSoundManager.h"
 #include "actions/Action.h"
 #include "game/KrGameScene.h"
@@ -20,12 +21,12 @@ void KrGame::onAutoArrowHit(b2Body* launcherBody) {
     auto* launcher = HvGameElement::userData<HvAutoArrow>(launcherBody);
     eng::Node* picture = launcher->getView();
     const float r = picture->getRotation();
-    const float a = static_cast<float>(-static_cast<double>(r) * 3.141592653589793 / 180.0);
+    const float a = static_cast<float>(degreesToRadians(-static_cast<double>(r)));
     b2Vec2 velocity(cosf(a), sinf(a));
     velocity.Normalize();
     velocity *= HvBow::MAX_BOW_POWER;
     const eng::Vec2 at = picture->getPosition();
-    launchArrow(r, velocity, b2Vec2(at.x * 0.0333333f, at.y * 0.0333333f), false);
+    launchArrow(r, velocity, ptm(at), false);
     elementsToRemove.push_back(launcher);
 
     eng::Sprite* flash = eng::Sprite::create("shot_anim/1.png");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "KrSoundManager.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBow.h"
@@ -23,7 +24,7 @@ void KrGame::onTouchesEnded(const std::vector<eng::Touch*>&, eng::Event*) {
     KrAppSettings* settings = KrAppSettings::instance();
     if (settings->isTrajectoryEnabled()) {
         // One use of the preview lasts one aim.
-        while (eng::Node* dot = getChildByTag(TRAJECTORY_TAG)) dot->removeFromParentAndCleanup(true);
+        removeTrajectoryDots();
         settings->setTrajectoryEnabled(false);
     }
     if (bow && bow->isAiming()) bow->onTouchEnded();  // "fire" reaches handleEvent before this returns
@@ -40,7 +41,7 @@ void KrGame::UpdateShotVector(eng::Vec2 location) {
     if (!KrAppSettings::instance()->isTrajectoryEnabled()) return;
     // The dots live on the unscaled root while the ball flies in the scaled layers: the
     // launch speed times the square root of the scale gives the same parabola on screen.
-    const b2Vec2 origin(launcher.x * 0.0333333f, launcher.y * 0.0333333f);
+    const b2Vec2 origin = ptm(launcher);
     const float k = static_cast<float>(std::sqrt(static_cast<double>(sceneScale)));
     b2Vec2 v = bow->shotVector();
     v.x *= k;
@@ -48,15 +49,19 @@ void KrGame::UpdateShotVector(eng::Vec2 location) {
     drawTrajectory(origin, v);
 }
 
-void KrGame::drawTrajectory(b2Vec2 origin, b2Vec2 velocity) {
+void KrGame::removeTrajectoryDots() {
     while (eng::Node* dot = getChildByTag(TRAJECTORY_TAG)) dot->removeFromParentAndCleanup(true);
+}
+
+void KrGame::drawTrajectory(b2Vec2 origin, b2Vec2 velocity) {
+    removeTrajectoryDots();
     for (int i = 1; i <= 45; ++i) {
         const b2Vec2 p = getTrajectoryPoint(origin, velocity, static_cast<float>(4 * i));
         eng::Sprite* dot = eng::Sprite::create("explode4.png");
         dot->setScale(0.5f);
         dot->setOpacity(static_cast<uint8_t>(255.0f - (static_cast<float>(i) / 60.0f) * 200.0f));
         addChild(dot, 0, TRAJECTORY_TAG);
-        dot->setPosition(p.x * 30.0f, p.y * 30.0f);
+        dot->setPosition(mtp(p));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KrUnits.h"
 #include "base/Log.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
@@ -10,12 +11,7 @@
 #include "vrope/VStick.h"
 
 namespace {
-constexpr float kPixelsPerMetre = 30.0f;
-constexpr float kMetresPerPixel = 0.0333333f;
-constexpr float kDegreesPerRadian = 57.29578f;
 constexpr int kRelaxationPasses = 4;
-
-eng::Vec2 toScreen(const b2Vec2& metres) { return eng::Vec2(metres.x * kPixelsPerMetre, metres.y * kPixelsPerMetre); }
 
 // Sprites lie along pointB -> pointA, the way the rope texture is drawn.
 float stickRotation(const VStick* stick) {
@@ -50,8 +46,8 @@ VRope::~VRope() {
     sticks.clear();
 }
 
-eng::Vec2 VRope::anchorA() const { return toScreen(ropeJoint->GetAnchorA()); }
-eng::Vec2 VRope::anchorB() const { return toScreen(ropeJoint->GetAnchorB()); }
+eng::Vec2 VRope::anchorA() const { return mtp(ropeJoint->GetAnchorA()); }
+eng::Vec2 VRope::anchorB() const { return mtp(ropeJoint->GetAnchorB()); }
 
 eng::Vec2 VRope::direction(const eng::Vec2& a, const eng::Vec2& b) {
     const eng::Vec2 d = b - a;
@@ -120,24 +116,8 @@ void VRope::relaxAndPlaceSensors() {
     const size_t n = std::min(sensors.size(), sticks.size());
     for (size_t i = 0; i < n; ++i) {
         const b2Vec2 c = sticks[i]->getCenter();
-        sensors[i]->SetTransform(b2Vec2(c.x * kMetresPerPixel, c.y * kMetresPerPixel), 0.0f);
+        sensors[i]->SetTransform(b2Vec2(ptm(c.x), ptm(c.y)), 0.0f);
     }
-}
-
-void VRope::updateWithPreIntegratedGravity(float dt) {
-    const eng::Vec2 g = VPoint::getGravity() * dt;
-    updateWithPoints(anchorA(), anchorB(), g.x, g.y);
-}
-
-void VRope::updateWithPreIntegratedGravity(float dt, float gx, float gy) {
-    updateWithPoints(anchorA(), anchorB(), gx * dt, gy * dt);
-}
-
-void VRope::updateWithPreIntegratedOriginGravity(float dt) {
-    const eng::Vec2 a = anchorA();
-    const eng::Vec2 b = anchorB();
-    const eng::Vec2 g = ((a + b) * -0.5f).normalized() * (dt * -10.0f);
-    updateWithPoints(a, b, g.x, g.y);
 }
 
 void VRope::reset() { resetWithPoints(anchorA(), anchorB()); }
@@ -169,7 +149,7 @@ void VRope::removeSprites() {
 void VRope::addSensors(b2World* world) {
     sensorsActive = true;
     b2CircleShape circle;
-    circle.m_radius = static_cast<float>(static_cast<double>(segmentLength) * 0.6 * 0.0333333);
+    circle.m_radius = static_cast<float>(static_cast<double>(segmentLength) * 0.6 * kMetresPerPixelInDouble);
     b2FixtureDef fixture;
     fixture.shape = &circle;
     fixture.isSensor = true;
@@ -180,7 +160,7 @@ void VRope::addSensors(b2World* world) {
         const b2Vec2 c = stick->getCenter();
         b2BodyDef def;
         def.type = b2_dynamicBody;
-        def.position.Set(c.x * kMetresPerPixel, c.y * kMetresPerPixel);
+        def.position.Set(ptm(c.x), ptm(c.y));
         b2Body* sensor = world->CreateBody(&def);
         sensor->CreateFixture(&fixture);
         sensor->SetGravityScale(0.0f);

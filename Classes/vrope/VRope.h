@@ -40,10 +40,6 @@ public:
     void updateWithPoints(const eng::Vec2& a, const eng::Vec2& b, float dt);
     // The same with the gravity displacement of one step given directly.
     void updateWithPoints(const eng::Vec2& a, const eng::Vec2& b, float gdx, float gdy);
-    void updateWithPreIntegratedGravity(float dt);
-    void updateWithPreIntegratedGravity(float dt, float gx, float gy);
-    // Interior points drift toward the coordinate origin instead of falling.
-    void updateWithPreIntegratedOriginGravity(float dt);
 
     // Lays the points out straight again between the joint's anchors (or a and b).
     void reset();

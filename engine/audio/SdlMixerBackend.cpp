@@ -41,32 +41,31 @@ SdlMixerBackend::~SdlMixerBackend() {
     if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& path) {
-    auto it = chunks_.find(path);
-    if (it != chunks_.end()) return it->second;
-    if (failed_.count(path)) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) {
-        log("cannot load sound '%s' (%s)", path.c_str(), Mix_GetError());
-        failed_.insert(path);
+namespace {
+// Loads a file once and keeps it; a file that failed is reported once and not tried again.
+template <typename Audio, typename Load>
+Audio* loadOnce(std::map<std::string, Audio*>& loaded, std::set<std::string>& failed, const std::string& path,
+                const char* kind, Load load) {
+    auto it = loaded.find(path);
+    if (it != loaded.end()) return it->second;
+    if (failed.count(path)) return nullptr;
+    Audio* audio = load(path.c_str());
+    if (!audio) {
+        log("cannot load %s '%s' (%s)", kind, path.c_str(), Mix_GetError());
+        failed.insert(path);
         return nullptr;
     }
-    chunks_[path] = chunk;
-    return chunk;
+    loaded[path] = audio;
+    return audio;
+}
+}  // namespace
+
+Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& path) {
+    return loadOnce(chunks_, failed_, path, "sound", [](const char* file) { return Mix_LoadWAV(file); });
 }
 
 Mix_Music* SdlMixerBackend::musicFor(const std::string& path) {
-    auto it = musics_.find(path);
-    if (it != musics_.end()) return it->second;
-    if (failed_.count(path)) return nullptr;
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
-    if (!music) {
-        log("cannot load music '%s' (%s)", path.c_str(), Mix_GetError());
-        failed_.insert(path);
-        return nullptr;
-    }
-    musics_[path] = music;
-    return music;
+    return loadOnce(musics_, failed_, path, "music", [](const char* file) { return Mix_LoadMUS(file); });
 }
 
 int SdlMixerBackend::channelOf(unsigned id) const {

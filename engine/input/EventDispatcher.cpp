@@ -173,7 +173,8 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
                     if (handler) handler(touch, &event);
                 }
             }
-            if (claimed && l->_swallow)
+            // A stopped event goes no further, whether the listener claimed the touch or not.
+            if ((claimed && l->_swallow) || event.isStopped())
                 it = remaining.erase(it);
             else
                 ++it;

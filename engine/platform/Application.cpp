@@ -64,6 +64,11 @@ public:
             } else if (e.type == PlatformEvent::Type::EnterForeground && inBackground_) {
                 inBackground_ = false;
                 app_.applicationWillEnterForeground();
+            } else if (e.type == PlatformEvent::Type::FocusLost) {
+                app_.applicationDidLoseFocus();
+            } else if (e.type == PlatformEvent::Type::ToggleFullscreen) {
+                platform_.setFullscreen(!platform_.isFullscreen());
+                app_.applicationDidChangeFullscreen(platform_.isFullscreen());
             } else {
                 director.handleEvent(e);
             }

@@ -29,6 +29,10 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window lost the keyboard to another one.
+    virtual void applicationDidLoseFocus() {}
+    // The player switched full screen on or off (the platform has done it already).
+    virtual void applicationDidChangeFullscreen(bool /*on*/) {}
 
     // The main loop; returns the process exit status. On the desktop it blocks until the
     // loop ends. In the browser each frame is one call from the page's animation frames,

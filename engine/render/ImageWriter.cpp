@@ -15,7 +15,8 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         if (error) *error = "cannot write a PNG: no file name";
         return false;
     }
-    if (width <= 0 || height <= 0) return fail("bad image size " + std::to_string(width) + "x" + std::to_string(height));
+    if (width <= 0 || height <= 0)
+        return fail("bad image size " + std::to_string(width) + "x" + std::to_string(height));
     if (rgbaTopToBottom.size() != size_t(width) * size_t(height) * 4)
         return fail("expected " + std::to_string(size_t(width) * size_t(height) * 4) + " bytes of pixels, got " +
                     std::to_string(rgbaTopToBottom.size()));

@@ -6,13 +6,13 @@
 #include "actions/Action.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/MathUtil.h"
 #include "render/Renderer.h"
 
 namespace eng {
 
 namespace {
 unsigned nextOrderOfArrival = 1;
-constexpr double kPi = 3.141592653589793;
 }  // namespace
 
 Node::Node() = default;
@@ -162,7 +162,7 @@ Rect Node::getBoundingBox() const {
 
 Affine Node::getNodeToParentTransform() const {
     // translate(position) * rotate(-rotation) * scale * translate(-anchor in points)
-    const double radians = -static_cast<double>(_rotation) * kPi / 180.0;
+    const double radians = degreesToRadians(-static_cast<double>(_rotation));
     const float c = static_cast<float>(std::cos(radians));
     const float s = static_cast<float>(std::sin(radians));
     const Vec2 anchor = getAnchorPointInPoints();

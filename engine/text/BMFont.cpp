@@ -1,10 +1,7 @@
 #include "text/BMFont.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "base/Log.h"
+#include "base/Parse.h"
 #include "platform/FileUtils.h"
 
 namespace eng {
@@ -71,12 +68,7 @@ public:
             return true;
         }
         const std::string& text = it->second;
-        errno = 0;
-        char* end = nullptr;
-        long v = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-            return fail(std::string(key) + "=" + text + " is not a whole number");
-        out = static_cast<int>(v);
+        if (!eng::parseInt(text, out)) return fail(std::string(key) + "=" + text + " is not a whole number");
         return true;
     }
     bool has(const char* key) const { return _line.values.count(key) != 0; }
@@ -125,7 +117,8 @@ bool parseBMFont(const std::string& text, const std::string& folder, BMFont& out
                 !r.integer("pages", declaredPages, false, 1))
                 return false;
             if (out.lineHeight <= 0) return r.fail("lineHeight must be above 0");
-            if (declaredPages < 0 || declaredPages > 256) return r.fail("pages=" + std::to_string(declaredPages) + " is out of range");
+            if (declaredPages < 0 || declaredPages > 256)
+                return r.fail("pages=" + std::to_string(declaredPages) + " is out of range");
             haveCommon = true;
         } else if (line.tag == "page") {
             int id = 0;
@@ -155,7 +148,8 @@ bool parseBMFont(const std::string& text, const std::string& folder, BMFont& out
             out.glyphs[static_cast<char32_t>(id)] = g;
         } else if (line.tag == "kerning") {
             int first = 0, second = 0, amount = 0;
-            if (!r.integer("first", first, true) || !r.integer("second", second, true) || !r.integer("amount", amount, true))
+            if (!r.integer("first", first, true) || !r.integer("second", second, true) ||
+                !r.integer("amount", amount, true))
                 return false;
             if (first < 0 || second < 0) return r.fail("kerning between negative code points");
             out.kernings[(static_cast<uint64_t>(first) << 32) | static_cast<uint32_t>(second)] = amount;

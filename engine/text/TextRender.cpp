@@ -59,7 +59,8 @@ void composite(const SDL_Surface* line, int atX, int atY, TextBitmap& out) {
             const uint8_t* s = src + x * 4;
             const unsigned sa = s[3];
             if (sa == 0) continue;
-            uint8_t* d = &out.rgba[(static_cast<size_t>(dy) * static_cast<size_t>(out.width) + static_cast<size_t>(dx)) * 4];
+            uint8_t* d =
+                &out.rgba[(static_cast<size_t>(dy) * static_cast<size_t>(out.width) + static_cast<size_t>(dx)) * 4];
             const unsigned da = d[3];
             const unsigned keep = da * (255 - sa);  // destination weight, scaled by 255
             const unsigned outA255 = sa * 255 + keep;

@@ -1,6 +1,7 @@
 #include "ui/MenuItem.h"
 
 #include "base/Log.h"
+#include "ui/StatePictures.h"
 
 namespace eng {
 
@@ -54,14 +55,7 @@ bool MenuItem::initWithPictures(Node* normal, Node* selected, Node* disabled, Ca
 }
 
 void MenuItem::showCurrentPicture() {
-    Node* shown = _normalImage;
-    if (!_enabled) {
-        if (_disabledImage) shown = _disabledImage;
-    } else if (_selected && _selectedImage) {
-        shown = _selectedImage;
-    }
-    for (Node* picture : {_normalImage, _selectedImage, _disabledImage})
-        if (picture) picture->setVisible(picture == shown);
+    showStatePicture(_normalImage, _selectedImage, _disabledImage, _enabled, _selected);
 }
 
 void MenuItem::setEnabled(bool enabled) {

@@ -5,6 +5,7 @@
 #include "input/EventDispatcher.h"
 #include "render/Texture2D.h"
 #include "render/TextureCache.h"
+#include "ui/StatePictures.h"
 
 namespace eng {
 
@@ -80,14 +81,7 @@ Sprite* Button::addPicture(const std::string& file) {
 }
 
 void Button::showCurrentPicture() {
-    Sprite* shown = _normalImage;
-    if (!_enabled) {
-        if (_disabledImage) shown = _disabledImage;
-    } else if (_highlighted && _pressedImage) {
-        shown = _pressedImage;
-    }
-    for (Sprite* picture : {_normalImage, _pressedImage, _disabledImage})
-        if (picture) picture->setVisible(picture == shown);
+    showStatePicture(_normalImage, _pressedImage, _disabledImage, _enabled, _highlighted);
 }
 
 void Button::setTouchEnabled(bool enabled) {

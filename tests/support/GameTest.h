@@ -3,6 +3,9 @@
 #include "HeadlessTest.h"
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "base/Director.h"
+#include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
 
 // HeadlessTest plus fresh game singletons, so each test starts like a new installation.
 class GameTest : public HeadlessTest {
@@ -23,4 +26,17 @@ protected:
 
     // Start-up as the application delegate does it: settings from the store.
     void startApp() { KrAppSettings::instance()->init(); }
+
+    // Runs the game scene of a level; the elements of `extraLevel`, a level text of its
+    // own, are added to it. No frame has run yet.
+    KrGame* playLevel(int index, const char* extraLevel = nullptr) {
+        eng::Director::instance().runWithScene(KrGame::scene(index));
+        KrGame* game = KrGame::instance();
+        if (extraLevel) {
+            HvLevelDefinition extra;
+            EXPECT_TRUE(HvLevelHelper::parseLevel(extraLevel, extra));
+            game->createLevelFromDefinition(extra);
+        }
+        return game;
+    }
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvGameElement.h"
 #include "scene/Sprite.h"
@@ -52,8 +53,8 @@ void HvArrow::update() {
         body->SetTransform(body->GetPosition(), atan2f(v.y, v.x));
     }
     const b2Vec2 p = body->GetPosition();
-    view->setPosition(p.x * 30.0f, p.y * 30.0f);
-    view->setRotation(static_cast<float>(-static_cast<double>(body->GetAngle()) * 180.0 / 3.141592653589793 + 90.0));
+    view->setPosition(mtp(p));
+    view->setRotation(static_cast<float>(radiansToDegrees(-static_cast<double>(body->GetAngle())) + 90.0));
 }
 
 void HvArrow::setIsHit(bool hit) {

@@ -47,8 +47,9 @@ bool HvBg::init() {
     sky->setPosition(visible.width * 0.5f, visible.height * 0.5f);
     addChild(sky);
 
-    eng::Sprite* sun = addByHeight(this, "bg/sun.png", 0.085,
-                                   eng::Vec2(static_cast<float>(0.6 * visible.width), static_cast<float>(0.9 * full.height)));
+    eng::Sprite* sun =
+        addByHeight(this, "bg/sun.png", 0.085,
+                    eng::Vec2(static_cast<float>(0.6 * visible.width), static_cast<float>(0.9 * full.height)));
     const float s = sun->getScale();
     sun->runAction(eng::RepeatForever::create(eng::Sequence::create({
         eng::ScaleTo::create(1.0f, s * 1.2f),

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "actions/Action.h"
 #include "game/KrGameScene.h"
 #include "scene/Sprite.h"
@@ -71,7 +72,7 @@ void HvBow::updateShotVec(float length, float angle) {
     for (const eng::Node* n = aimLayer; n; n = n->getParent()) k *= n->getScale();
     aimBody->setScaleY(l / k / bodyHeight);
     aimHead->setPositionY(aimBody->getPositionY() + scaledHeight(aimBody));
-    setRotation(static_cast<float>(-static_cast<double>(angle) * 180.0 / 3.141592653589793 + 90.0));
+    setRotation(static_cast<float>(radiansToDegrees(-static_cast<double>(angle)) + 90.0));
     shotVec = b2Vec2(cosf(angle), sinf(angle));
     recalcShotVec();
 }
@@ -87,6 +88,13 @@ void HvBow::onTouchEnded() {
     aimLayer->removeAllChildren();
     aimTail = aimBody = aimHead = nullptr;
     showShotAnim();
+}
+
+void HvBow::cancelAim() {
+    if (!aiming) return;
+    aiming = false;
+    aimLayer->removeAllChildren();
+    aimTail = aimBody = aimHead = nullptr;
 }
 
 void HvBow::showShotAnim() {

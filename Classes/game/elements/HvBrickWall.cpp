@@ -1,6 +1,7 @@
 #include "game/elements/HvBrickWall.h"
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
 
@@ -22,7 +23,7 @@ bool HvBrickWall::init(b2World* world, eng::Node* parent, const Record& e) {
                            static_cast<float>(static_cast<int>(tex.height * static_cast<float>(repeats)))));
     scaleToSize(sprite, KrAppSettings::originalWidth() * e.w, KrAppSettings::originalHeight() * e.h);
     const b2Vec2 p = b->GetPosition();
-    sprite->setPosition(p.x * 30.0f, p.y * 30.0f);
+    sprite->setPosition(mtp(p));
     parent->addChild(sprite);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "game/elements/HvGameElement.h"
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "render/Texture2D.h"
 #include "render/TextureCache.h"
 #include "scene/Node.h"
@@ -36,7 +37,7 @@ b2Vec2 HvGameElement::halfExtentsInMetres(const Record& e) {
 }
 
 float HvGameElement::rotationOfBodyAngle(float radians) {
-    return static_cast<float>(-static_cast<double>(radians) * 180.0 / 3.141592653589793);
+    return static_cast<float>(radiansToDegrees(-static_cast<double>(radians)));
 }
 
 void HvGameElement::scaleToSize(eng::Node* sprite, float width, float height) {

@@ -1,6 +1,7 @@
 #include "game/elements/HvGroundRect.h"
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
 
@@ -15,7 +16,8 @@ bool HvGroundRect::init(b2World* world, eng::Node* parent, const Record& e) {
     // reaches both screen edges on wide screens.
     const float visibleWidth = KrAppSettings::visibleSize().width;
     b2Body* b = makeBody(world, b2_staticBody, centreInMetres(e));
-    addSolidBox(b, b2Vec2(ptm(visibleWidth * e.w) * 0.5f, ptm(KrAppSettings::originalHeight() * e.h) * 0.5f), 1.0f, 0.4f, 0.1f);
+    addSolidBox(b, b2Vec2(ptm(visibleWidth * e.w) * 0.5f, ptm(KrAppSettings::originalHeight() * e.h) * 0.5f), 1.0f,
+                0.4f, 0.1f);
 
     eng::Texture2D* texture = tilingTexture("elements/ground.png");
     const int repeats = static_cast<int>(e.w / e.h) + 1;

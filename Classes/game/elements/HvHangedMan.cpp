@@ -1,10 +1,13 @@
 #include "game/elements/HvHangedMan.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "KrUnits.h"
 #include "game/KrGameScene.h"
 #include "scene/Sprite.h"
 #include "vrope/HvRopeJoint.h"
@@ -26,17 +29,56 @@ const float HvHangedMan::HEALTH_TOTAL = 1.0f;
 const float HvHangedMan::DAMAGE_PER_SECOND = 0.03f;
 const std::string HvHangedMan::EVENT_SAVED = "saved";
 const std::string HvHangedMan::EVENT_DIED = "died";
+const eng::Color3B HvHangedMan::DEAD_COLOR(120, 124, 128);
+const float HvHangedMan::DEAD_HEAD_DROOP_DEGREES = 55.0f;
+const float HvHangedMan::DEAD_HEAD_DROOP_SECONDS = 0.6f;
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 constexpr int kRopeSegments = 5;
+// The rope joint is this much longer than the head's distance from the anchor.
+constexpr float kRopeSlack = 1.1f;
+constexpr int kRopeSpriteCapacity = 29;
+// Body parts, and the one-pixel rope anchor and rope end, are all of this stuff.
+constexpr float kPartDensity = 10.0f;
+constexpr float kPartFriction = 0.4f;
+constexpr float kPartRestitution = 0.3f;
+constexpr float kAnchorRestitution = 0.3f;
+constexpr float kRopeEndRestitution = 0.1f;
+// The sideways impulse of the starting swing is drawn from [-kSwingRange / 2, kSwingRange / 2).
+constexpr long kSwingRange = 30;
+constexpr int kSkins = 2;
+// The pictures are drawn 30 % larger than the bodies.
+constexpr float kPictureOversize = 1.3f;
+// The health bar: three head widths long, half a head width high; the green bar sits
+// inside the red frame.
+constexpr float kBarLengthInHeads = 3.0f;
+constexpr float kBarHeightInHeads = 0.5f;
+constexpr double kGreenBarWidthShare = 0.972;
+constexpr double kGreenBarHeightShare = 0.832;
+
+// Joint limits in degrees, the first body's side of the joint to the second's.
+struct AngleRange {
+    double lower, upper;
+};
+constexpr AngleRange kNeck{-40, 40};
+constexpr AngleRange kLeftShoulder{-85, 130};
+constexpr AngleRange kRightShoulder{-130, 85};
+constexpr AngleRange kLeftElbow{-130, 10};
+constexpr AngleRange kRightElbow{-10, 130};
+constexpr AngleRange kSpine{-15, 15};
+constexpr AngleRange kLeftHip{-25, 45};
+constexpr AngleRange kRightHip{-45, 25};
+constexpr AngleRange kLeftKnee{-25, 115};
+constexpr AngleRange kRightKnee{-115, 25};
+// The upper torso's place in `parts` (the drawing order: legs, arms, torso, head).
+constexpr size_t kUpperTorsoPart = 10;
 
 b2FixtureDef bodyPartFixture(const b2Shape* shape) {
     b2FixtureDef fixture;
     fixture.shape = shape;
-    fixture.density = 10.0f;
-    fixture.friction = 0.4f;
-    fixture.restitution = 0.3f;
+    fixture.density = kPartDensity;
+    fixture.friction = kPartFriction;
+    fixture.restitution = kPartRestitution;
     fixture.filter = HvCollision::filter(HvCollision::HANGED_MAN,
                                          HvCollision::PROJECTILE | HvCollision::HANGED_MAN | HvCollision::SOLID);
     return fixture;
@@ -52,26 +94,24 @@ b2Body* boxPart(b2World* world, HvHangedMan* man, const b2Vec2& centre, float ha
     return b;
 }
 
-float radians(double degrees) { return static_cast<float>(degrees * kPi / 180.0); }
-
-void limitedJoint(b2World* world, b2Body* a, b2Body* b, const b2Vec2& anchor, double lower, double upper) {
+void limitedJoint(b2World* world, b2Body* a, b2Body* b, const b2Vec2& anchor, AngleRange limits) {
     b2RevoluteJointDef joint;
     joint.Initialize(a, b, anchor);
     joint.enableLimit = true;
-    joint.lowerAngle = radians(lower);
-    joint.upperAngle = radians(upper);
+    joint.lowerAngle = static_cast<float>(degreesToRadians(limits.lower));
+    joint.upperAngle = static_cast<float>(degreesToRadians(limits.upper));
     world->CreateJoint(&joint);
 }
 
-// A body of one design pixel square (density 10, friction 0.4): rope anchors and rope ends.
+// A body of one design pixel square: rope anchors and rope ends.
 b2Body* pixelBody(b2World* world, b2BodyType type, const b2Vec2& at, float restitution, const b2Filter& filter) {
     b2Body* b = HvGameElement::makeBody(world, type, at);
     b2PolygonShape box;
     box.SetAsBox(ptm(1.0f), ptm(1.0f));
     b2FixtureDef fixture;
     fixture.shape = &box;
-    fixture.density = 10.0f;
-    fixture.friction = 0.4f;
+    fixture.density = kPartDensity;
+    fixture.friction = kPartFriction;
     fixture.restitution = restitution;
     fixture.filter = filter;
     b->CreateFixture(&fixture);
@@ -80,7 +120,7 @@ b2Body* pixelBody(b2World* world, b2BodyType type, const b2Vec2& at, float resti
 
 // A cut rope's end, bumping into men and blocks only.
 b2Body* ropeEnd(b2World* world) {
-    return pixelBody(world, b2_dynamicBody, b2Vec2(0, 0), 0.1f,
+    return pixelBody(world, b2_dynamicBody, b2Vec2(0, 0), kRopeEndRestitution,
                      HvCollision::filter(HvCollision::SOLID, HvCollision::HANGED_MAN | HvCollision::SOLID));
 }
 
@@ -89,9 +129,8 @@ eng::Sprite* partSprite(const char* pattern, int skin, float size, float widthRa
     std::snprintf(file, sizeof file, pattern, skin);
     eng::Sprite* sprite = eng::Sprite::create(file);
     const eng::Size content = sprite->getContentSize();
-    // The pictures are drawn 30 % larger than the bodies.
-    sprite->setScaleX(size * widthRatio / content.width * 1.3f);
-    sprite->setScaleY(size * lengthRatio / content.height * 1.3f);
+    sprite->setScaleX(size * widthRatio / content.width * kPictureOversize);
+    sprite->setScaleY(size * lengthRatio / content.height * kPictureOversize);
     return sprite;
 }
 
@@ -138,8 +177,9 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     b2Body* middleTorso = boxPart(world, this, b2Vec2(Px, Py - R - 2 * TH), TW, TH);
     b2Body* lowerTorso = boxPart(world, this, b2Vec2(Px, Py - R - 4 * TH), TW, TH);
     // Every man starts with a random sideways swing.
-    const long swing = lrand48() % 30;
-    lowerTorso->ApplyLinearImpulse(b2Vec2(static_cast<float>(swing - 15), 0), lowerTorso->GetWorldCenter(), true);
+    const long swing = lrand48() % kSwingRange;
+    lowerTorso->ApplyLinearImpulse(b2Vec2(static_cast<float>(swing - kSwingRange / 2), 0), lowerTorso->GetWorldCenter(),
+                                   true);
     b2Body* leftUpperArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - AH), AW, AH);
     b2Body* rightUpperArm = boxPart(world, this, b2Vec2(Px + TW + AW, Py - R - AH), AW, AH);
     b2Body* leftLowerArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - 3 * AH), AW, AH);
@@ -149,34 +189,35 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     b2Body* leftLowerLeg = boxPart(world, this, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 3 * LH), LW, LH);
     b2Body* rightLowerLeg = boxPart(world, this, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 3 * LH), LW, LH);
 
-    limitedJoint(world, upperTorso, headBody, b2Vec2(Px, Py - R - TH), -40, 40);
-    limitedJoint(world, upperTorso, leftUpperArm, b2Vec2(Px - TW - AW, Py - R), -85, 130);
-    limitedJoint(world, upperTorso, rightUpperArm, b2Vec2(Px + TW + AW, Py - R), -130, 85);
-    limitedJoint(world, leftUpperArm, leftLowerArm, b2Vec2(Px - TW - AW, Py - R - 2 * AH), -130, 10);
-    limitedJoint(world, rightUpperArm, rightLowerArm, b2Vec2(Px + TW + AW, Py - R - 2 * AH), -10, 130);
-    limitedJoint(world, upperTorso, middleTorso, b2Vec2(Px, Py - R - 2 * TH), -15, 15);
-    limitedJoint(world, middleTorso, lowerTorso, b2Vec2(Px, Py - R - 4 * TH), -15, 15);
-    limitedJoint(world, lowerTorso, leftUpperLeg, b2Vec2(Px - TW + LW, Py - R - 5 * TH), -25, 45);
-    limitedJoint(world, lowerTorso, rightUpperLeg, b2Vec2(Px + TW - LW, Py - R - 5 * TH), -45, 25);
-    limitedJoint(world, leftUpperLeg, leftLowerLeg, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 2 * LH), -25, 115);
-    limitedJoint(world, rightUpperLeg, rightLowerLeg, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 2 * LH), -115, 25);
+    limitedJoint(world, upperTorso, headBody, b2Vec2(Px, Py - R - TH), kNeck);
+    limitedJoint(world, upperTorso, leftUpperArm, b2Vec2(Px - TW - AW, Py - R), kLeftShoulder);
+    limitedJoint(world, upperTorso, rightUpperArm, b2Vec2(Px + TW + AW, Py - R), kRightShoulder);
+    limitedJoint(world, leftUpperArm, leftLowerArm, b2Vec2(Px - TW - AW, Py - R - 2 * AH), kLeftElbow);
+    limitedJoint(world, rightUpperArm, rightLowerArm, b2Vec2(Px + TW + AW, Py - R - 2 * AH), kRightElbow);
+    limitedJoint(world, upperTorso, middleTorso, b2Vec2(Px, Py - R - 2 * TH), kSpine);
+    limitedJoint(world, middleTorso, lowerTorso, b2Vec2(Px, Py - R - 4 * TH), kSpine);
+    limitedJoint(world, lowerTorso, leftUpperLeg, b2Vec2(Px - TW + LW, Py - R - 5 * TH), kLeftHip);
+    limitedJoint(world, lowerTorso, rightUpperLeg, b2Vec2(Px + TW - LW, Py - R - 5 * TH), kRightHip);
+    limitedJoint(world, leftUpperLeg, leftLowerLeg, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 2 * LH), kLeftKnee);
+    limitedJoint(world, rightUpperLeg, rightLowerLeg, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 2 * LH), kRightKnee);
 
     // His own anchor at the hanging point; it collides with nothing.
-    b2Body* anchor = pixelBody(world, b2_staticBody, b2Vec2(Px, Py + ptm(frameH * ROPE_HEIGHT_RATIO)), 0.3f,
-                               HvCollision::filter(HvCollision::ROPE, HvCollision::HANGED_MAN | HvCollision::SOLID));
-    const float ropeLength = 1.1f * (headBody->GetPosition() - anchor->GetPosition()).Length();
+    b2Body* anchor =
+        pixelBody(world, b2_staticBody, b2Vec2(Px, Py + ptm(frameH * ROPE_HEIGHT_RATIO)), kAnchorRestitution,
+                  HvCollision::filter(HvCollision::ROPE, HvCollision::HANGED_MAN | HvCollision::SOLID));
+    const float ropeLength = kRopeSlack * (headBody->GetPosition() - anchor->GetPosition()).Length();
     b2DistanceJoint* joint =
         createRopeJoint(world, HvRopeJointDef{anchor, headBody, b2Vec2(0, 0), b2Vec2(0, 0), ropeLength, false});
 
     // Added before any body sprite, so the rope draws under the man.
-    eng::SpriteBatchNode* ropeSheet = eng::SpriteBatchNode::create("vrope/rope.png", 29);
+    eng::SpriteBatchNode* ropeSheet = eng::SpriteBatchNode::create("vrope/rope.png", kRopeSpriteCapacity);
     auto* rope = new VRope(joint, ropeSheet, kRopeSegments);
     rope->addSensors(world);
     rope->setUserData(this);
     ropes.push_back(rope);
     parent->addChild(ropeSheet);
 
-    const int skin = static_cast<int>(lrand48() % 2) + 1;
+    const int skin = static_cast<int>(lrand48() % kSkins) + 1;
     struct SpriteOf {
         b2Body* body;
         const char* picture;
@@ -205,19 +246,18 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     }
     head = parts.back().second;
 
-    // Three head widths long, half a head width high.
     const float headWidth = scaledWidth(head);
     redBar = eng::Sprite::create("elements/hangedmen/hb_red3.png");
     redBar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
-    redBar->setScaleX(headWidth * 3 / redBar->getContentSize().width);
-    redBar->setScaleY(headWidth * 0.5f / redBar->getContentSize().height);
+    redBar->setScaleX(headWidth * kBarLengthInHeads / redBar->getContentSize().width);
+    redBar->setScaleY(headWidth * kBarHeightInHeads / redBar->getContentSize().height);
     parent->addChild(redBar);
 
     greenBar = eng::Sprite::create("elements/hangedmen/hb_green3.png");
     greenBar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
-    greenBar->setScaleX(static_cast<float>(static_cast<double>(scaledWidth(redBar)) * 0.972 /
+    greenBar->setScaleX(static_cast<float>(static_cast<double>(scaledWidth(redBar)) * kGreenBarWidthShare /
                                            static_cast<double>(greenBar->getContentSize().width)));
-    greenBar->setScaleY(static_cast<float>(static_cast<double>(scaledHeight(redBar)) * 0.832 /
+    greenBar->setScaleY(static_cast<float>(static_cast<double>(scaledHeight(redBar)) * kGreenBarHeightShare /
                                            static_cast<double>(greenBar->getContentSize().height)));
     fullGreenScaleX = greenBar->getScaleX();
     parent->addChild(greenBar);
@@ -238,9 +278,10 @@ void HvHangedMan::update(float dt) {
     }
     for (const Part& part : parts) {
         const b2Vec2 p = part.first->GetPosition();
-        part.second->setPosition(p.x * 30.0f, p.y * 30.0f);
+        part.second->setPosition(mtp(p));
         part.second->setRotation(rotationOfBodyAngle(part.first->GetAngle()));
     }
+    if (isDead()) showDeath(dt);
     if (!finished) {
         // Back from the slowed physics step to real time: the loss is per real second.
         damageClock += dt / KrGame::TIME_SCALE;
@@ -249,6 +290,19 @@ void HvHangedMan::update(float dt) {
             onHit(DAMAGE_PER_SECOND);
         }
     }
+}
+
+void HvHangedMan::showDeath(float dt) {
+    droop = std::min(DEAD_HEAD_DROOP_DEGREES,
+                     droop + DEAD_HEAD_DROOP_DEGREES * (dt / KrGame::TIME_SCALE) / DEAD_HEAD_DROOP_SECONDS);
+    // Only the picture droops: the bodies go on as before, so nothing else in the level
+    // moves differently because a man died.
+    const float share = droop / DEAD_HEAD_DROOP_DEGREES;
+    const float chestAngle = parts.size() > kUpperTorsoPart ? parts[kUpperTorsoPart].first->GetAngle() : 0.0f;
+    const float sink = scaledHeight(head) * 0.3f * share;
+    head->setPosition(head->getPositionX() + std::sin(chestAngle) * sink,
+                      head->getPositionY() - std::cos(chestAngle) * sink);
+    head->setRotation(head->getRotation() + droop);
 }
 
 void HvHangedMan::onArrowHit(HvArrow*) { onHit(ARROW_DAMAGE); }
@@ -261,6 +315,7 @@ void HvHangedMan::onHit(float damage) {
         finished = true;
         dispatchEvent(EVENT_DIED);
         removeHealthBar();
+        for (const Part& part : parts) part.second->setColor(DEAD_COLOR);
         KrSoundManager::instance()->playSound(
             static_cast<KrSoundManager::SoundType>(KrSoundManager::SOUND_DIED_0 + lrand48() % 3), false);
     }

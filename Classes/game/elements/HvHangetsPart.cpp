@@ -3,16 +3,13 @@
 #include <cmath>
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "game/elements/HvHangetsBottom.h"
 #include "game/elements/HvHangetsTop.h"
 #include "scene/Sprite.h"
 
-namespace {
-constexpr double kPi = 3.141592653589793;
-}
-
 bool HvHangetsPart::init(b2World* world, eng::Node* parent, const Record& e) {
-    const float angle = static_cast<float>(-static_cast<double>(e.angle) * kPi / 180.0);
+    const float angle = static_cast<float>(degreesToRadians(-static_cast<double>(e.angle)));
     b2Body* b = makeBody(world, b2_staticBody, centreInMetres(e), angle);
     addSolidBox(b, halfExtentsInMetres(e), 30.0f, 0.3f, 0.1f);
     addView(parent, e);

@@ -1,6 +1,7 @@
 #include "game/elements/HvWoodenCrate.h"
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "scene/Sprite.h"
 
 HvWoodenCrate* HvWoodenCrate::create(b2World* world, eng::Node* parent, const Record& element) {
@@ -20,6 +21,6 @@ bool HvWoodenCrate::init(b2World* world, eng::Node* parent, const Record& e) {
 
 void HvWoodenCrate::update(float) {
     const b2Vec2 p = crateBody->GetPosition();
-    crateSprite->setPosition(p.x * 30.0f, p.y * 30.0f);
+    crateSprite->setPosition(mtp(p));
     crateSprite->setRotation(rotationOfBodyAngle(crateBody->GetAngle()));
 }

@@ -36,7 +36,8 @@ std::string format(const char* pattern, int value) {
 std::string trajectoryLabel(int count) { return format(hangets::texts::kUseTrajectory, std::max(count, 0)); }
 
 eng::Size scaledSize(const eng::Node* node) {
-    return eng::Size(node->getContentSize().width * node->getScaleX(), node->getContentSize().height * node->getScaleY());
+    return eng::Size(node->getContentSize().width * node->getScaleX(),
+                     node->getContentSize().height * node->getScaleY());
 }
 }  // namespace
 
@@ -117,8 +118,17 @@ void HvGameGui::onKeyPressed(eng::KeyCode, eng::Event*) {}
 
 void HvGameGui::onKeyReleased(eng::KeyCode code, eng::Event*) {
     if (code != eng::KeyCode::Back) return;
+    // Over a window the back key steps back out of it, where the window allows that;
+    // over the outcome windows it does nothing (they are left through their buttons).
+    HvWindowManager* windows = HvWindowManager::instance();
+    if (HvWindow* top = windows->currentWindow()) {
+        if (!top->closesOnBack()) return;
+        KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+        top->close();
+        return;
+    }
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
-    HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
+    windows->showWindow(HvGamePauseWindow::create());
 }
 
 void HvGameGui::handleEvent(const std::string& name) {
@@ -144,12 +154,11 @@ void HvGameGui::btnOnPress(eng::MenuItem* item) {
 
 void HvGameGui::useTrajectory() {
     KrAppSettings* settings = KrAppSettings::instance();
-    const int count = settings->trajectoryCount();
     const int shotsLeft = KrGame::instance() ? KrGame::instance()->getArrowsLeftNum() : 0;
     if (settings->isTrajectoryEnabled() || shotsLeft <= 0) return;
     settings->setTrajectoryEnabled(true);
     settings->addTrajectoryCount(-1);
-    setTrajectoryText(trajectoryLabel(count - 1));
+    setTrajectoryText(trajectoryLabel(settings->trajectoryCount()));
 }
 
 void HvGameGui::refreshTraj() { setTrajectoryText(trajectoryLabel(KrAppSettings::instance()->trajectoryCount())); }

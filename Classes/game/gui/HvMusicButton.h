@@ -1,14 +1,12 @@
 #pragma once
 
-#include "game/gui/HvStateButton.h"
+#include "game/gui/HvSwitchButton.h"
 
 // The music switch as a toggle.
-class HvMusicButton : public HvStateButton {
+class HvMusicButton : public HvSwitchButton {
 public:
     static HvMusicButton* create();
-    bool init(eng::ImageView* inactiveImage, eng::ImageView* activeImage) override;
-    void onStateChange() override;
 
 protected:
-    HvMusicButton() = default;
+    HvMusicButton();
 };

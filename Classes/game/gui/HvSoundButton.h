@@ -1,14 +1,12 @@
 #pragma once
 
-#include "game/gui/HvStateButton.h"
+#include "game/gui/HvSwitchButton.h"
 
 // The sound-effects switch as a toggle.
-class HvSoundButton : public HvStateButton {
+class HvSoundButton : public HvSwitchButton {
 public:
     static HvSoundButton* create();
-    bool init(eng::ImageView* inactiveImage, eng::ImageView* activeImage) override;
-    void onStateChange() override;
 
 protected:
-    HvSoundButton() = default;
+    HvSoundButton();
 };
