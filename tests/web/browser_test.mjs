@@ -446,6 +446,24 @@ async function main() {
     if (!url.startsWith(base)) throw new StepError(`the back gesture left the page for ${url}`);
   });
 
+  await check('a resized window keeps the game fitted and its buttons touchable', async () => {
+    // The main menu at 1280x720, shown in a 1000x600 window: scaled by 0.78125, centred.
+    await evaluate('history.back()');
+    await waitFor('the main menu', (s) => s.screen === 'menu', 5000);
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 600, deviceScaleFactor: 1, mobile: false });
+    await sleep(500);
+    const size = await evaluate('[canvas.width, canvas.height]');
+    if (size[0] !== 1000 || size[1] !== 600) throw new StepError(`the canvas is ${size[0]}x${size[1]} in a 1000x600 window`);
+    const k = Math.min(1000 / W, 600 / H), top = (600 - H * k) / 2;
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: (W / 2) * k, y: top + (H - 144) * k, id: 0 }] });
+    await sleep(60);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await waitFor('the level selection after tapping the scaled play button', (s) => s.screen === 'levels', 5000);
+    await screenshot('resized-1000x600.png');
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+    return 'canvas 1000x600, play hit at its scaled place';
+  });
+
   await check('a phone held upright is asked to turn sideways', async () => {
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 640, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
     await navigate(base + '?seed=1');
