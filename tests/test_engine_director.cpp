@@ -346,7 +346,7 @@ TEST_F(DirectorTest, PauseStopsUpdatesAndActionsButKeepsDrawingAndInput) {
     ASSERT_EQ(p->updates, 11);
 
     d.pause();
-    const long framesBefore = device().frames();
+    const int64_t framesBefore = device().frames();
     stepFrames(5);
     EXPECT_EQ(s->getPositionX(), 10);
     EXPECT_EQ(p->updates, 11);

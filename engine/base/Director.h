@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -71,7 +72,7 @@ public:
     void setDrawing(bool draw) { _drawing = draw; }
     bool isDrawing() const { return _drawing; }
     void drawScene();
-    unsigned long frameCount() const { return _frames; }
+    uint64_t frameCount() const { return _frames; }
     float lastDeltaTime() const { return _lastDt; }
 
     // Input from the platform: touches become Touch objects dispatched to listeners.
@@ -110,7 +111,7 @@ private:
     bool _quitRequested = false;
     bool _drawing = true;
     bool _sceneLeft = false;  // a scene went this frame: its pictures go at the frame's end
-    unsigned long _frames = 0;
+    uint64_t _frames = 0;
     float _lastDt = 0;
     std::map<int, std::unique_ptr<Touch>> _touches;
 };
