@@ -182,18 +182,18 @@ const char* const kLevel16 =
     "<wall x=\"0.755\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.865\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
     "</level>";
 
-// Level 17: the man faces away from the bow: a relay of auto launchers zigzags across the sky,
-// under the island and up behind him to the launcher that fires at his rope.
+// Level 17: the man faces away from the bow: the relay zigzagging across the sky leads nowhere;
+// only a flat shot under the island starts the one that climbs behind him to the launcher at his rope.
 const char* const kLevel17 =
     "<level arrows=\"5\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.8\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.73\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.68\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.815\" y=\"0.3\" w=\"0.21\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.73\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.58\" w=\"0.26\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.58\" />"
     "<autoArrow x=\"0.22\" y=\"0.3\" angle=\"-74.1\" /><autoArrow x=\"0.28\" y=\"0.57\" angle=\"-1.4\" />"
     "<autoArrow x=\"0.42\" y=\"0.57\" angle=\"75.4\" /><autoArrow x=\"0.46\" y=\"0.36\" angle=\"-7.5\" />"
-    "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"74.8\" />"
-    "<autoArrow x=\"0.7\" y=\"0.22\" angle=\"-7.8\" /><autoArrow x=\"0.93\" y=\"0.25\" angle=\"-90\" />"
-    "<autoArrow x=\"0.93\" y=\"0.643\" angle=\"-179\" /></level>";
+    "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"-150\" />"
+    "<autoArrow x=\"0.86\" y=\"0.16\" angle=\"0\" /><autoArrow x=\"0.965\" y=\"0.16\" angle=\"-90\" />"
+    "<autoArrow x=\"0.965\" y=\"0.545\" angle=\"-179\" /></level>";
 
 // Level 18: a V-shaped tray of crates hides the high man from flat shots: lob over it, through
 // the ammo packs above it; the low man is a flat shot under it.
