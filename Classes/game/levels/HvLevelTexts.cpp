@@ -210,15 +210,18 @@ const char* const kLevel18 =
     "<crate x=\"0.4\" y=\"0.415\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.415\" w=\"0.053\" h=\"0.054\" />"
     "<arrowPack x=\"0.42\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 19: a wall and the post close the low rope off from the bow: hit the launcher behind the man.
+// Level 19: the post closes the low rope off from the bow: hit the launcher behind the man; a brick
+// stack under the open end of the high man's beam leaves his rope only to a lob.
 const char* const kLevel19 =
     "<level arrows=\"15\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.5\" y=\"0.2\" /><isle x=\"0.28\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.21\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.28\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.28\" y=\"0.73\" />"
-    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.82\" y=\"0.53\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
-    "<wall x=\"0.7\" y=\"0.46\" w=\"0.075\" h=\"0.3\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" /></level>";
+    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.835\" y=\"0.53\" w=\"0.15\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
+    "<wall x=\"0.35\" y=\"0.555\" w=\"0.04\" h=\"0.09\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" />"
+    "</level>";
 
 // Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them.
 const char* const kLevel20 =
