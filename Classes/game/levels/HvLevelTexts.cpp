@@ -224,7 +224,7 @@ const char* const kLevel19 =
     "</level>";
 
 // Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them; the
-// top row's long last block shelters its launcher from all but a steep lob.
+// rows' long last blocks shelter their launchers from all but a steep lob.
 const char* const kLevel20 =
     "<level arrows=\"15\" savedMenNeeded=\"6\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
