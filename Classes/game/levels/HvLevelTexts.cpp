@@ -60,8 +60,8 @@ const char* const kLevel5 =
 // Level 6: one shot to start with: fly through the ammo packs to earn the shots for four men.
 const char* const kLevel6 =
     "<level arrows=\"1\" savedMenNeeded=\"4\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.55\" y=\"0.75\" w=\"0.6\" h=\"0.06\" /><hangman x=\"0.34\" y=\"0.72\" />"
-    "<hangman x=\"0.48\" y=\"0.72\" /><hangman x=\"0.62\" y=\"0.72\" /><hangman x=\"0.76\" y=\"0.72\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.52\" y=\"0.78\" w=\"0.62\" h=\"0.06\" /><hangman x=\"0.26\" y=\"0.75\" />"
+    "<hangman x=\"0.43\" y=\"0.75\" /><hangman x=\"0.6\" y=\"0.75\" /><hangman x=\"0.77\" y=\"0.75\" />"
     "<arrowPack x=\"0.28\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.42\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
     "<arrowPack x=\"0.56\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.7\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
     "<arrowPack x=\"0.84\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.25\" y=\"0.52\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
