@@ -72,6 +72,13 @@ struct Color4B {
 inline constexpr Color3B Color3B::WHITE{255, 255, 255};
 inline constexpr Color3B Color3B::BLACK{0, 0, 0};
 
+// How a picture's pixels lie in memory and on the GPU (8 bits a channel, rows without padding).
+enum class PixelFormat {
+    Rgba8,
+    Rgb8,  // no transparency: a quarter less memory than RGBA8
+};
+constexpr int bytesPerPixel(PixelFormat format) { return format == PixelFormat::Rgb8 ? 3 : 4; }
+
 // 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

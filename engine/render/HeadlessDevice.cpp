@@ -6,10 +6,10 @@
 
 namespace eng {
 
-unsigned HeadlessDevice::createTexture(int width, int height, const uint8_t* /*rgba*/) {
+unsigned HeadlessDevice::createTexture(int width, int height, const uint8_t* /*pixels*/, PixelFormat format) {
     ENG_ASSERT_MSG(width > 0 && height > 0, "texture size must be positive");
     unsigned handle = nextHandle_++;
-    textures_[handle] = TextureInfo{width, height, TextureParams{}};
+    textures_[handle] = TextureInfo{width, height, format, TextureParams{}};
     return handle;
 }
 
@@ -33,7 +33,8 @@ void HeadlessDevice::destroyTexture(unsigned texture) {
 
 size_t HeadlessDevice::liveTextureBytes() const {
     size_t bytes = 0;
-    for (const auto& entry : textures_) bytes += size_t(entry.second.width) * size_t(entry.second.height) * 4;
+    for (const auto& entry : textures_)
+        bytes += size_t(entry.second.width) * size_t(entry.second.height) * size_t(bytesPerPixel(entry.second.format));
     return bytes;
 }
 
@@ -47,6 +48,7 @@ int HeadlessDevice::textureBinds() const {
 TextureParams HeadlessDevice::paramsOf(unsigned texture) const { return info(texture).params; }
 int HeadlessDevice::textureWidth(unsigned texture) const { return info(texture).width; }
 int HeadlessDevice::textureHeight(unsigned texture) const { return info(texture).height; }
+PixelFormat HeadlessDevice::textureFormat(unsigned texture) const { return info(texture).format; }
 
 void HeadlessDevice::beginFrame(const FrameView& view, float clearR, float clearG, float clearB) {
     ENG_ASSERT_MSG(!inFrame_, "beginFrame twice without endFrame");

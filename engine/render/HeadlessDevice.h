@@ -23,7 +23,8 @@ public:
         size_t firstIndex;   // into lastFrameIndices()
     };
 
-    unsigned createTexture(int width, int height, const uint8_t* rgba) override;
+    using GraphicsDevice::createTexture;
+    unsigned createTexture(int width, int height, const uint8_t* pixels, PixelFormat format) override;
     bool needsPixels() const override { return false; }
     void setTextureParams(unsigned texture, const TextureParams& params) override;
     void destroyTexture(unsigned texture) override;
@@ -43,9 +44,10 @@ public:
     TextureParams paramsOf(unsigned texture) const;
     int textureWidth(unsigned texture) const;
     int textureHeight(unsigned texture) const;
+    PixelFormat textureFormat(unsigned texture) const;
     size_t liveTextures() const { return textures_.size(); }
     size_t texturesCreated() const { return nextHandle_ - 1; }
-    // What the live textures would take as RGBA8 on a GPU.
+    // What the live textures' pixels take in their formats (3 bytes a pixel for Rgb8, 4 for Rgba8).
     size_t liveTextureBytes() const;
 
     // Of the last finished frame.
@@ -72,6 +74,7 @@ public:
 private:
     struct TextureInfo {
         int width, height;
+        PixelFormat format;
         TextureParams params;
     };
     const TextureInfo& info(unsigned texture) const;

@@ -242,7 +242,7 @@ void GlDevice::checkError(const char* where) {
 #endif
 }
 
-unsigned GlDevice::createTexture(int width, int height, const uint8_t* rgba) {
+unsigned GlDevice::createTexture(int width, int height, const uint8_t* pixels, PixelFormat format) {
     ENG_ASSERT(ready_);
     ENG_ASSERT_MSG(width > 0 && height > 0, "texture size must be positive");
     if (width > maxTextureSize_ || height > maxTextureSize_)
@@ -253,10 +253,12 @@ unsigned GlDevice::createTexture(int width, int height, const uint8_t* rgba) {
     gl_->ActiveTexture(GL_TEXTURE0);
     gl_->BindTexture(GL_TEXTURE_2D, name);
     boundTexture_ = name;
+    // Rows come without padding: RGB rows of 3 bytes a pixel are rarely a multiple of 4.
     gl_->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows go up as given: the first row is t = 0, which is what makes v = 0 the top.
-    gl_->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    TextureInfo info{name, width, height, TextureParams{}};
+    const GLenum layout = format == PixelFormat::Rgb8 ? GL_RGB : GL_RGBA;
+    gl_->TexImage2D(GL_TEXTURE_2D, 0, GLint(layout), width, height, 0, layout, GL_UNSIGNED_BYTE, pixels);
+    TextureInfo info{name, width, height, format, TextureParams{}};
     applyParams(info);
     textures_[name] = info;
     checkError("createTexture");
@@ -411,7 +413,8 @@ void GlDevice::drawRange(unsigned texture, size_t firstIndex, size_t indexCount)
 
 size_t GlDevice::liveTextureBytes() const {
     size_t bytes = 0;
-    for (const auto& entry : textures_) bytes += size_t(entry.second.width) * size_t(entry.second.height) * 4;
+    for (const auto& entry : textures_)
+        bytes += size_t(entry.second.width) * size_t(entry.second.height) * size_t(bytesPerPixel(entry.second.format));
     return bytes;
 }
 

@@ -50,7 +50,8 @@ public:
     const std::string& rendererString() const { return renderer_; }
     int maxTextureSize() const { return maxTextureSize_; }
 
-    unsigned createTexture(int width, int height, const uint8_t* rgba) override;
+    using GraphicsDevice::createTexture;
+    unsigned createTexture(int width, int height, const uint8_t* pixels, PixelFormat format) override;
     void setTextureParams(unsigned texture, const TextureParams& params) override;
     void destroyTexture(unsigned texture) override;
 
@@ -67,7 +68,8 @@ public:
     int drawCalls() const { return lastDrawCalls_; }
     size_t triangles() const { return lastTriangles_; }
     size_t liveTextures() const { return textures_.size(); }
-    // What the live textures take as RGBA8.
+    // What the live textures' pixels take as uploaded: 3 bytes a pixel for RGB, 4 for RGBA.
+    // (A driver may keep RGB with a padding byte; GL ES 2 cannot tell.)
     size_t liveTextureBytes() const;
     // Of the last finished frame: glBindTexture calls and geometry uploads.
     int textureBinds() const { return lastBinds_; }
@@ -78,6 +80,7 @@ private:
     struct TextureInfo {
         unsigned name;
         int width, height;
+        PixelFormat format;
         TextureParams params;
     };
 
