@@ -105,19 +105,21 @@ const char* const kLevel9 =
     "<autoArrow x=\"0.37\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.72\" y=\"0.265\" angle=\"-1.3\" />"
     "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 10: two relays of three auto launchers reach the men on the far islands.
+// Level 10: two relays of three auto launchers reach the men on the far islands. Each man's post
+// faces the launcher and the last two of each relay sit in the lee of their beam: only a lob
+// dropped onto the first launcher of a relay, right of its island, sets it off.
 const char* const kLevel10 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.6\" y=\"0.36\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.67\" y=\"0.535\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.6\" y=\"0.64\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.6\" y=\"0.64\" />"
+    "<hangetsBottom x=\"0.53\" y=\"0.535\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.58\" y=\"0.64\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.59\" y=\"0.64\" />"
     "<isle x=\"0.86\" y=\"0.24\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.93\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.86\" y=\"0.52\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.86\" y=\"0.52\" /><autoArrow x=\"0.22\" y=\"0.34\" angle=\"-50\" />"
-    "<autoArrow x=\"0.381\" y=\"0.581\" angle=\"20\" /><autoArrow x=\"0.542\" y=\"0.496\" angle=\"-57.6\" />"
-    "<autoArrow x=\"0.3\" y=\"0.22\" angle=\"0\" /><autoArrow x=\"0.72\" y=\"0.18\" angle=\"-85.3\" />"
-    "<autoArrow x=\"0.74\" y=\"0.49\" angle=\"-1\" /></level>";
+    "<hangetsBottom x=\"0.79\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.84\" y=\"0.52\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
+    "<hangman x=\"0.85\" y=\"0.52\" /><autoArrow x=\"0.74\" y=\"0.45\" angle=\"-180\" />"
+    "<autoArrow x=\"0.555\" y=\"0.45\" angle=\"-90\" /><autoArrow x=\"0.555\" y=\"0.6\" angle=\"0\" />"
+    "<autoArrow x=\"0.965\" y=\"0.33\" angle=\"-180\" /><autoArrow x=\"0.815\" y=\"0.33\" angle=\"-90\" />"
+    "<autoArrow x=\"0.815\" y=\"0.485\" angle=\"0\" /></level>";
 
 // Level 11: one ball for two shielded men: send it through two launchers whose relays reach round the shields.
 const char* const kLevel11 =
