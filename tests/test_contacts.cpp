@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "KrEventDispatcher.h"
+#include "game/HvBodyOwner.h"
 #include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
@@ -146,6 +147,81 @@ INSTANTIATE_TEST_SUITE_P(
                       ContactCase{"ManOnBlock", Kind::Man, Kind::Solid, Effect::Nothing},
                       ContactCase{"BlockUnderMan", Kind::Solid, Kind::Man, Effect::Nothing}),
     [](const ::testing::TestParamInfo<ContactCase>& info) { return std::string(info.param.name); });
+
+// --- bodies whose user data is not what their category promises
+
+// A body of the given category whose user data is another kind's record (or none): the
+// rules read the owner through its tag, so such a contact changes nothing and follows no
+// pointer of the wrong type.
+TEST_F(ContactsScene, ABodyNotOwnedAsItsCategorySaysTakesNoPart) {
+    KrGame* game = start(0, kTargets);
+    HvHangedMan* man = game->getHangedMen().front();
+    VRope* rope = man->getRopes().front();
+    auto* pack = element<HvArrowPack>(game);
+    auto* launcher = element<HvAutoArrow>(game);
+    ASSERT_TRUE(pack && launcher);
+    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
+    ball->getBody()->SetGravityScale(0);
+    b2Body* manBody = man->getParts().back().first;
+    b2Body* ropeSensor = rope->getSensors().at(2);
+
+    auto impostor = [&](uint16_t category, b2Body* ownerOf) {
+        b2Body* body = HvGameElement::makeBody(game->getWorld(), b2_staticBody, b2Vec2(-20, 60));
+        b2CircleShape circle;
+        circle.m_radius = 0.1f;
+        b2FixtureDef fixture;
+        fixture.shape = &circle;
+        fixture.isSensor = true;
+        fixture.filter = HvCollision::filter(category, 0);
+        body->CreateFixture(&fixture);
+        body->GetUserData().pointer = ownerOf ? ownerOf->GetUserData().pointer : 0;
+        return body->GetFixtureList();
+    };
+    struct Case {
+        const char* name;
+        b2Fixture* a;
+        b2Fixture* b;
+    };
+    const Case cases[] = {
+        {"ownerless ball on a rope", impostor(HvCollision::PROJECTILE, nullptr), ropeSensor->GetFixtureList()},
+        {"ball on a rope sensor owned by a man", ball->getBody()->GetFixtureList(),
+         impostor(HvCollision::ROPE, manBody)},
+        {"ball on a man owned by a rope", ball->getBody()->GetFixtureList(),
+         impostor(HvCollision::HANGED_MAN, ropeSensor)},
+        {"ball on a pack owned by the launcher", ball->getBody()->GetFixtureList(),
+         impostor(HvCollision::AMMO_PACK, launcher->getBody())},
+        {"ball on a launcher owned by the pack", impostor(HvCollision::AUTO_LAUNCHER, pack->getBody()),
+         ball->getBody()->GetFixtureList()},
+        {"man's body as a ball on a man", impostor(HvCollision::PROJECTILE, manBody), manBody->GetFixtureList()},
+    };
+    const float health = man->health();
+    const int arrowsLeft = game->getArrowsLeftNum();
+    const size_t elements = game->getElements().size();
+    HvContactListener listener;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeContact contact(c.a, c.b);
+        listener.BeginContact(&contact);
+    }
+    stepFrames(1);
+
+    EXPECT_FALSE(ball->getIsHit());
+    EXPECT_EQ(ball->crossedRopeCount(), 0u);
+    EXPECT_FALSE(ball->alreadyHitHanged());
+    EXPECT_FALSE(rope->getSensors().empty());
+    EXPECT_TRUE(man->isAlive());
+    EXPECT_FLOAT_EQ(man->health(), health);
+    EXPECT_TRUE(game->getArrows().empty());
+    EXPECT_EQ(game->getArrowsLeftNum(), arrowsLeft);
+    EXPECT_EQ(game->getElements().size(), elements);
+    // The tag also answers a direct question.
+    EXPECT_EQ(HvBodyOwner::of<HvHangedMan>(manBody), man);
+    EXPECT_EQ(HvBodyOwner::of<VRope>(manBody), nullptr);
+    EXPECT_EQ(HvBodyOwner::of<HvArrow>(ropeSensor), nullptr);
+    EXPECT_EQ(HvBodyOwner::of<HvArrowPack>(launcher->getBody()), nullptr);
+    EXPECT_EQ(HvBodyOwner::of<HvAutoArrow>(launcher->getBody()), launcher);
+    delete ball;
+}
 
 // --- the frame loop's rope cuts: sensors recorded during a step, handled after it
 

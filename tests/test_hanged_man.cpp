@@ -155,7 +155,7 @@ TEST_F(HangedManTest, BodyPartsAreMenForTheCollisionRules) {
     for (const auto& [body, sprite] : man->getParts()) {
         distinct.insert(body);
         EXPECT_EQ(body->GetType(), b2_dynamicBody);
-        EXPECT_EQ(HvGameElement::userData<HvHangedMan>(body), man);
+        EXPECT_EQ(HvBodyOwner::of<HvHangedMan>(body), man);
         const b2Fixture* f = body->GetFixtureList();
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->GetNext(), nullptr);

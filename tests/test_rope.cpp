@@ -264,7 +264,7 @@ TEST_F(RopeTest, SensorsSitOnPointsOneToFiveAndFollowTheSticks) {
         b2Body* s = rope.getSensors()[i];
         EXPECT_EQ(s->GetType(), b2_dynamicBody);
         EXPECT_EQ(s->GetGravityScale(), 0.0f);
-        EXPECT_EQ(reinterpret_cast<VRope*>(s->GetUserData().pointer), &rope);
+        EXPECT_EQ(HvBodyOwner::of<VRope>(s), &rope);
         const b2Fixture* f = s->GetFixtureList();
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->GetNext(), nullptr);

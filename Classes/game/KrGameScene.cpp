@@ -131,8 +131,8 @@ void KrGame::update(float dt) {
     if (!bodiesToCut.empty()) {
         std::vector<VRope*> hitRopes;
         for (b2Body* sensor : bodiesToCut) {
-            auto* rope = HvGameElement::userData<VRope>(sensor);
-            ENG_ASSERT_MSG(rope != nullptr, "false");
+            auto* rope = HvBodyOwner::of<VRope>(sensor);
+            ENG_ASSERT_MSG(rope != nullptr, "a rope sensor without its rope");
             if (auto* man = static_cast<HvHangedMan*>(rope->getUserData())) {
                 man->cutRope(rope, sensor, world.get());
                 if (std::find(hitRopes.begin(), hitRopes.end(), rope) == hitRopes.end()) hitRopes.push_back(rope);

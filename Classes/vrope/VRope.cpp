@@ -165,7 +165,7 @@ void VRope::addSensors(b2World* world) {
         sensor->CreateFixture(&fixture);
         sensor->SetGravityScale(0.0f);
         sensors.push_back(sensor);
-        sensor->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+        sensorOwner.attach(sensor);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "game/HvBodyOwner.h"
 
 namespace eng {
 class Sprite;
@@ -88,4 +89,5 @@ private:
     int segments = 0;
     float segmentLength = 0;
     void* userData = nullptr;
+    HvBodyOwner sensorOwner{this};  // the user data of every sensor
 };

@@ -37,7 +37,7 @@ bool HvArrow::init(b2World* world, b2Vec2 position, float angle) {
                                          HvCollision::ROPE | HvCollision::HANGED_MAN | HvCollision::SOLID |
                                              HvCollision::AUTO_LAUNCHER | HvCollision::AMMO_PACK);
     body->CreateFixture(&fixture);
-    HvGameElement::setUserData(body, this);
+    owner.attach(body);
     body->SetBullet(true);
     return true;
 }
@@ -76,4 +76,4 @@ void HvArrow::enableSleep() {
     if (KrGame* game = KrGame::instance()) game->checkEnoughArrows();
 }
 
-void HvArrow::onRopeHit(HvHangedMan* owner) { crossedRopes.insert(owner); }
+void HvArrow::onRopeHit(const VRope* rope) { crossedRopes.insert(rope); }

@@ -4,10 +4,12 @@
 
 #include <set>
 
+#include "game/HvBodyOwner.h"
+
 namespace eng {
 class Sprite;
 }
-class HvHangedMan;
+class VRope;
 
 // One shot: a small, heavy, fast ball that keeps facing its flight until it crosses a
 // rope or touches a block. The game scene owns it and adds its picture to the game layer.
@@ -35,7 +37,7 @@ public:
     void onHitHanged() { hitHanged = true; }
     bool alreadyHitHanged() const { return hitHanged; }
     // Remembers a crossed rope; the pointer is only compared, never followed.
-    void onRopeHit(HvHangedMan* owner);
+    void onRopeHit(const VRope* rope);
     size_t crossedRopeCount() const { return crossedRopes.size(); }
     bool isSleeping() const { return sleeping; }
     void setIsLast() { isLast = true; }
@@ -50,5 +52,6 @@ private:
     bool hitHanged = false;
     bool sleeping = false;
     bool isLast = false;
-    std::set<HvHangedMan*> crossedRopes;
+    std::set<const VRope*> crossedRopes;
+    HvBodyOwner owner{this};
 };

@@ -12,7 +12,7 @@ HvArrowPack* HvArrowPack::create(b2World* world, eng::Node* parent, const Record
 
 bool HvArrowPack::init(b2World* world, eng::Node* parent, const Record& e) {
     amount = e.amount;
-    body = makeSensorBox(world, e, HvCollision::AMMO_PACK, this);
+    body = makeSensorBox(world, e, HvCollision::AMMO_PACK, owner);
     eng::Sprite* sprite = eng::Sprite::create("elements/arrow_pack_bg.png");
     sprite->setScale(KrAppSettings::originalWidth() * e.w / sprite->getContentSize().width);
     sprite->setPosition(centreInPixels(e));

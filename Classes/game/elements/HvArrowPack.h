@@ -14,4 +14,5 @@ public:
 
 private:
     int amount = 0;
+    HvBodyOwner owner{this};
 };

@@ -8,4 +8,7 @@ class HvAutoArrow : public HvGameElement {
 public:
     static HvAutoArrow* create(b2World* world, eng::Node* parent, const Record& element);
     bool init(b2World* world, eng::Node* parent, const Record& element);
+
+private:
+    HvBodyOwner owner{this};
 };

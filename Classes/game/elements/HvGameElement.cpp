@@ -46,10 +46,6 @@ void HvGameElement::scaleToSize(eng::Node* sprite, float width, float height) {
     sprite->setScaleY(height / size.height);
 }
 
-void HvGameElement::setUserData(b2Body* body, void* owner) {
-    body->GetUserData().pointer = reinterpret_cast<uintptr_t>(owner);
-}
-
 b2Body* HvGameElement::makeBody(b2World* world, b2BodyType type, const b2Vec2& position, float angle) {
     b2BodyDef def;
     def.type = type;
@@ -78,7 +74,8 @@ eng::Texture2D* HvGameElement::tilingTexture(const char* file) {
     return texture;
 }
 
-b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t category, void* owner) {
+b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t category,
+                                     const HvBodyOwner& owner) {
     b2Body* sensor = makeBody(world, b2_staticBody, centreInMetres(e));
     b2PolygonShape box;
     const b2Vec2 half = halfExtentsInMetres(e);
@@ -88,6 +85,6 @@ b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t c
     fixture.isSensor = true;
     fixture.filter = HvCollision::filter(category, HvCollision::PROJECTILE);
     sensor->CreateFixture(&fixture);
-    setUserData(sensor, owner);
+    owner.attach(sensor);
     return sensor;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "game/HvBodyOwner.h"
 #include "game/HvLevelHelper.h"
 
 namespace eng {
@@ -52,18 +53,13 @@ public:
     static float rotationOfBodyAngle(float radians);
     // Scales a sprite so its content fills the given size (design pixels).
     static void scaleToSize(eng::Node* sprite, float width, float height);
-    static void setUserData(b2Body* body, void* owner);
     static b2Body* makeBody(b2World* world, b2BodyType type, const b2Vec2& position, float angle = 0);
     // A box fixture of the solid blocks (category 16, touching projectiles, men and blocks).
     static void addSolidBox(b2Body* body, const b2Vec2& halfExtents, float density, float friction, float restitution);
     // A static sensor box of the record's size that only projectiles touch.
-    static b2Body* makeSensorBox(b2World* world, const Record& e, uint16_t category, void* owner);
+    static b2Body* makeSensorBox(b2World* world, const Record& e, uint16_t category, const HvBodyOwner& owner);
     // A cached picture set to repeat, so that a sprite rectangle larger than it tiles it.
     static eng::Texture2D* tilingTexture(const char* file);
-    template <typename T>
-    static T* userData(b2Body* body) {
-        return reinterpret_cast<T*>(body->GetUserData().pointer);
-    }
 
 protected:
     eng::Node* view = nullptr;

@@ -77,13 +77,13 @@ b2FixtureDef bodyPartFixture(const b2Shape* shape) {
     return fixture;
 }
 
-b2Body* boxPart(b2World* world, HvHangedMan* man, const b2Vec2& centre, float halfWidth, float halfHeight) {
+b2Body* boxPart(b2World* world, const HvBodyOwner& man, const b2Vec2& centre, float halfWidth, float halfHeight) {
     b2Body* b = HvGameElement::makeBody(world, b2_dynamicBody, centre);
     b2PolygonShape box;
     box.SetAsBox(halfWidth, halfHeight);
     const b2FixtureDef fixture = bodyPartFixture(&box);
     b->CreateFixture(&fixture);
-    HvGameElement::setUserData(b, man);
+    man.attach(b);
     return b;
 }
 
@@ -164,23 +164,23 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
         circle.m_radius = R;
         const b2FixtureDef fixture = bodyPartFixture(&circle);
         headBody->CreateFixture(&fixture);
-        setUserData(headBody, this);
+        owner.attach(headBody);
     }
-    b2Body* upperTorso = boxPart(world, this, b2Vec2(Px, Py - R - TH), TW, TH);
-    b2Body* middleTorso = boxPart(world, this, b2Vec2(Px, Py - R - 2 * TH), TW, TH);
-    b2Body* lowerTorso = boxPart(world, this, b2Vec2(Px, Py - R - 4 * TH), TW, TH);
+    b2Body* upperTorso = boxPart(world, owner, b2Vec2(Px, Py - R - TH), TW, TH);
+    b2Body* middleTorso = boxPart(world, owner, b2Vec2(Px, Py - R - 2 * TH), TW, TH);
+    b2Body* lowerTorso = boxPart(world, owner, b2Vec2(Px, Py - R - 4 * TH), TW, TH);
     // Every man starts with a random sideways swing.
     const long swing = lrand48() % kSwingRange;
     lowerTorso->ApplyLinearImpulse(b2Vec2(static_cast<float>(swing - kSwingRange / 2), 0), lowerTorso->GetWorldCenter(),
                                    true);
-    b2Body* leftUpperArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - AH), AW, AH);
-    b2Body* rightUpperArm = boxPart(world, this, b2Vec2(Px + TW + AW, Py - R - AH), AW, AH);
-    b2Body* leftLowerArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - 3 * AH), AW, AH);
-    b2Body* rightLowerArm = boxPart(world, this, b2Vec2(Px + TW + AW, Py - R - 3 * AH), AW, AH);
-    b2Body* leftUpperLeg = boxPart(world, this, b2Vec2(Px - TW + LW, Py - R - 5 * TH - LH), LW, LH);
-    b2Body* rightUpperLeg = boxPart(world, this, b2Vec2(Px + TW - LW, Py - R - 5 * TH - LH), LW, LH);
-    b2Body* leftLowerLeg = boxPart(world, this, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 3 * LH), LW, LH);
-    b2Body* rightLowerLeg = boxPart(world, this, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 3 * LH), LW, LH);
+    b2Body* leftUpperArm = boxPart(world, owner, b2Vec2(Px - TW - AW, Py - R - AH), AW, AH);
+    b2Body* rightUpperArm = boxPart(world, owner, b2Vec2(Px + TW + AW, Py - R - AH), AW, AH);
+    b2Body* leftLowerArm = boxPart(world, owner, b2Vec2(Px - TW - AW, Py - R - 3 * AH), AW, AH);
+    b2Body* rightLowerArm = boxPart(world, owner, b2Vec2(Px + TW + AW, Py - R - 3 * AH), AW, AH);
+    b2Body* leftUpperLeg = boxPart(world, owner, b2Vec2(Px - TW + LW, Py - R - 5 * TH - LH), LW, LH);
+    b2Body* rightUpperLeg = boxPart(world, owner, b2Vec2(Px + TW - LW, Py - R - 5 * TH - LH), LW, LH);
+    b2Body* leftLowerLeg = boxPart(world, owner, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 3 * LH), LW, LH);
+    b2Body* rightLowerLeg = boxPart(world, owner, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 3 * LH), LW, LH);
 
     limitedJoint(world, upperTorso, headBody, b2Vec2(Px, Py - R - TH), kNeck);
     limitedJoint(world, upperTorso, leftUpperArm, b2Vec2(Px - TW - AW, Py - R), kLeftShoulder);

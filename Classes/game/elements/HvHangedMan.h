@@ -67,4 +67,5 @@ private:
     eng::Sprite* redBar = nullptr;
     eng::Sprite* head = nullptr;
     bool finished = false;
+    HvBodyOwner owner{this};
 };
