@@ -86,7 +86,7 @@ TEST_P(ContactRuleTest, EachPairOfCategoriesHasItsOneRule) {
     auto* launcher = element<HvAutoArrow>(game);
     ASSERT_TRUE(pack && launcher);
     // A ball parked high above the level, where it touches nothing by itself.
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
+    std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
     ball->getBody()->SetGravityScale(0);
     b2Body* block = HvGameElement::makeBody(game->getWorld(), b2_staticBody, b2Vec2(-20, 60));
     HvGameElement::addSolidBox(block, b2Vec2(1, 1), 1.0f, 0.4f, 0.1f);
@@ -129,7 +129,6 @@ TEST_P(ContactRuleTest, EachPairOfCategoriesHasItsOneRule) {
     EXPECT_EQ(game->getArrowsLeftNum(), arrowsLeft + (c.effect == Effect::CollectsPack ? 3 : 0));
     const bool removes = c.effect == Effect::FiresLauncher || c.effect == Effect::CollectsPack;
     EXPECT_EQ(game->getElements().size(), elements - (removes ? 1 : 0));
-    delete ball;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,7 +159,7 @@ TEST_F(ContactsScene, ABodyNotOwnedAsItsCategorySaysTakesNoPart) {
     auto* pack = element<HvArrowPack>(game);
     auto* launcher = element<HvAutoArrow>(game);
     ASSERT_TRUE(pack && launcher);
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
+    std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
     ball->getBody()->SetGravityScale(0);
     b2Body* manBody = man->getParts().back().first;
     b2Body* ropeSensor = rope->getSensors().at(2);
@@ -220,7 +219,6 @@ TEST_F(ContactsScene, ABodyNotOwnedAsItsCategorySaysTakesNoPart) {
     EXPECT_EQ(HvBodyOwner::of<HvArrow>(ropeSensor), nullptr);
     EXPECT_EQ(HvBodyOwner::of<HvArrowPack>(launcher->getBody()), nullptr);
     EXPECT_EQ(HvBodyOwner::of<HvAutoArrow>(launcher->getBody()), launcher);
-    delete ball;
 }
 
 // --- the frame loop's rope cuts: sensors recorded during a step, handled after it
@@ -241,7 +239,7 @@ class RopeCutFrameTest : public ContactsScene, public ::testing::WithParamInterf
 TEST_P(RopeCutFrameTest, CutsOncePerRopeAndTakesTheSensorsOfEveryHitRope) {
     const CutCase& c = GetParam();
     KrGame* game = start(1);  // two men, both needed
-    const std::vector<HvHangedMan*> men = game->getHangedMen();
+    const KrPointerView<HvHangedMan> men = game->getHangedMen();
     ASSERT_EQ(men.size(), 2u);
     if (c.firstManDeadBefore) men[0]->onHit(2.0f);
     std::vector<VRope*> hitRopes;

@@ -76,7 +76,7 @@ class GallowsBeamTest : public GallowsTest, public ::testing::WithParamInterface
 TEST_P(GallowsBeamTest, BodyPictureAndMount) {
     const BeamCase c = GetParam();
     const Record r(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, c.scaleX, c.scaleY, c.angle, 0);
-    HvHangetsTop* top = HvHangetsTop::create(&world, parent, r);
+    auto top = HvHangetsTop::create(&world, parent, r);
     ASSERT_NE(top, nullptr);
 
     const float bodyAngle = static_cast<float>(-static_cast<double>(c.angle) * kPi / 180.0);
@@ -106,9 +106,8 @@ TEST_P(GallowsBeamTest, BodyPictureAndMount) {
 
     EXPECT_EQ(top->getView(), nullptr);
     EXPECT_EQ(top->getBody(), nullptr);
-    top->destroy();  // keeps no picture: stays alive
+    top->leaveStage();  // keeps no picture: the pictures it built stay
     EXPECT_EQ(parent->getChildrenCount(), c.mountSide == 0 ? 1u : 2u);
-    delete top;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BeamCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GallowsTest, MirroredBeamKeepsTheSameBody) {
-    HvHangetsTop* a = HvHangetsTop::create(
+    auto a = HvHangetsTop::create(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, 1, 1, 0, 0));
-    HvHangetsTop* b = HvHangetsTop::create(
+    auto b = HvHangetsTop::create(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, -1, 1, 0, 0));
     ASSERT_EQ(world.GetBodyCount(), 2);
     b2Body* second = world.GetBodyList();  // newest first
@@ -136,13 +135,11 @@ TEST_F(GallowsTest, MirroredBeamKeepsTheSameBody) {
     ASSERT_EQ(parent->getChildrenCount(), 4u);
     EXPECT_LT(child(1)->getPositionX(), 140.8f);
     EXPECT_GT(child(3)->getPositionX(), 140.8f);
-    delete a;
-    delete b;
 }
 
 TEST_F(GallowsTest, PostStandsInFrontOfAFullHeightMast) {
     const Record r(HvLevelDefinition::TYPE_HANGETS_BOTTOM, 0.16f, 0.545f, 0.016f, 0.23f, 1, 1, 0, 0);
-    HvHangetsBottom* post = HvHangetsBottom::create(&world, parent, r);
+    auto post = HvHangetsBottom::create(&world, parent, r);
     expectSolidBlock(onlyBody(), 102.4f, 261.6f, 10.24f, 110.4f, 0.0f);
 
     ASSERT_EQ(parent->getChildrenCount(), 2u);
@@ -163,12 +160,11 @@ TEST_F(GallowsTest, PostStandsInFrontOfAFullHeightMast) {
 
     EXPECT_EQ(post->getView(), nullptr);
     EXPECT_EQ(post->getBody(), nullptr);
-    post->destroy();
-    delete post;
+    post->leaveStage();
 }
 
 TEST_F(GallowsTest, BeamStopsAFallingBox) {
-    HvHangetsTop* top = HvHangetsTop::create(
+    auto top = HvHangetsTop::create(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, 1, 1, 0, 0));
     b2BodyDef def;
     def.type = b2_dynamicBody;
@@ -185,7 +181,6 @@ TEST_F(GallowsTest, BeamStopsAFallingBox) {
     for (int i = 0; i < 240; ++i) world.Step(1.0f / 120.0f, 10, 10);
     // resting on top of the beam (top at 312 + 4.32 px)
     EXPECT_NEAR(crate->GetPosition().y, (316.32f * kMetresPerPixel) + 0.2f, 0.02f);
-    delete top;
 }
 
 }  // namespace

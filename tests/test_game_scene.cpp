@@ -13,7 +13,7 @@
 // Reaches the scene's private lists the way the contact rules do.
 class KrGameTestAccess {
 public:
-    static std::vector<HvGameElement*>& elements(KrGame* g) { return g->elements; }
+    static std::vector<std::unique_ptr<HvGameElement>>& elements(KrGame* g) { return g->elements; }
     static std::vector<HvGameElement*>& toRemove(KrGame* g) { return g->elementsToRemove; }
 };
 
@@ -83,7 +83,7 @@ TEST_F(GameSceneTest, AFrameLongerThanAFifthOfASecondAdvancesNothing) {
     b2Body* crate = crates(game)[0]->getCrateBody();
     int deaths = 0;
     auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
-    KrGameTestAccess::elements(game).push_back(doomed);
+    KrGameTestAccess::elements(game).emplace_back(doomed);
     game->removeElementLater(doomed);
     const b2Vec2 before = crate->GetPosition();
 
@@ -102,7 +102,7 @@ TEST_F(GameSceneTest, AnElementQueuedTwiceIsDestroyedOnce) {
     KrGame* game = startLevel(0);
     int deaths = 0;
     auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
-    KrGameTestAccess::elements(game).push_back(doomed);
+    KrGameTestAccess::elements(game).emplace_back(doomed);
     eng::Node* picture = doomed->getView();
     const int bodies = game->getWorld()->GetBodyCount();
     game->removeElementLater(doomed);
@@ -198,7 +198,7 @@ TEST_F(GameSceneTest, WallsRepeatBricksUpwardAndSitWhereTheirBodiesAre) {
         EXPECT_NEAR(sprite->getPositionX(), 319.9997f, 1e-4f);
         EXPECT_EQ(wall->getView(), nullptr);
         EXPECT_EQ(wall->getBody(), nullptr);
-        wall->destroy();  // nothing on stage: stays alive (unique_ptr frees it)
+        wall->leaveStage();  // nothing on stage: nothing to take off
     }
 }
 

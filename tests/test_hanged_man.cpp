@@ -50,14 +50,14 @@ protected:
         srand48(7);
     }
     void TearDown() override {
-        delete man;
+        owned.reset();
         man = nullptr;
         parent->release();
         GameTest::TearDown();
     }
 
     HvHangedMan* hang(float x = 0.22f, float y = 0.65f) {
-        man = HvHangedMan::create(&world, parent, Record(HvLevelDefinition::TYPE_HANGMAN, x, y, 0, 0, 1, 1, 0, 0));
+        man = own(HvHangedMan::create(&world, parent, Record(HvLevelDefinition::TYPE_HANGMAN, x, y, 0, 0, 1, 1, 0, 0)));
         man->addListener(HvHangedMan::EVENT_SAVED, &events);
         man->addListener(HvHangedMan::EVENT_DIED, &events);
         return man;
@@ -102,9 +102,16 @@ protected:
         return true;
     }
 
+    // Keeps a new man as the one under test.
+    HvHangedMan* own(std::unique_ptr<HvHangedMan> m) {
+        owned = std::move(m);
+        return owned.get();
+    }
+
     b2World world{b2Vec2(0, -10)};
     eng::Node* parent = nullptr;
-    HvHangedMan* man = nullptr;
+    std::unique_ptr<HvHangedMan> owned;
+    HvHangedMan* man = nullptr;  // the owned one
     EventLog events;
 };
 
@@ -222,11 +229,11 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         const long swing = lrand48() % 30;
         const long skin = lrand48() % 2 + 1;
         srand48(seed);
-        delete man;
+        owned.reset();
         man = nullptr;
         b2World fresh(b2Vec2(0, -10));
-        man =
-            HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
+        man = own(
+            HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0)));
         b2Body* torso = part(LOWER_TORSO);
         EXPECT_NEAR(torso->GetLinearVelocity().x * torso->GetMass(), static_cast<float>(swing - 15), 1e-4f);
         EXPECT_TRUE(torso->IsAwake());
@@ -234,7 +241,7 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         EXPECT_EQ(headPicture, "elements/hangedmen/head" + std::to_string(skin) + ".png");
         for (const auto& p : man->getParts())
             EXPECT_NE(p.second->getTexture()->debugName().find(std::to_string(skin) + ".png"), std::string::npos);
-        delete man;
+        owned.reset();
         man = nullptr;
     }
 }
@@ -243,10 +250,9 @@ TEST_F(HangedManTest, SkinsAreOneOrTwoAndBothOccur) {
     std::set<std::string> heads;
     for (int i = 0; i < 40; ++i) {
         b2World fresh(b2Vec2(0, -10));
-        HvHangedMan* m =
+        auto m =
             HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
         heads.insert(m->getHead()->getTexture()->debugName());
-        delete m;
     }
     EXPECT_EQ(heads, (std::set<std::string>{"elements/hangedmen/head1.png", "elements/hangedmen/head2.png"}));
 }
@@ -353,10 +359,11 @@ TEST_F(HangedManTest, ProjectileHitsDoNotResetTheClock) {
     hang();
     man->update(kDt);
     const int untouched = framesToNextTick();
-    delete man;
+    owned.reset();
     man = nullptr;
     b2World fresh(b2Vec2(0, -10));
-    man = HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.22f, 0.65f, 0, 0, 1, 1, 0, 0));
+    man = own(
+        HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.22f, 0.65f, 0, 0, 1, 1, 0, 0)));
     man->update(kDt);
     for (int i = 0; i < 30; ++i) man->update(kDt);
     man->onArrowHit(nullptr);
@@ -401,7 +408,7 @@ TEST_F(HangedManTest, ProjectileHits) {
     const Case cases[] = {{1, true, 0.85f}, {6, true, 0.1f}, {7, false, -0.05f}, {9, false, -0.05f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hits);
-        delete man;
+        owned.reset();
         man = nullptr;
         events.names.clear();
         b2World fresh(b2Vec2(0, -10));

@@ -325,7 +325,7 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     b2Body* first = smallBody(world);
     b2Body* second = smallBody(world);
 
-    VRope* lower = rope.cutRopeInSensor(rope.getSensors()[c.stick], first, second);
+    std::unique_ptr<VRope> lower = rope.cutRopeInSensor(rope.getSensors()[c.stick], first, second);
     ASSERT_NE(lower, nullptr);
     EXPECT_FALSE(rope.areSensorsActive());
 
@@ -396,7 +396,6 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     EXPECT_TRUE(finite(rope));
     EXPECT_TRUE(finite(*lower));
     EXPECT_FLOAT_EQ(lower->getPoints().back()->prevY, weight->GetPosition().y * kPixelsPerMetre);
-    delete lower;
 }
 
 INSTANTIATE_TEST_SUITE_P(RopeCuts, RopeCutTest,
@@ -413,7 +412,7 @@ TEST_F(RopeTest, LowerPieceOfALastStickCutIsASinglePoint) {
     VRope rope(joint, batch, 5);
     b2Body* first = smallBody(world);
     b2Body* second = smallBody(world);
-    VRope* lower = rope.cutRopeInStick(rope.getSticks().back(), first, second);
+    std::unique_ptr<VRope> lower = rope.cutRopeInStick(rope.getSticks().back(), first, second);
     ASSERT_NE(lower, nullptr);
     ASSERT_EQ(lower->getNumPoints(), 1);
     EXPECT_LE(lower->getRopeJoint()->GetMaxLength(), b2_linearSlop);  // asked for 0
@@ -421,7 +420,6 @@ TEST_F(RopeTest, LowerPieceOfALastStickCutIsASinglePoint) {
     lower->updateSprites();
     lower->reset();  // one point, no gaps: must not divide by zero
     EXPECT_TRUE(finite(*lower));
-    delete lower;
 }
 
 TEST_F(RopeTest, AForeignSensorCutsNothing) {
@@ -431,7 +429,7 @@ TEST_F(RopeTest, AForeignSensorCutsNothing) {
     b2Body* first = smallBody(world);
     b2Body* second = smallBody(world);
     ::testing::internal::CaptureStderr();
-    VRope* lower = rope.cutRopeInSensor(stranger, first, second);
+    std::unique_ptr<VRope> lower = rope.cutRopeInSensor(stranger, first, second);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lower, nullptr);
     EXPECT_NE(err.find("No such sensor in rope"), std::string::npos);
@@ -445,16 +443,15 @@ TEST_F(RopeTest, AForeignSensorCutsNothing) {
 TEST_F(RopeTest, ALeftoverSensorBelowAnEarlierCutCutsNothing) {
     VRope rope(joint, batch, 5);
     rope.addSensors(&world);
-    VRope* lower = rope.cutRopeInSensor(rope.getSensors()[1], smallBody(world), smallBody(world));
+    std::unique_ptr<VRope> lower = rope.cutRopeInSensor(rope.getSensors()[1], smallBody(world), smallBody(world));
     ASSERT_NE(lower, nullptr);
     ::testing::internal::CaptureStderr();
-    VRope* again = rope.cutRopeInSensor(rope.getSensors()[3], smallBody(world), smallBody(world));
+    std::unique_ptr<VRope> again = rope.cutRopeInSensor(rope.getSensors()[3], smallBody(world), smallBody(world));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(again, nullptr);
     EXPECT_NE(err.find("No such sensor in rope"), std::string::npos);
     EXPECT_EQ(rope.getSticks().size(), 2u);
     EXPECT_EQ(world.GetJointCount(), 2);
-    delete lower;
 }
 
 TEST_F(RopeTest, RopeFollowsASwingingWeight) {

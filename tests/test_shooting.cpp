@@ -231,7 +231,7 @@ TEST_F(ShootingTest, AutoLauncherFiresAlongItsPictureAndVanishesOnce) {
 
 TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
     KrGame* game = start();
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), static_cast<float>(kPi) / 2);
+    std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), static_cast<float>(kPi) / 2);
     ball->getBody()->SetLinearVelocity(b2Vec2(3, 4));
     ball->update();
     EXPECT_NEAR(ball->getBody()->GetAngle(), 0.9273f, 1e-4f);
@@ -251,14 +251,13 @@ TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
     ball->onStickIn();
     EXPECT_NEAR(ball->getBody()->GetFixtureList()->GetDensity(), 0.16f, 1e-6f);
     EXPECT_TRUE(ball->isSleeping());
-    delete ball;
 }
 
 // A ball that rolls along a block touches it hundreds of times; it must stay a body the
 // world can step (dividing its density without end took the program down in Box2D).
 TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
     KrGame* game = start();
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), 0);
+    std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), 0);
     for (int contact = 0; contact < 200; ++contact) ball->onStickIn();
     b2Body* body = ball->getBody();
     EXPECT_FLOAT_EQ(body->GetFixtureList()->GetDensity(), HvArrow::MIN_DENSITY);
@@ -267,7 +266,6 @@ TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
     body->ApplyLinearImpulseToCenter(b2Vec2(0.01f, 0), true);
     for (int i = 0; i < 60; ++i) game->getWorld()->Step(1.0f / 60, 8, 3);
     EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
-    delete ball;
 }
 
 }  // namespace

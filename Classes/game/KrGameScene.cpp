@@ -98,10 +98,9 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
             bow->addListener(HvBow::EVENT_FIRE, this);
             break;
         case HvLevelDefinition::TYPE_HANGMAN: {
-            HvHangedMan* man = HvHangedMan::create(w, gameLayer, e);
-            hangedMen.push_back(man);
-            man->addListener(HvHangedMan::EVENT_SAVED, this);
-            man->addListener(HvHangedMan::EVENT_DIED, this);
+            hangedMen.push_back(HvHangedMan::create(w, gameLayer, e));
+            hangedMen.back()->addListener(HvHangedMan::EVENT_SAVED, this);
+            hangedMen.back()->addListener(HvHangedMan::EVENT_DIED, this);
             break;
         }
         case HvLevelDefinition::TYPE_HANGETS_TOP: elements.push_back(HvHangetsTop::create(w, gameLayer, e)); break;
@@ -126,7 +125,7 @@ void KrGame::update(float dt) {
 
     world->Step(step, 10, 10);
 
-    for (HvHangedMan* man : hangedMen) man->update(step);
+    for (const auto& man : hangedMen) man->update(step);
 
     if (!bodiesToCut.empty()) {
         std::vector<VRope*> hitRopes;
@@ -143,26 +142,27 @@ void KrGame::update(float dt) {
         for (VRope* rope : hitRopes) rope->removeSensors(world.get());
     }
 
-    for (HvArrow* arrow : arrows) arrow->update();
+    for (const auto& arrow : arrows) arrow->update();
 
     for (const ArrowToAdd& request : arrowsToAdd) {
         const float radians = static_cast<float>(degreesToRadians(request.angle) + kPi / 2);
-        HvArrow* arrow = HvArrow::create(world.get(), request.position, radians);
+        std::unique_ptr<HvArrow> arrow = HvArrow::create(world.get(), request.position, radians);
         if (arrowsLeftNum == 0) arrow->setIsLast();
         gameLayer->addChild(arrow->getView());
         arrow->getBody()->SetLinearVelocity(request.velocity);
-        arrows.push_back(arrow);
+        arrows.push_back(std::move(arrow));
     }
     arrowsToAdd.clear();
 
-    for (HvGameElement* crate : updatedElements) crate->update(step);
+    for (const auto& crate : updatedElements) crate->update(step);
 
     for (HvGameElement* doomed : elementsToRemove) {
-        auto it = std::find(elements.begin(), elements.end(), doomed);
+        auto it = std::find_if(elements.begin(), elements.end(), [doomed](const auto& e) { return e.get() == doomed; });
         if (it == elements.end()) continue;  // queued twice: already gone
+        const std::unique_ptr<HvGameElement> gone = std::move(*it);
         elements.erase(it);
-        if (b2Body* body = doomed->getBody()) world->DestroyBody(body);
-        doomed->destroy();
+        if (b2Body* body = gone->getBody()) world->DestroyBody(body);
+        gone->leaveStage();
     }
     elementsToRemove.clear();
 }
@@ -191,10 +191,11 @@ KrGame::~KrGame() {
     _pausedByWindow = true;  // nothing is updated or touched from here on
     unscheduleUpdate();
     elementsToRemove.clear();
-    for (HvHangedMan* m : hangedMen) delete m;
-    for (HvArrow* a : arrows) delete a;
-    for (HvGameElement* e : elements) delete e;
-    for (HvGameElement* e : updatedElements) delete e;
+    // Before the world their bodies live in.
+    hangedMen.clear();
+    arrows.clear();
+    elements.clear();
+    updatedElements.clear();
     contactListener.reset();
     world.reset();
     HvWindowManager::forgetContainer(this);

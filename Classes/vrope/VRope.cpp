@@ -175,7 +175,7 @@ void VRope::removeSensors(b2World* world) {
     sensors.clear();
 }
 
-VRope* VRope::cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second) {
+std::unique_ptr<VRope> VRope::cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second) {
     const auto it = std::find(sensors.begin(), sensors.end(), sensor);
     if (it == sensors.end()) {
         eng::log("No such sensor in rope");
@@ -192,7 +192,7 @@ VRope* VRope::cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second) {
     return cutRopeInStick(sticks[i], first, second);
 }
 
-VRope* VRope::cutRopeInStick(VStick* stick, b2Body* first, b2Body* second) {
+std::unique_ptr<VRope> VRope::cutRopeInStick(VStick* stick, b2Body* first, b2Body* second) {
     const auto it = std::find(sticks.begin(), sticks.end(), stick);
     if (it == sticks.end()) {
         eng::log("No such stick in rope");
@@ -236,5 +236,5 @@ VRope* VRope::cutRopeInStick(VStick* stick, b2Body* first, b2Body* second) {
     world->DestroyJoint(ropeJoint);
     ropeJoint = upper;
 
-    return new VRope(lower, spriteSheet, lowerPoints, lowerSticks, lowerSprites);
+    return std::make_unique<VRope>(lower, spriteSheet, lowerPoints, lowerSticks, lowerSprites);
 }

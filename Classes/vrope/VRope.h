@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <memory>
 #include <vector>
 
 #include "base/Types.h"
@@ -54,10 +55,10 @@ public:
 
     // Returns the lower piece, or null (after logging) for a sensor of another rope.
     // The sensors stay, frozen, until removeSensors.
-    VRope* cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second);
+    std::unique_ptr<VRope> cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second);
     // Cuts below `stick`: this rope keeps it and hangs from the anchor to `second`; the
     // returned rope runs from `first` to the far end.
-    VRope* cutRopeInStick(VStick* stick, b2Body* first, b2Body* second);
+    std::unique_ptr<VRope> cutRopeInStick(VStick* stick, b2Body* first, b2Body* second);
 
     void* getUserData() const { return userData; }
     void setUserData(void* data) { userData = data; }

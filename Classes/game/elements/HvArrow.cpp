@@ -12,8 +12,8 @@
 const float HvArrow::CANNON_BALL_VIEW_RADIUS = 5.0f;
 const float HvArrow::CANNON_BALL_VIEW_SCALE = 2.0f;
 
-HvArrow* HvArrow::create(b2World* world, b2Vec2 position, float angle) {
-    auto* arrow = new HvArrow();
+std::unique_ptr<HvArrow> HvArrow::create(b2World* world, b2Vec2 position, float angle) {
+    std::unique_ptr<HvArrow> arrow(new HvArrow());
     arrow->init(world, position, angle);
     return arrow;
 }

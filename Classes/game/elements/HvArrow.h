@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <memory>
 #include <set>
 
 #include "game/HvBodyOwner.h"
@@ -21,7 +22,7 @@ public:
     static const float CANNON_BALL_VIEW_SCALE;
 
     // position in metres, angle in radians
-    static HvArrow* create(b2World* world, b2Vec2 position, float angle);
+    static std::unique_ptr<HvArrow> create(b2World* world, b2Vec2 position, float angle);
     bool init(b2World* world, b2Vec2 position, float angle);
     ~HvArrow();
 

@@ -6,7 +6,9 @@
 // it makes it fire a full-power shot along its picture's +x axis and vanish.
 class HvAutoArrow : public HvGameElement {
 public:
-    static HvAutoArrow* create(b2World* world, eng::Node* parent, const Record& element);
+    static std::unique_ptr<HvAutoArrow> create(b2World* world, eng::Node* parent, const Record& element) {
+        return make<HvAutoArrow>(world, parent, element);
+    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
 
 private:

@@ -6,6 +6,8 @@
 // Keeps neither body nor sprite, so getView()/getBody() are null.
 class HvBrickWall : public HvGameElement {
 public:
-    static HvBrickWall* create(b2World* world, eng::Node* parent, const Record& element);
+    static std::unique_ptr<HvBrickWall> create(b2World* world, eng::Node* parent, const Record& element) {
+        return make<HvBrickWall>(world, parent, element);
+    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
 };

@@ -18,10 +18,8 @@ b2Filter filter(uint16_t category, uint16_t mask) {
 
 void HvGameElement::update(float) {}
 
-void HvGameElement::destroy() {
-    if (!view || !view->getParent()) return;
-    view->removeFromParent();
-    delete this;
+void HvGameElement::leaveStage() {
+    if (view && view->getParent()) view->removeFromParent();
 }
 
 eng::Vec2 HvGameElement::centreInPixels(const Record& e) {

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "base/Types.h"
 #include "game/HvBodyOwner.h"
@@ -38,12 +39,20 @@ public:
     HvGameElement& operator=(const HvGameElement&) = delete;
     virtual ~HvGameElement() = default;
 
+    // A T built from the record, its body in the world and its pictures under parent.
+    template <typename T>
+    static std::unique_ptr<T> make(b2World* world, eng::Node* parent, const Record& record) {
+        auto element = std::make_unique<T>();
+        element->init(world, parent, record);
+        return element;
+    }
+
     virtual void update(float dt);
     virtual eng::Node* getView() { return view; }
     virtual b2Body* getBody() { return body; }
-    // Takes the picture out of the scene and deletes this element; does nothing for an
-    // element without a picture on stage.
-    virtual void destroy();
+    // Takes the picture off the stage, at once or after a last animation, before the owner
+    // deletes the element; does nothing for an element without a picture on stage.
+    virtual void leaveStage();
 
     // --- conversions from level records (fractions of the 640 x 480 frame)
     static eng::Vec2 centreInPixels(const Record& e);

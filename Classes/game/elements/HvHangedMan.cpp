@@ -131,16 +131,8 @@ float scaledWidth(const eng::Node* node) { return node->getContentSize().width *
 float scaledHeight(const eng::Node* node) { return node->getContentSize().height * node->getScaleY(); }
 }  // namespace
 
-HvHangedMan* HvHangedMan::create(b2World* world, eng::Node* parent, const Record& element) {
-    auto* man = new HvHangedMan();
-    man->init(world, parent, element);
-    return man;
-}
-
-HvHangedMan::~HvHangedMan() {
-    for (VRope* rope : ropes) delete rope;
-    ropes.clear();
-}
+HvHangedMan::HvHangedMan() = default;
+HvHangedMan::~HvHangedMan() = default;
 
 bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     currentHealth = HEALTH_TOTAL;
@@ -204,10 +196,10 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
 
     // Added before any body sprite, so the rope draws under the man.
     eng::SpriteBatchNode* ropeSheet = eng::SpriteBatchNode::create("vrope/rope.png", kRopeSpriteCapacity);
-    auto* rope = new VRope(joint, ropeSheet, kRopeSegments);
+    auto rope = std::make_unique<VRope>(joint, ropeSheet, kRopeSegments);
     rope->addSensors(world);
     rope->setUserData(this);
-    ropes.push_back(rope);
+    ropes.push_back(std::move(rope));
     parent->addChild(ropeSheet);
 
     const int skin = static_cast<int>(lrand48() % kSkins) + 1;
@@ -265,7 +257,7 @@ void HvHangedMan::update(float dt) {
         greenBar->setPosition(at);
         greenBar->setScaleX(fullGreenScaleX * currentHealth);
     }
-    for (VRope* rope : ropes) {
+    for (const auto& rope : ropes) {
         rope->update(dt);
         rope->updateSprites();
     }
@@ -303,7 +295,7 @@ void HvHangedMan::cutRope(VRope* rope, b2Body* sensor, b2World* world) {
     if (finished) return;
     b2Body* first = ropeEnd(world);
     b2Body* second = ropeEnd(world);
-    if (VRope* lower = rope->cutRopeInSensor(sensor, first, second)) ropes.push_back(lower);
+    if (std::unique_ptr<VRope> lower = rope->cutRopeInSensor(sensor, first, second)) ropes.push_back(std::move(lower));
     if (isAlive()) {
         KrSoundManager::instance()->playSound(
             static_cast<KrSoundManager::SoundType>(KrSoundManager::SOUND_SAVED_0 + lrand48() % 6), false);

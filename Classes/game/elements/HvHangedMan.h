@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KrEventDispatcher.h"
+#include "KrPointerView.h"
 #include "game/elements/HvGameElement.h"
 
 class HvArrow;
@@ -35,9 +36,12 @@ public:
 
     using Part = std::pair<b2Body*, eng::Sprite*>;
 
-    static HvHangedMan* create(b2World* world, eng::Node* parent, const Record& element);
+    static std::unique_ptr<HvHangedMan> create(b2World* world, eng::Node* parent, const Record& element) {
+        return make<HvHangedMan>(world, parent, element);
+    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
-    ~HvHangedMan() override;
+    HvHangedMan();
+    ~HvHangedMan() override;  // where a rope is a complete type
 
     // dt is the physics step (frame time x the game's time scale).
     void update(float dt) override;
@@ -50,7 +54,7 @@ public:
     bool isAlive() const { return !finished; }
     float health() const { return currentHealth; }
 
-    const std::vector<VRope*>& getRopes() const { return ropes; }
+    KrPointerView<VRope> getRopes() const { return KrPointerView<VRope>(ropes); }
     const std::vector<Part>& getParts() const { return parts; }
     eng::Sprite* getHead() const { return head; }
     eng::Sprite* getRedBar() const { return redBar; }
@@ -58,7 +62,7 @@ public:
     float getDamageClock() const { return damageClock; }
 
 private:
-    std::vector<VRope*> ropes;  // owned
+    std::vector<std::unique_ptr<VRope>> ropes;
     std::vector<Part> parts;
     float currentHealth = 0;
     float damageClock = 0;
