@@ -3,11 +3,13 @@
 #include <cstdlib>
 
 #include "KrAppInitLayer.h"
+#include "KrAppSettings.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "game/KrGameScene.h"
 #include "platform/FileUtils.h"
+#include "platform/Platform.h"
 
 eng::AppInfo AppDelegate::appInfo() {
     eng::AppInfo info;
@@ -24,6 +26,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     eng::log("%s", eng::FileUtils::instance().writablePath().c_str());
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
+    eng::Platform* platform = director.platform();
+    if (platform && KrAppSettings::isFullscreenStored() && !platform->isFullscreen()) {
+        platform->setFullscreen(true);
+        director.resetView();  // the screens are laid out for the full screen
+    }
 
     // The start-up layer seeds the random numbers and loads settings and progress as it
     // is made; it hands over to the main menu when it enters the stage.
@@ -41,6 +48,12 @@ void AppDelegate::applicationDidEnterBackground() {
     eng::AudioEngine::instance().pauseAllEffects();
     eng::AudioEngine::instance().pauseBackgroundMusic();
 }
+
+void AppDelegate::applicationDidLoseFocus() {
+    if (KrGame* game = KrGame::instance()) game->onFocusLost();
+}
+
+void AppDelegate::applicationDidChangeFullscreen(bool on) { KrAppSettings::storeFullscreen(on); }
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director& director = eng::Director::instance();

@@ -21,6 +21,9 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // In a level, the pause window opens: nothing happens while the player is elsewhere.
+    void applicationDidLoseFocus() override;
+    void applicationDidChangeFullscreen(bool on) override;
 
 private:
     StartOptions _options;

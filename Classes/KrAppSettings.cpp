@@ -9,6 +9,7 @@ const char* const kSoundKey = "soundEnabled";
 const char* const kMusicKey = "musicEnabled";
 const char* const kTrajectoryCountKey = "trajectoryCount";
 const char* const kTrajectoryEnabledKey = "trajectoryEnabled";
+const char* const kFullscreenKey = "fullscreenEnabled";
 }  // namespace
 
 KrAppSettings* KrAppSettings::_instance = nullptr;
@@ -72,6 +73,13 @@ void KrAppSettings::addTrajectoryCount(int delta) { setTrajectoryCount(_trajecto
 void KrAppSettings::setTrajectoryEnabled(bool on) {
     _trajectoryEnabled = on;
     eng::UserDefault::instance().setBool(kTrajectoryEnabledKey, on);
+    eng::UserDefault::instance().flush();
+}
+
+bool KrAppSettings::isFullscreenStored() { return eng::UserDefault::instance().getBool(kFullscreenKey, false); }
+
+void KrAppSettings::storeFullscreen(bool on) {
+    eng::UserDefault::instance().setBool(kFullscreenKey, on);
     eng::UserDefault::instance().flush();
 }
 

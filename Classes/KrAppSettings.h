@@ -30,6 +30,10 @@ public:
     void addTrajectoryCount(int delta);
     bool isTrajectoryEnabled() const { return _trajectoryEnabled; }
     void setTrajectoryEnabled(bool on);
+    // The player's last choice of full screen (F11, Alt+Enter), read before the first
+    // screen exists, so straight from the store.
+    static bool isFullscreenStored();
+    static void storeFullscreen(bool on);
 
 private:
     KrAppSettings() = default;

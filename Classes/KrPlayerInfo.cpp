@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/HvLevelHelper.h"
+#include "storage/UserDefault.h"
 
 KrPlayerInfo* KrPlayerInfo::_instance = nullptr;
 
@@ -38,6 +39,23 @@ void KrPlayerInfo::onLevelComplete(int levelIndex) {
 }
 
 void KrPlayerInfo::onLevelUnlocked() { onLevelComplete(lastLevelIndex()); }
+
+std::string KrPlayerInfo::bestScoreKey(int levelIndex) { return "bestScore" + std::to_string(levelIndex + 1); }
+
+int KrPlayerInfo::bestScore(int levelIndex) const {
+    const std::string key = bestScoreKey(levelIndex);
+    eng::UserDefault& store = eng::UserDefault::instance();
+    if (!store.hasKey(key)) return -1;
+    return std::max(0, store.getInt(key, 0));  // a doctored negative entry counts as 0
+}
+
+void KrPlayerInfo::recordScore(int levelIndex, int score) {
+    if (levelIndex < 0 || levelIndex >= HvLevelHelper::getLevelsNum()) return;
+    if (score <= bestScore(levelIndex)) return;
+    eng::UserDefault& store = eng::UserDefault::instance();
+    store.setInt(bestScoreKey(levelIndex), std::max(score, 0));
+    store.flush();
+}
 
 void KrPlayerInfo::save(int index) {
     lastLevel.asdfefijflr(index);

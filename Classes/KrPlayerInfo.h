@@ -3,6 +3,8 @@
 #include "KrEventDispatcher.h"
 #include "KrValueStore.h"
 
+#include <string>
+
 // How far the player has come: the index of the last unlocked level, kept across runs in
 // a scrambled store entry. Levels 0..lastLevelIndex() are open.
 class KrPlayerInfo : public KrEventDispatcher {
@@ -23,6 +25,13 @@ public:
     void onLevelComplete(int levelIndex);
     // Opens the next level without playing: the same as completing the last open one.
     void onLevelUnlocked();
+
+    // The best score reached on a level, -1 while it was never completed. Each level's
+    // best is kept under a key of its own, "bestScore" and the level's number.
+    int bestScore(int levelIndex) const;
+    // Keeps `score` if it beats the level's best (or is its first); flushed at once.
+    void recordScore(int levelIndex, int score);
+    static std::string bestScoreKey(int levelIndex);
 
 private:
     KrPlayerInfo() = default;

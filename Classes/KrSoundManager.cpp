@@ -31,6 +31,7 @@ KrSoundManager::KrSoundManager() {
         {SOUND_DIED_0, "sounds/pirate_died_0"},
         {SOUND_DIED_1, "sounds/pirate_died_1"},
         {SOUND_DIED_2, "sounds/pirate_died_2"},
+        {SOUND_LOCKED, "sounds/locked"},
     };
 }
 

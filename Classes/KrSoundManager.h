@@ -22,6 +22,7 @@ public:
         SOUND_DIED_0 = 12,
         SOUND_DIED_1 = 13,
         SOUND_DIED_2 = 14,
+        SOUND_LOCKED = 15,  // a tap on a level that is not open yet
     };
     enum MusicType {
         MUSIC_NONE = 0,

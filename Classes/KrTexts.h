@@ -9,8 +9,10 @@ inline constexpr const char* kGameTitle = "拯救海盗";
 
 // heads-up display
 inline constexpr const char* kAmmoInfinite = "剩余弹药: ∞";
-inline constexpr const char* kSavedLeftInitial = "还需救助: %d ";
+// The first text once had a trailing space; the label then jumped by its half width
+// at the first save. Both texts are one now.
 inline constexpr const char* kSavedLeft = "还需救助: %d";
+inline constexpr const char* kSavedLeftInitial = kSavedLeft;
 inline constexpr const char* kUseTrajectory = "使用弹道线: %d";
 
 // windows

@@ -205,6 +205,86 @@ TEST_F(DirectorTest, TouchesDoNotSurviveAChangeOfScene) {
     EXPECT_EQ(stageLog(), (Log{"old:began", "new:began:1", "new:ended:1"}));
 }
 
+// --- the layout keeps its size when the window's changes: scaled, centred, bordered
+
+struct ResizeCase {
+    const char* name;
+    eng::Size frame;
+    eng::FrameView view;  // where the 960 x 540 layout lands
+};
+
+class DirectorResizeTest : public StageTest, public ::testing::WithParamInterface<ResizeCase> {
+protected:
+    DirectorResizeTest() : StageTest(eng::Size(960, 540)) {}
+};
+
+TEST_P(DirectorResizeTest, TheLayoutIsScaledIntoTheNewDrawableAndTouchesMapBack) {
+    const ResizeCase& c = GetParam();
+    Director& director = Director::instance();
+    platform().resize(c.frame);
+    stepFrames(1);  // the Resized event arrives with the frame's input
+    EXPECT_FLOAT_EQ(director.getVisibleSize().width, 960);
+    EXPECT_FLOAT_EQ(director.getVisibleSize().height, 540);
+    EXPECT_FLOAT_EQ(director.getFrameSize().width, c.frame.width);
+    EXPECT_FLOAT_EQ(director.getFrameSize().height, c.frame.height);
+
+    const eng::FrameView& v = device().lastFrameView();
+    EXPECT_EQ(v.framebufferWidth, int(c.frame.width));
+    EXPECT_EQ(v.framebufferHeight, int(c.frame.height));
+    EXPECT_EQ(v.x, c.view.x);
+    EXPECT_EQ(v.y, c.view.y);
+    EXPECT_EQ(v.width, c.view.width);
+    EXPECT_EQ(v.height, c.view.height);
+    EXPECT_FLOAT_EQ(v.logicalWidth, 960);
+    EXPECT_FLOAT_EQ(v.logicalHeight, 540);
+
+    // The drawable's corners of the view are the layout's corners.
+    const Vec2 low = director.frameToScene(Vec2(float(v.x), float(v.y)));
+    const Vec2 high = director.frameToScene(Vec2(float(v.x + v.width), float(v.y + v.height)));
+    EXPECT_NEAR(low.x, 0, 0.01f);
+    EXPECT_NEAR(low.y, 0, 0.01f);
+    EXPECT_NEAR(high.x, 960, 0.01f);
+    EXPECT_NEAR(high.y, 540, 0.01f);
+
+    // A touch where the layout's point (240, 135) is drawn arrives there.
+    Probe* probe = Probe::create(nullptr, &stageLog(), "p");
+    scene()->addChild(probe);
+    Vec2 got(-1, -1);
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](eng::Touch* t, eng::Event*) {
+        got = t->getLocation();
+        return true;
+    };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, probe);
+    touch(eng::PlatformEvent::Type::TouchBegan,
+          Vec2(float(v.x) + 240 * float(v.width) / 960, float(v.y) + 135 * float(v.height) / 540));
+    EXPECT_NEAR(got.x, 240, 0.01f);
+    EXPECT_NEAR(got.y, 135, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DirectorResizeTest,
+    ::testing::Values(ResizeCase{"Same", eng::Size(960, 540), eng::FrameView{960, 540, 0, 0, 960, 540, 960, 540}},
+                      ResizeCase{"Larger16by9", eng::Size(1600, 900),
+                                 eng::FrameView{1600, 900, 0, 0, 1600, 900, 960, 540}},
+                      ResizeCase{"Taller4by3", eng::Size(800, 600), eng::FrameView{800, 600, 0, 75, 800, 450, 960, 540}},
+                      ResizeCase{"Wider", eng::Size(1200, 400), eng::FrameView{1200, 400, 244, 0, 711, 400, 960, 540}}),
+    [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DirectorTest, AnEmptyDrawableKeepsThePreviousViewAndResetViewStartsAfresh) {
+    Director& director = Director::instance();
+    platform().resize(eng::Size(640, 360));
+    stepFrames(1);
+    eng::PlatformEvent minimised;
+    minimised.type = eng::PlatformEvent::Type::Resized;
+    director.handleEvent(minimised);  // a 0 x 0 drawable
+    EXPECT_FLOAT_EQ(director.getFrameSize().width, 640);
+    director.resetView();
+    EXPECT_FLOAT_EQ(director.getVisibleSize().width, 640);
+    EXPECT_FLOAT_EQ(director.getVisibleSize().height, 360);
+    EXPECT_EQ(director.frameView().width, 640);
+}
+
 TEST_F(DirectorTest, ReplaceSceneSwitchesAtTheNextFrameAndReleasesTheOldOne) {
     Director& d = Director::instance();
     bool& oldGone = newFlag();

@@ -433,6 +433,56 @@ TEST_F(HangedManTest, SixHitsThenFourTicksKill) {
     EXPECT_EQ(events.count("died"), 1);
 }
 
+// A dead man is drawn dead (his bodies go on as before): greyed, the head dropping onto
+// his chest over 0.6 s; a saved man keeps his colours and his head.
+struct DeathLookCase {
+    const char* name;
+    bool dies;  // else saved
+};
+
+class DeathLookTest : public HangedManTest, public ::testing::WithParamInterface<DeathLookCase> {};
+
+TEST_P(DeathLookTest, OnlyADeadManGreysAndDropsHisHead) {
+    const bool dies = GetParam().dies;
+    hang();
+    frame(30);
+    if (dies) {
+        for (int i = 0; i < 7; ++i) man->onArrowHit(nullptr);
+        ASSERT_TRUE(man->isDead());
+        EXPECT_EQ(soundsPlayed("pirate_died_"), 1);
+    } else {
+        cutAt(2);
+        ASSERT_FALSE(man->isDead());
+    }
+    for (const auto& [body, sprite] : man->getParts()) {
+        EXPECT_EQ(sprite->getColor(), dies ? HvHangedMan::DEAD_COLOR : eng::Color3B::WHITE);
+        EXPECT_EQ(sprite->getOpacity(), 255);
+    }
+
+    // Half-way (0.3 s of real time: 18 frames) and at the end.
+    frame(18);
+    EXPECT_NEAR(man->headDroop(), dies ? HvHangedMan::DEAD_HEAD_DROOP_DEGREES / 2 : 0, 1.0f);
+    frame(60);
+    EXPECT_FLOAT_EQ(man->headDroop(), dies ? HvHangedMan::DEAD_HEAD_DROOP_DEGREES : 0);
+    const b2Body* headBody = part(HEAD);
+    const float bodyRotation = static_cast<float>(-headBody->GetAngle() * 180.0 / 3.141592653589793);
+    EXPECT_NEAR(man->getHead()->getRotation() - bodyRotation, man->headDroop(), 1e-3);
+    // The head sinks toward the chest: drawn lower than its body when he hangs upright.
+    if (dies)
+        EXPECT_LT(man->getHead()->getPositionY(), headBody->GetPosition().y * 30 - 1);
+    else
+        EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), headBody->GetPosition().y * 30);
+    // The other parts still show their bodies exactly.
+    for (const auto& [body, sprite] : man->getParts()) {
+        if (sprite == man->getHead()) continue;
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), body->GetPosition().x * 30);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcome, DeathLookTest,
+                         ::testing::Values(DeathLookCase{"Dead", true}, DeathLookCase{"Saved", false}),
+                         [](const ::testing::TestParamInfo<DeathLookCase>& info) { return std::string(info.param.name); });
+
 TEST_F(HangedManTest, HealthExactlyZeroCanNoLongerDie) {
     hang();
     man->onHit(1.0f);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "KrAppSettings.h"
@@ -6,6 +7,8 @@
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvLevelCompleteWindow.h"
+#include "game/elements/HvHangedMan.h"
 #include "storage/UserDefault.h"
 #include "support/UiTest.h"
 
@@ -44,7 +47,8 @@ TEST_F(HudTest, ALevelStartsWithUnlimitedShotsTheMenToSaveAndThreeTrajectories) 
     ASSERT_NE(hud(), nullptr);
     EXPECT_EQ(hud()->getParent(), game->getGuiLayer());
     EXPECT_EQ(hud()->ammoLabel()->getString(), texts::kAmmoInfinite);
-    EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: " + std::to_string(game->getSavedLeftNum()) + " ");
+    // No trailing space: the label keeps its place when the number changes.
+    EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: " + std::to_string(game->getSavedLeftNum()));
     EXPECT_EQ(game->getSavedLeftNum(), 2);
     EXPECT_EQ(trajectoryText(), "使用弹道线: 3");
     EXPECT_EQ(hud()->ammoLabel()->getTextColor(), eng::Color4B(255, 227, 90, 255));
@@ -82,8 +86,13 @@ TEST_F(HudTest, ButtonsSitInTheTopRightCorner) {
 
 TEST_F(HudTest, TheMenStillNeededFollowTheScenesEvent) {
     KrGame* game = startLevel(1);
+    const eng::Rect before = screenBox(hud()->savedLabel());
     game->dispatchEvent(KrGame::EVENT_SAVED_NUM_CHANGED);
-    EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: 2");  // no trailing space once changed
+    EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: 2");
+    // The first save moves nothing: the same text, the same box.
+    const eng::Rect after = screenBox(hud()->savedLabel());
+    EXPECT_FLOAT_EQ(after.origin.x, before.origin.x);
+    EXPECT_FLOAT_EQ(after.size.width, before.size.width);
     game->dispatchEvent(KrGame::EVENT_ARROWS_NUM_CHANGED);
     EXPECT_EQ(hud()->ammoLabel()->getString(), texts::kAmmoInfinite);
     hud()->handleEvent("no_such_event");
@@ -184,14 +193,16 @@ INSTANTIATE_TEST_SUITE_P(Hud, HudButtonTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(HudTest, BeyondTheOptionsWindowTheHudsPauseButtonIsInertWhileItIsOpen) {
+TEST_F(HudTest, ATapOnTheHudsPauseButtonBesideTheOptionsWindowOnlyClosesTheWindow) {
     startLevel();
     tapNode(hud()->optionsButton());
-    tapNode(hud()->pauseButton());  // not covered by the options window, but touches are off
-    EXPECT_EQ(openWindows(), 1);
+    ASSERT_EQ(openWindows(), 1);
+    tapNode(hud()->pauseButton());  // outside the options window: it closes, the HUD's touches are off
+    EXPECT_EQ(openWindows(), 0);
+    EXPECT_TRUE(hud()->isTouchEnabled());
 }
 
-TEST_F(HudTest, TheBackKeyOpensAPauseWindowOnReleaseEachTime) {
+TEST_F(HudTest, TheBackKeyOpensThePauseWindowOnReleaseWhenNoWindowIsOpen) {
     startLevel();
     key(eng::KeyCode::Back, true);
     EXPECT_EQ(openWindows(), 0);
@@ -200,16 +211,119 @@ TEST_F(HudTest, TheBackKeyOpensAPauseWindowOnReleaseEachTime) {
     EXPECT_NE(dynamic_cast<HvGamePauseWindow*>(topWindow()), nullptr);
     EXPECT_EQ(sounds("sounds/button"), 1);
 
-    // Windows already open do not stop it: one more pause window on the stack.
-    key(eng::KeyCode::Back, true);
-    key(eng::KeyCode::Back, false);
-    EXPECT_EQ(openWindows(), 2);
-    EXPECT_EQ(sounds("sounds/button"), 2);
-
     key(eng::KeyCode::Enter, true);
     key(eng::KeyCode::Enter, false);
-    EXPECT_EQ(openWindows(), 2);
+    EXPECT_EQ(openWindows(), 1);
 }
+
+// --- the back key over each kind of window
+
+struct BackKeyCase {
+    const char* name;
+    std::function<HvWindow*()> make;
+    bool closes;  // else the window stays, and no second window opens
+};
+
+class BackKeyTest : public HudTest, public ::testing::WithParamInterface<BackKeyCase> {};
+
+TEST_P(BackKeyTest, ClosesTheTopWindowWhenItHasACloseActionAndNeverStacksAPauseWindow) {
+    const BackKeyCase& c = GetParam();
+    KrGame* game = startLevel();
+    HvWindow* window = c.make();
+    HvWindowManager::instance()->showWindow(window);
+    audio().clear();
+    ASSERT_TRUE(game->isPausedByWindow());
+
+    key(eng::KeyCode::Back, true);
+    key(eng::KeyCode::Back, false);
+    if (c.closes) {
+        EXPECT_EQ(openWindows(), 0);
+        EXPECT_FALSE(game->isPausedByWindow());
+        EXPECT_EQ(sounds("sounds/button"), 1);
+    } else {
+        EXPECT_EQ(openWindows(), 1);
+        EXPECT_EQ(topWindow(), window);
+        EXPECT_TRUE(game->isPausedByWindow());
+        EXPECT_EQ(sounds("sounds/button"), 0);
+    }
+    // Pressed again, the back key acts on what is on top now.
+    key(eng::KeyCode::Back, false);
+    EXPECT_EQ(openWindows(), 1);
+    if (c.closes)
+        EXPECT_NE(dynamic_cast<HvGamePauseWindow*>(topWindow()), nullptr);
+    else
+        EXPECT_EQ(topWindow(), window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, BackKeyTest,
+    ::testing::Values(
+        BackKeyCase{"Pause", [] { return static_cast<HvWindow*>(HvGamePauseWindow::create()); }, true},
+        BackKeyCase{"Options",
+                    [] { return static_cast<HvWindow*>(HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS)); },
+                    true},
+        BackKeyCase{"Failed", [] { return static_cast<HvWindow*>(HvGameOverWindow::create()); }, false},
+        BackKeyCase{"Complete", [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(0, 1234)); }, false}),
+    [](const ::testing::TestParamInfo<BackKeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HudTest, OverTwoWindowsTheBackKeyClosesOnlyTheTopOne) {
+    KrGame* game = startLevel();
+    HvWindowManager::instance()->showWindow(HvGameOverWindow::create());  // the level was lost
+    HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
+    key(eng::KeyCode::Back, false);
+    ASSERT_EQ(openWindows(), 1);
+    EXPECT_NE(dynamic_cast<HvGameOverWindow*>(topWindow()), nullptr);
+    key(eng::KeyCode::Back, false);
+    EXPECT_EQ(openWindows(), 1);
+    EXPECT_TRUE(game->isPausedByWindow());
+}
+
+// --- the options window leads back to the level
+
+struct OptionsCloseCase {
+    const char* name;
+    bool byIcon;  // else a tap outside the window
+};
+
+class OptionsCloseTest : public HudTest, public ::testing::WithParamInterface<OptionsCloseCase> {};
+
+TEST_P(OptionsCloseTest, ClosesAndTheLevelGoesOn) {
+    KrGame* game = startLevel();
+    tapNode(hud()->optionsButton());
+    auto* options = dynamic_cast<HvGameOverWindow*>(topWindow());
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(options->mode(), HvGameOverWindow::MODE_OPTIONS);
+    audio().clear();
+    if (GetParam().byIcon) {
+        eng::MenuItem* close = itemWithTag(options, HvGameOverWindow::BTN_CLOSE);
+        ASSERT_NE(close, nullptr);
+        // On the background's top-right corner, 0.07 of the height.
+        const eng::Rect box = screenBox(close);
+        EXPECT_NEAR(box.size.height, 720 * 0.07f, 0.5f);
+        EXPECT_NEAR(box.midX(), 640 + 320, 0.5f);
+        EXPECT_NEAR(box.midY(), 360 + 0.42f * 720, 0.5f);
+        tapNode(close);
+        EXPECT_EQ(sounds("sounds/button"), 1);
+    } else {
+        tap(eng::Vec2(100, 360));  // left of the window
+        EXPECT_EQ(sounds("sounds/button"), 0);
+    }
+    EXPECT_EQ(openWindows(), 0);
+    stepFrames(1);
+    EXPECT_EQ(runningLayer<KrGame>(), game);  // the same attempt, not a restart
+    EXPECT_FALSE(game->isPausedByWindow());
+    EXPECT_TRUE(hud()->isTouchEnabled());
+    // Time runs again: the men lose health.
+    const float before = game->getHangedMen().front()->health();
+    stepFrames(130);
+    EXPECT_LT(game->getHangedMen().front()->health(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsCloseTest,
+                         ::testing::Values(OptionsCloseCase{"ByIcon", true}, OptionsCloseCase{"ByTapOutside", false}),
+                         [](const ::testing::TestParamInfo<OptionsCloseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(HudTest, TheBackKeyListenerGoesWithTheHud) {
     startLevel();

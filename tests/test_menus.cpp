@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "KrAppInitLayer.h"
 #include "KrAppSettings.h"
@@ -8,6 +11,7 @@
 #include "game/KrGameScene.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
+#include "scene/Sprite.h"
 #include "game/gui/HvMusicButton.h"
 #include "game/gui/HvSoundButton.h"
 #include "game/gui/HvWindow.h"
@@ -131,16 +135,27 @@ TEST_F(MenusTest, ANewInstallationShowsThreeOpenLevelsAndTheUnlockButton) {
         SCOPED_TRACE(i);
         eng::MenuItem* item = levels[size_t(i)];
         EXPECT_EQ(item->getTag(), i);
-        EXPECT_EQ(item->isEnabled(), i < 3);
-        const uint8_t opacity = i < 3 ? 255 : 100;
+        const bool locked = i >= 3;
+        EXPECT_EQ(select->isLocked(i), locked);
+        EXPECT_TRUE(item->isEnabled());  // a locked level still answers a tap
         for (eng::Node* picture : {item->getNormalImage(), item->getSelectedImage()}) {
-            ASSERT_EQ(picture->getChildrenCount(), 2u);
-            EXPECT_EQ(picture->getChildren()[0]->getOpacity(), opacity);
-            EXPECT_EQ(picture->getChildren()[1]->getOpacity(), opacity);
+            // The tile and the number; a locked one shows a lock instead of the number.
+            ASSERT_EQ(picture->getChildrenCount(), locked ? 3u : 2u);
+            auto* tile = dynamic_cast<eng::Sprite*>(picture->getChildren()[0]);
+            ASSERT_NE(tile, nullptr);
+            EXPECT_EQ(tile->getOpacity(), 255);  // opaque: the sea never shows through
+            EXPECT_EQ(tile->getColor(), locked ? eng::Color3B(150, 150, 150) : eng::Color3B::WHITE);
             auto* number = dynamic_cast<eng::Label*>(picture->getChildren()[1]);
             ASSERT_NE(number, nullptr);
             EXPECT_EQ(number->getString(), std::to_string(i + 1));
             EXPECT_TRUE(number->isBitmapFont());
+            EXPECT_EQ(number->isVisible(), !locked);
+            if (locked) {
+                auto* lock = dynamic_cast<eng::Sprite*>(picture->getChildren()[2]);
+                ASSERT_NE(lock, nullptr);
+                EXPECT_EQ(lock->getOpacity(), 255);
+                EXPECT_EQ(lock->getPosition(), tile->getPosition());
+            }
         }
     }
     ASSERT_NE(select->unlockNextButton(), nullptr);
@@ -199,9 +214,9 @@ TEST_P(LevelLocksTest, OpenLevelsFollowTheProgressButTheFirstThreeAlwaysAre) {
     unlockUpTo(GetParam().lastIndex);
     HvLevelSelectScene* select = openLevelSelect();
     int open = 0;
-    for (eng::MenuItem* item : select->levelButtons()) open += item->isEnabled() ? 1 : 0;
+    for (int i = 0; i < 30; ++i) open += select->isLocked(i) ? 0 : 1;
     EXPECT_EQ(open, GetParam().openLevels);
-    for (int i = 0; i < open; ++i) EXPECT_TRUE(select->levelButtons()[size_t(i)]->isEnabled()) << i;
+    for (int i = 0; i < open; ++i) EXPECT_FALSE(select->isLocked(i)) << i;
     EXPECT_EQ(select->unlockNextButton() != nullptr, GetParam().unlockShown);
 }
 
@@ -221,12 +236,60 @@ TEST_F(MenusTest, AnOpenLevelStartsTheGameAtItsIndex) {
     EXPECT_EQ(game->getLevelIndex(), 6);
 }
 
-TEST_F(MenusTest, ALockedLevelIgnoresTheTap) {
+TEST_F(MenusTest, ALockedLevelShakesAndKnocksWhenTappedAndOpensNothing) {
     HvLevelSelectScene* select = openLevelSelect();
     audio().clear();
-    tapNode(select->levelButtons()[3]);
-    EXPECT_EQ(nextScreen<HvLevelSelectScene>(), select);
+    eng::MenuItem* locked = select->levelButtons()[3];
+    const eng::Vec2 home = locked->getPosition();
+    tapNode(locked);
+    tapNode(locked);  // twice quickly: the shake starts again from home
+    EXPECT_EQ(sounds("sounds/locked"), 2);
     EXPECT_EQ(sounds("sounds/button"), 0);
+    EXPECT_EQ(nextScreen<HvLevelSelectScene>(), select);
+    float farthest = 0;
+    for (int i = 0; i < 10; ++i) {
+        stepFrames(1);
+        farthest = std::max(farthest, std::abs(locked->getPositionX() - home.x));
+        EXPECT_FLOAT_EQ(locked->getPositionY(), home.y);
+    }
+    EXPECT_GT(farthest, 3.0f);  // a visible shake (0.006 of the width at most)
+    EXPECT_LE(farthest, 1280 * 0.006f + 0.01f);
+    stepFrames(30);
+    EXPECT_EQ(locked->getPosition(), home);
+    EXPECT_EQ(runningLayer<HvLevelSelectScene>(), select);
+}
+
+// Each completed level's button shows its best score under a star.
+TEST_F(MenusTest, CompletedLevelsShowTheirBestScore) {
+    KrPlayerInfo* progress = KrPlayerInfo::instance();
+    progress->recordScore(0, 2400);
+    progress->recordScore(0, 1800);  // worse: the best stays
+    progress->recordScore(1, 0);
+    HvLevelSelectScene* select = openLevelSelect();
+    const struct {
+        int index;
+        const char* shown;  // null: no score
+    } rows[] = {{0, "2400"}, {1, "0"}, {2, nullptr}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.index);
+        eng::MenuItem* item = select->levelButtons()[size_t(row.index)];
+        for (eng::Node* picture : {item->getNormalImage(), item->getSelectedImage()}) {
+            std::vector<eng::Label*> ttf;
+            for (eng::Label* l : labelsUnder(picture))
+                if (!l->isBitmapFont()) ttf.push_back(l);
+            if (!row.shown) {
+                EXPECT_TRUE(ttf.empty());
+                continue;
+            }
+            ASSERT_EQ(ttf.size(), 1u);
+            EXPECT_EQ(ttf[0]->getString(), row.shown);
+            // Below the number, inside the tile.
+            const eng::Rect tile = screenBox(picture->getChildren()[0]);
+            const eng::Vec2 at = ttf[0]->convertToWorldSpace(eng::Vec2(0, 0));
+            EXPECT_GT(at.y, tile.origin.y);
+            EXPECT_LT(screenCentre(ttf[0]).y, screenCentre(picture->getChildren()[1]).y);
+        }
+    }
 }
 
 TEST_F(MenusTest, UnlockOpensExactlyOneMoreLevelAndRebuildsTheScreen) {
@@ -236,8 +299,8 @@ TEST_F(MenusTest, UnlockOpensExactlyOneMoreLevelAndRebuildsTheScreen) {
     HvLevelSelectScene* rebuilt = nextScreen<HvLevelSelectScene>();
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_NE(rebuilt, select);
-    EXPECT_TRUE(rebuilt->levelButtons()[3]->isEnabled());
-    EXPECT_FALSE(rebuilt->levelButtons()[4]->isEnabled());
+    EXPECT_FALSE(rebuilt->isLocked(3));
+    EXPECT_TRUE(rebuilt->isLocked(4));
 }
 
 TEST_F(MenusTest, TheLastUnlockOpensLevelThirtyAndTheButtonGoes) {
@@ -246,7 +309,7 @@ TEST_F(MenusTest, TheLastUnlockOpensLevelThirtyAndTheButtonGoes) {
     tapNode(select->unlockNextButton());
     HvLevelSelectScene* rebuilt = nextScreen<HvLevelSelectScene>();
     ASSERT_NE(rebuilt, nullptr);
-    EXPECT_TRUE(rebuilt->levelButtons()[29]->isEnabled());
+    EXPECT_FALSE(rebuilt->isLocked(29));
     EXPECT_EQ(rebuilt->unlockNextButton(), nullptr);
     EXPECT_EQ(itemWithTag(rebuilt, HvLevelSelectScene::TAG_UNLOCK_NEXT), nullptr);
 }
@@ -323,8 +386,8 @@ TEST_F(MenusTest, StartUpInitialisesEverythingAndOpensTheMainMenu) {
     tapNode(menu->playButton());
     HvLevelSelectScene* select = nextScreen<HvLevelSelectScene>();
     ASSERT_NE(select, nullptr);
-    EXPECT_TRUE(select->levelButtons()[2]->isEnabled());
-    EXPECT_FALSE(select->levelButtons()[3]->isEnabled());
+    EXPECT_FALSE(select->isLocked(2));
+    EXPECT_TRUE(select->isLocked(3));
 }
 
 }  // namespace

@@ -60,6 +60,39 @@ protected:
     }
 };
 
+TEST_F(PlayerInfoTest, BestScoresAreKeptPerLevelWrittenAtOnceBesideTheProgress) {
+    KrPlayerInfo* info = KrPlayerInfo::instance();
+    info->init();
+    EXPECT_EQ(info->bestScore(4), -1);  // never completed
+    const struct {
+        int index, score, best;
+    } steps[] = {{4, 1500, 1500}, {4, 900, 1500}, {4, 3600, 3600}, {0, 0, 0}, {29, 4000, 4000}};
+    for (const auto& s : steps) {
+        info->recordScore(s.index, s.score);
+        EXPECT_EQ(info->bestScore(s.index), s.best) << s.index << " " << s.score;
+    }
+    info->recordScore(30, 100);  // no such level
+    info->recordScore(-1, 100);
+    EXPECT_FALSE(eng::UserDefault::instance().hasKey("bestScore31"));
+    EXPECT_FALSE(eng::UserDefault::instance().hasKey("bestScore0"));
+
+    // On disk already, under keys of their own; the progress is untouched.
+    EXPECT_EQ(storedIndex(), 2);
+    info = restart();
+    EXPECT_EQ(info->bestScore(4), 3600);
+    EXPECT_EQ(info->bestScore(0), 0);
+    EXPECT_EQ(info->bestScore(29), 4000);
+    EXPECT_EQ(info->bestScore(1), -1);
+    EXPECT_EQ(eng::UserDefault::instance().getInt("bestScore5", -7), 3600);
+    EXPECT_EQ(info->lastLevelIndex(), 2);  // scores open nothing
+
+    // A doctored negative best counts as 0 and is beaten by any score.
+    eng::UserDefault::instance().setInt("bestScore2", -50);
+    EXPECT_EQ(info->bestScore(1), 0);
+    info->recordScore(1, 10);
+    EXPECT_EQ(info->bestScore(1), 10);
+}
+
 TEST_F(PlayerInfoTest, ANewInstallationOpensTheFirstThreeLevels) {
     KrPlayerInfo::instance()->init();
     EXPECT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), 2);

@@ -184,6 +184,34 @@ TEST_F(SdlEvents, GoingToBackgroundCancelsHeldTouches) {
     EXPECT_EQ(int(out[4].type), int(T::EnterBackground));
 }
 
+TEST_F(SdlEvents, F11AndAltEnterSwitchFullScreenOnThePressAndAreNoKeys) {
+    SDL_Event altEnter = key(true, SDLK_RETURN);
+    altEnter.key.keysym.mod = KMOD_LALT;
+    SDL_Event altEnterUp = key(false, SDLK_RETURN);
+    altEnterUp.key.keysym.mod = KMOD_LALT;
+    SDL_Event altKpEnter = key(true, SDLK_KP_ENTER);
+    altKpEnter.key.keysym.mod = KMOD_RALT;
+    auto out = feed({key(true, SDLK_F11), key(true, SDLK_F11, 1), key(false, SDLK_F11), altEnter, altEnterUp,
+                     altKpEnter, key(true, SDLK_RETURN)});
+    ASSERT_EQ(out.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(int(out[i].type), int(T::ToggleFullscreen)) << i;
+    // Enter alone is still Enter.
+    EXPECT_EQ(int(out[3].type), int(T::KeyPressed));
+    EXPECT_EQ(out[3].key, KeyCode::Enter);
+}
+
+TEST_F(SdlEvents, SizeChangesReportTheDrawableAndFocusChangesAreReported) {
+    tr.setSizes(800, 450, 1600, 900);  // as the platform does before handing the event over
+    auto out = feed({window(SDL_WINDOWEVENT_SIZE_CHANGED), window(SDL_WINDOWEVENT_FOCUS_LOST),
+                     window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(int(out[0].type), int(T::Resized));
+    EXPECT_FLOAT_EQ(out[0].size.width, 1600);
+    EXPECT_FLOAT_EQ(out[0].size.height, 900);
+    EXPECT_EQ(int(out[1].type), int(T::FocusLost));
+    EXPECT_EQ(int(out[2].type), int(T::FocusGained));
+}
+
 TEST_F(SdlEvents, QuitAndResizedScales) {
     auto out = feed({blank(SDL_QUIT)});
     ASSERT_EQ(out.size(), 1u);

@@ -10,6 +10,7 @@
 #include "game/elements/HvArrowPack.h"
 #include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBow.h"
+#include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
 
 namespace {
@@ -177,6 +178,74 @@ TEST_F(ShootingTest, NoAimWhileAWindowIsOpen) {
 const char* const kTargets =
     "<level arrows='5' savedMenNeeded='1'><arrowPack x='0.3' y='0.7' amount='3'/>"
     "<autoArrow x='0.6' y='0.7' angle='-165'/><autoArrow x='0.8' y='0.7' angle='10'/></level>";
+
+// The back key (or any window) in the middle of an aim: the aim is dropped, and neither
+// the finger lifting over the window nor the tap that closes it fires.
+struct AimCancelCase {
+    const char* name;
+    // The finger lifts while the window is open and a tap closes it; else the back key
+    // closes it and the finger lifts afterwards.
+    bool liftBeforeClosing;
+    bool trajectoryArmed;
+};
+
+class AimCancelTest : public ShootingTest, public ::testing::WithParamInterface<AimCancelCase> {
+protected:
+    void SetUp() override {
+        ShootingTest::SetUp();
+        HvWindowManager::releaseInstance();
+    }
+    void TearDown() override {
+        HvWindowManager::releaseInstance();
+        ShootingTest::TearDown();
+    }
+};
+
+TEST_P(AimCancelTest, OpeningAWindowCancelsTheAimWithoutFiring) {
+    const AimCancelCase& c = GetParam();
+    KrGame* game = start();
+    if (c.trajectoryArmed) KrAppSettings::instance()->setTrajectoryEnabled(true);
+    const eng::Vec2 at = launcherOnScreen(game);
+    drag(at + eng::Vec2(10, 10), at + eng::Vec2(300, 200));
+    ASSERT_TRUE(game->getBow()->isAiming());
+    EXPECT_EQ(dots(game), c.trajectoryArmed ? 45u : 0u);
+
+    key(eng::KeyCode::Back, true);
+    key(eng::KeyCode::Back, false);
+    ASSERT_EQ(HvWindowManager::instance()->windows().size(), 1u);
+    EXPECT_FALSE(game->getBow()->isAiming());
+    EXPECT_EQ(dots(game), 0u);
+    EXPECT_TRUE(game->getBow()->getAimLayer()->getChildren().empty());
+
+    if (c.liftBeforeClosing) {
+        touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 200));
+        tap(eng::Vec2(40, 360));  // beside the pause window: closes it
+    } else {
+        key(eng::KeyCode::Back, false);  // the finger still down
+    }
+    ASSERT_EQ(HvWindowManager::instance()->windows().size(), 0u);
+    if (!c.liftBeforeClosing) touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 200));
+    stepFrames(3);
+    EXPECT_EQ(game->getShotsFired(), 0);
+    EXPECT_EQ(watch.arrowsChanged, 0);
+    EXPECT_TRUE(game->getArrows().empty());
+    EXPECT_EQ(audio().countOf("playEffect", "sounds/cannon.mp3"), 0);
+
+    // The next aim works as ever.
+    drag(at + eng::Vec2(10, 10), at + eng::Vec2(300, 200));
+    touch(eng::PlatformEvent::Type::TouchEnded, at + eng::Vec2(300, 200));
+    stepFrames(1);
+    EXPECT_EQ(game->getShotsFired(), 1);
+    EXPECT_EQ(game->getArrows().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AimCancelTest,
+                         ::testing::Values(AimCancelCase{"LiftOverTheWindow", true, false},
+                                           AimCancelCase{"LiftAfterItClosed", false, false},
+                                           AimCancelCase{"WithThePreviewArmed", true, true}),
+                         [](const ::testing::TestParamInfo<AimCancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ShootingTest, AmmoPackHitTwiceInOneFrameCountsTwiceAndGoesOnce) {
     KrGame* game = start(kTargets);

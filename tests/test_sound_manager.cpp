@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "support/GameTest.h"
@@ -24,9 +25,10 @@ TEST_F(SoundManagerTest, EveryEffectKindPlaysItsOwnFile) {
         "sounds/pirate_saved_1.mp3", "sounds/pirate_saved_2.mp3", "sounds/pirate_saved_3.mp3",
         "sounds/pirate_saved_4.mp3", "sounds/pirate_saved_5.mp3", "sounds/bonus.mp3",
         "sounds/win.mp3",            "sounds/loose.mp3",          "sounds/pirate_died_0.mp3",
-        "sounds/pirate_died_1.mp3",  "sounds/pirate_died_2.mp3",
+        "sounds/pirate_died_1.mp3",  "sounds/pirate_died_2.mp3",  "sounds/locked.mp3",
     };
-    for (int kind = 1; kind <= 14; ++kind) {
+    constexpr int kKinds = static_cast<int>(std::size(files));
+    for (int kind = 1; kind <= kKinds; ++kind) {
         const std::string file = files[kind - 1];
         audio().clear();
         EXPECT_NE(sound()->playSound(static_cast<KrSoundManager::SoundType>(kind), false), 0u) << kind;
@@ -39,7 +41,7 @@ TEST_F(SoundManagerTest, EveryEffectKindPlaysItsOwnFile) {
     }
     audio().clear();
     sound()->preloadSound();
-    EXPECT_EQ(audio().countOf("preloadEffect"), 14);
+    EXPECT_EQ(audio().countOf("preloadEffect"), kKinds);
     for (const char* file : files) EXPECT_EQ(audio().countOf("preloadEffect", file), 1) << file;
 }
 

@@ -229,7 +229,9 @@ TEST_P(GameOverTest, OffersRestartAndBackWithTheLossSound) {
     KrGame* game = startLevel(4);
     HvGameOverWindow* w = show(c.mode == 0 ? HvGameOverWindow::create() : HvGameOverWindow::create(c.mode));
     EXPECT_EQ(sounds("sounds/loose"), 1);
-    EXPECT_FALSE(w->hasClosingBounds());
+    // Only the options window can be dismissed back to the level.
+    EXPECT_EQ(w->hasClosingBounds(), c.mode == HvGameOverWindow::MODE_OPTIONS);
+    EXPECT_EQ(itemWithTag(w, HvGameOverWindow::BTN_CLOSE) != nullptr, c.mode == HvGameOverWindow::MODE_OPTIONS);
 
     // 0.18 of the height below the centre up to 0.42 above it.
     expectBox(screenBox(background(w)), eng::Rect(320, 230.4f, 640, 432));

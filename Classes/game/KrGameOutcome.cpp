@@ -57,6 +57,7 @@ void KrGame::onLevelCompleted() {
     if (shotsFired <= initialArrowsNum && initialArrowsNum > 0)
         score += static_cast<int>(static_cast<float>(shotsFired) / static_cast<float>(initialArrowsNum) * 3000.0f);
     KrPlayerInfo::instance()->onLevelComplete(levelIndex);
+    KrPlayerInfo::instance()->recordScore(levelIndex, score);
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
 }
 

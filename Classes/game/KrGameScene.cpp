@@ -1,10 +1,12 @@
 #include "game/KrGameScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
 #include "KrUnits.h"
+#include "base/Director.h"
 #include "base/Log.h"
 #include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
@@ -22,10 +24,12 @@
 #include "game/elements/HvGroundRect.h"
 #include "game/elements/HvWoodenCrate.h"
 #include "game/gui/HvGameGui.h"
+#include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvWindowManager.h"
 
 KrGame* KrGame::_instance = nullptr;
 const float KrGame::TIME_SCALE = 0.5f;
+const float KrGame::MAX_SUB_STEP = 1.0f / 120.0f;
 const std::string KrGame::EVENT_ARROWS_NUM_CHANGED = "arrows_num_changed";
 const std::string KrGame::EVENT_SAVED_NUM_CHANGED = "saved_num_changed";
 
@@ -122,7 +126,21 @@ void KrGame::update(float dt) {
     if (_pausedByWindow) return;
     const float step = dt * TIME_SCALE;
     if (step > 0.1f) return;  // a frame this long (a stall, a debugger) advances nothing
+    // Rope sensors take no part in Box2D's continuous collision: a long frame in one
+    // step lets a fast ball jump over a rope. Split it into equal steps short enough for
+    // a ball to touch the sensors it crosses. A 60 Hz frame stays one step, so stored
+    // plans and replays play exactly as before.
+    const int steps = subStepCount(step);
+    for (int i = 0; i < steps; ++i) advance(step / static_cast<float>(steps));
+}
 
+int KrGame::subStepCount(float step) {
+    // The tolerance keeps a 60 Hz frame (1/60 in float, halved) one step.
+    const float n = std::ceil(step / MAX_SUB_STEP - 1e-3f);
+    return n < 1.0f ? 1 : static_cast<int>(n);
+}
+
+void KrGame::advance(float step) {
     world->Step(step, 10, 10);
 
     for (const auto& man : hangedMen) man->update(step);
@@ -177,6 +195,12 @@ void KrGame::handleEvent(const std::string& name) {
 
 void KrGame::pauseByWindow() {
     HvWindowsContainer::pauseByWindow();
+    // A window drops an aim in progress: the finger that made it may lift over the
+    // window, or long after it closed, and must not fire a shot then.
+    if (bow && bow->isAiming()) {
+        bow->cancelAim();
+        removeTrajectoryDots();
+    }
     pause();  // the frame loop and the delayed outcome
     gui->setTouchEnabled(false);
 }
@@ -185,6 +209,11 @@ void KrGame::resumeByWindow() {
     HvWindowsContainer::resumeByWindow();
     resume();
     gui->setTouchEnabled(true);
+}
+
+void KrGame::onFocusLost() {
+    if (_pausedByWindow || getParent() != eng::Director::instance().getRunningScene()) return;
+    HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
 }
 
 KrGame::~KrGame() {

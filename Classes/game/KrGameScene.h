@@ -28,6 +28,8 @@ class HvLevelDefinition;
 class KrGame : public eng::Layer, public KrEventListerner, public KrEventDispatcher, public HvWindowsContainer {
 public:
     static const float TIME_SCALE;
+    // The longest physics step one frame's time is cut into (seconds of game time).
+    static const float MAX_SUB_STEP;
     static const std::string EVENT_ARROWS_NUM_CHANGED;
     static const std::string EVENT_SAVED_NUM_CHANGED;
 
@@ -40,9 +42,13 @@ public:
     void createLevelFromDefinition(const HvLevelDefinition& definition);
 
     void update(float dt) override;
+    // How many equal physics steps a frame's game time `step` is split into.
+    static int subStepCount(float step);
     void handleEvent(const std::string& name) override;
     void pauseByWindow() override;
     void resumeByWindow() override;
+    // The window lost the focus: the pause window opens unless a window is open already.
+    void onFocusLost();
 
     // --- aiming and shooting
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
@@ -52,6 +58,7 @@ public:
     // Aims at a point given in screen pixels.
     void UpdateShotVector(eng::Vec2 location);
     void drawTrajectory(b2Vec2 origin, b2Vec2 velocity);
+    void removeTrajectoryDots();
     // Position after n physics steps of 1/60 s from start with the given velocity.
     b2Vec2 getTrajectoryPoint(b2Vec2& start, b2Vec2& velocity, float n);
     // Queues a projectile for the next frame; angle in degrees (node convention).
@@ -113,6 +120,8 @@ private:
     static constexpr int TRAJECTORY_TAG = 555;
 
     void handleOutcomeEvent(const std::string& name);
+    // One physics step and the work after it.
+    void advance(float step);
 
     std::unique_ptr<b2World> world;
     HvBow* bow = nullptr;

@@ -24,7 +24,7 @@ void KrGame::onTouchesEnded(const std::vector<eng::Touch*>&, eng::Event*) {
     KrAppSettings* settings = KrAppSettings::instance();
     if (settings->isTrajectoryEnabled()) {
         // One use of the preview lasts one aim.
-        while (eng::Node* dot = getChildByTag(TRAJECTORY_TAG)) dot->removeFromParentAndCleanup(true);
+        removeTrajectoryDots();
         settings->setTrajectoryEnabled(false);
     }
     if (bow && bow->isAiming()) bow->onTouchEnded();  // "fire" reaches handleEvent before this returns
@@ -49,8 +49,12 @@ void KrGame::UpdateShotVector(eng::Vec2 location) {
     drawTrajectory(origin, v);
 }
 
-void KrGame::drawTrajectory(b2Vec2 origin, b2Vec2 velocity) {
+void KrGame::removeTrajectoryDots() {
     while (eng::Node* dot = getChildByTag(TRAJECTORY_TAG)) dot->removeFromParentAndCleanup(true);
+}
+
+void KrGame::drawTrajectory(b2Vec2 origin, b2Vec2 velocity) {
+    removeTrajectoryDots();
     for (int i = 1; i <= 45; ++i) {
         const b2Vec2 p = getTrajectoryPoint(origin, velocity, static_cast<float>(4 * i));
         eng::Sprite* dot = eng::Sprite::create("explode4.png");

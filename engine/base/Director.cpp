@@ -1,5 +1,8 @@
 #include "base/Director.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/Log.h"
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
@@ -15,11 +18,42 @@ void Director::setPlatform(Platform* platform) {
     _platform = platform;
     ++_deviceEpoch;
     _renderer.setDevice(platform ? &platform->graphics() : nullptr);
+    resetView();
 }
 
 GraphicsDevice* Director::graphicsDevice() const { return _platform ? &_platform->graphics() : nullptr; }
 
-Size Director::getVisibleSize() const { return _platform ? _platform->drawableSize() : Size(); }
+void Director::resetView() {
+    _designSize = _frameSize = _platform ? _platform->drawableSize() : Size();
+}
+
+void Director::setFrameSize(Size size) {
+    if (size.width <= 0 || size.height <= 0) return;  // minimised: keep drawing as before
+    _frameSize = size;
+}
+
+FrameView Director::frameView() const {
+    const int fw = static_cast<int>(_frameSize.width), fh = static_cast<int>(_frameSize.height);
+    if (_designSize.width <= 0 || _designSize.height <= 0 || fw <= 0 || fh <= 0) return FrameView::whole(fw, fh);
+    const float scale = std::min(_frameSize.width / _designSize.width, _frameSize.height / _designSize.height);
+    FrameView view;
+    view.framebufferWidth = fw;
+    view.framebufferHeight = fh;
+    view.width = std::max(1, std::min(fw, static_cast<int>(std::lround(_designSize.width * scale))));
+    view.height = std::max(1, std::min(fh, static_cast<int>(std::lround(_designSize.height * scale))));
+    view.x = (fw - view.width) / 2;
+    view.y = (fh - view.height) / 2;
+    view.logicalWidth = _designSize.width;
+    view.logicalHeight = _designSize.height;
+    return view;
+}
+
+Vec2 Director::frameToScene(Vec2 p) const {
+    const FrameView view = frameView();
+    if (view.width <= 0 || view.height <= 0) return p;
+    return Vec2((p.x - float(view.x)) * view.logicalWidth / float(view.width),
+                (p.y - float(view.y)) * view.logicalHeight / float(view.height));
+}
 
 void Director::runWithScene(Scene* scene) {
     ENG_ASSERT(scene != nullptr);
@@ -67,18 +101,18 @@ void Director::step(float dt) {
 }
 
 void Director::drawScene() {
-    Size size = getVisibleSize();
-    _renderer.beginFrame(static_cast<int>(size.width), static_cast<int>(size.height));
+    _renderer.beginFrame(frameView());
     if (_runningScene) _runningScene->visit(_renderer, Affine::identity());
     _renderer.endFrame();
 }
 
 void Director::handleEvent(const PlatformEvent& event) {
     using T = PlatformEvent::Type;
+    const Vec2 at = frameToScene(event.location);
     switch (event.type) {
     case T::TouchBegan: {
         if (_touches.count(event.touchId)) return;  // a second "down" for a finger already down
-        auto touch = std::make_unique<Touch>(event.touchId, event.location);
+        auto touch = std::make_unique<Touch>(event.touchId, at);
         Touch* raw = touch.get();
         _touches[event.touchId] = std::move(touch);
         _eventDispatcher.dispatchTouches(TouchPhase::Began, {raw});
@@ -87,7 +121,7 @@ void Director::handleEvent(const PlatformEvent& event) {
     case T::TouchMoved: {
         auto it = _touches.find(event.touchId);
         if (it == _touches.end()) return;
-        it->second->moveTo(event.location);
+        it->second->moveTo(at);
         _eventDispatcher.dispatchTouches(TouchPhase::Moved, {it->second.get()});
         break;
     }
@@ -97,13 +131,14 @@ void Director::handleEvent(const PlatformEvent& event) {
         if (it == _touches.end()) return;
         std::unique_ptr<Touch> touch = std::move(it->second);
         _touches.erase(it);
-        touch->moveTo(event.location);
+        touch->moveTo(at);
         _eventDispatcher.dispatchTouches(event.type == T::TouchEnded ? TouchPhase::Ended : TouchPhase::Cancelled,
                                          {touch.get()});
         break;
     }
     case T::KeyPressed: _eventDispatcher.dispatchKey(event.key, true); break;
     case T::KeyReleased: _eventDispatcher.dispatchKey(event.key, false); break;
+    case T::Resized: setFrameSize(event.size); break;
     case T::Quit: end(); break;
     default: break;
     }

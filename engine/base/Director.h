@@ -29,8 +29,22 @@ public:
     // textures made on an earlier device never touch the current one.
     unsigned long deviceEpoch() const { return _deviceEpoch; }
 
-    // The drawable size in pixels; scene coordinates are these pixels.
-    Size getVisibleSize() const;
+    // The layout's size: scene coordinates run over it. It is the drawable size in pixels
+    // when the platform is set (or the view is reset); when the window's size changes
+    // later, the scenes keep this size and are scaled into the new drawable, centred,
+    // with black borders, and touches are mapped back the same way.
+    Size getVisibleSize() const { return _designSize; }
+    // The drawable size in pixels, as the platform last reported it.
+    Size getFrameSize() const { return _frameSize; }
+    // Takes both sizes from the platform's drawable afresh (at start-up, before the
+    // first screen is laid out).
+    void resetView();
+    // The drawable changed size (a resize, full screen on or off).
+    void setFrameSize(Size size);
+    // Where the scenes land in the drawable now.
+    FrameView frameView() const;
+    // A point in drawable pixels (origin bottom-left) in scene coordinates.
+    Vec2 frameToScene(Vec2 framePoint) const;
 
     void setAnimationInterval(double seconds) { _animationInterval = seconds; }
     double getAnimationInterval() const { return _animationInterval; }
@@ -76,6 +90,8 @@ private:
     void setNextScene();
 
     Platform* _platform = nullptr;
+    Size _designSize;
+    Size _frameSize;
     unsigned long _deviceEpoch = 0;
     Scheduler _scheduler;
     ActionManager _actionManager;

@@ -51,6 +51,11 @@ int Application::run(Platform& platform, const RunOptions& options) {
             } else if (e.type == PlatformEvent::Type::EnterForeground && inBackground) {
                 inBackground = false;
                 applicationWillEnterForeground();
+            } else if (e.type == PlatformEvent::Type::FocusLost) {
+                applicationDidLoseFocus();
+            } else if (e.type == PlatformEvent::Type::ToggleFullscreen) {
+                platform.setFullscreen(!platform.isFullscreen());
+                applicationDidChangeFullscreen(platform.isFullscreen());
             } else {
                 director.handleEvent(e);
             }

@@ -25,6 +25,10 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window lost the keyboard to another one.
+    virtual void applicationDidLoseFocus() {}
+    // The player switched full screen on or off (the platform has done it already).
+    virtual void applicationDidChangeFullscreen(bool /*on*/) {}
 
     // The main loop. Returns the process exit status.
     int run(Platform& platform, const RunOptions& options);

@@ -13,6 +13,15 @@ void HeadlessPlatform::pollEvents(std::vector<PlatformEvent>& out) {
     queue_.clear();
 }
 
+void HeadlessPlatform::resize(Size drawableSize) {
+    ENG_ASSERT_MSG(drawableSize.width > 0 && drawableSize.height > 0, "headless screen size must be positive");
+    size_ = drawableSize;
+    PlatformEvent e;
+    e.type = PlatformEvent::Type::Resized;
+    e.size = drawableSize;
+    queue_.push_back(e);
+}
+
 void HeadlessPlatform::advanceClock(double seconds) {
     ENG_ASSERT_MSG(seconds >= 0, "the clock only goes forward");
     clock_ += seconds;

@@ -20,6 +20,11 @@ public:
     void pollEvents(std::vector<PlatformEvent>& out) override;
     void present() override { ++presented_; }
     double now() const override { return clock_; }
+    bool isFullscreen() const override { return fullscreen_; }
+    // Records the wish; the virtual screen keeps its size unless resize() says otherwise.
+    void setFullscreen(bool on) override { fullscreen_ = on; }
+    // As if the window were resized: the new size, and a Resized event for the next poll.
+    void resize(Size drawableSize);
 
     HeadlessDevice& headlessDevice() { return device_; }
     // Delivered, in order, by the next pollEvents.
@@ -34,6 +39,7 @@ private:
     std::deque<PlatformEvent> queue_;
     double clock_ = 0;
     long presented_ = 0;
+    bool fullscreen_ = false;
 };
 
 }  // namespace eng

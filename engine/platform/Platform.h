@@ -22,8 +22,8 @@ enum class KeyCode : int {
     Other = 1000,
 };
 
-// Raw input and application events, already in the engine's coordinates:
-// touches in drawable pixels with the origin at the bottom left.
+// Raw input and application events: touches in drawable pixels with the origin at
+// the bottom left (the director maps them into scene coordinates).
 struct PlatformEvent {
     enum class Type {
         Quit,
@@ -35,11 +35,16 @@ struct PlatformEvent {
         KeyReleased,
         EnterBackground,
         EnterForeground,
+        Resized,           // the drawable is now `size` pixels
+        FocusLost,         // another window has the keyboard now
+        FocusGained,
+        ToggleFullscreen,  // the player asked to switch full screen (F11, Alt+Enter)
     };
     Type type = Type::Quit;
     int touchId = 0;
     Vec2 location;
     KeyCode key = KeyCode::None;
+    Size size;
 };
 
 struct PlatformOptions {
@@ -67,6 +72,10 @@ public:
     virtual void present() = 0;
     // Monotonic time in seconds.
     virtual double now() const = 0;
+    // Full screen at the desktop's resolution, or back to a window. The drawable's new
+    // size arrives as a Resized event.
+    virtual bool isFullscreen() const { return false; }
+    virtual void setFullscreen(bool /*on*/) {}
 };
 
 }  // namespace eng

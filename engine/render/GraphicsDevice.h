@@ -32,6 +32,20 @@ struct Vertex {
     uint8_t r, g, b, a;
 };
 
+// Where a frame's picture goes: the scene is drawn in logical units (logicalWidth x
+// logicalHeight, origin bottom-left) into the rectangle (x, y, width, height) of a
+// framebuffer of framebufferWidth x framebufferHeight pixels; the rest of the
+// framebuffer is a black border.
+struct FrameView {
+    int framebufferWidth = 0, framebufferHeight = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    float logicalWidth = 0, logicalHeight = 0;
+    // The whole framebuffer, one unit a pixel.
+    static FrameView whole(int width, int height) {
+        return FrameView{width, height, 0, 0, width, height, float(width), float(height)};
+    }
+};
+
 // What the renderer needs of a GPU. The real backend is OpenGL (ES 2 compatible
 // subset); the headless one draws nothing and only counts.
 class GraphicsDevice {
@@ -43,7 +57,10 @@ public:
     virtual void setTextureParams(unsigned texture, const TextureParams& params) = 0;
     virtual void destroyTexture(unsigned texture) = 0;
 
-    virtual void beginFrame(int width, int height, float clearR, float clearG, float clearB) = 0;
+    virtual void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) = 0;
+    void beginFrame(int width, int height, float clearR, float clearG, float clearB) {
+        beginFrame(FrameView::whole(width, height), clearR, clearG, clearB);
+    }
     // Triangles (3 indices each) with one texture, alpha blended.
     virtual void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
                                const uint16_t* indices, size_t indexCount) = 0;

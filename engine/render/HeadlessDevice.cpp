@@ -33,12 +33,15 @@ TextureParams HeadlessDevice::paramsOf(unsigned texture) const { return info(tex
 int HeadlessDevice::textureWidth(unsigned texture) const { return info(texture).width; }
 int HeadlessDevice::textureHeight(unsigned texture) const { return info(texture).height; }
 
-void HeadlessDevice::beginFrame(int width, int height, float clearR, float clearG, float clearB) {
+void HeadlessDevice::beginFrame(const FrameView& view, float clearR, float clearG, float clearB) {
     ENG_ASSERT_MSG(!inFrame_, "beginFrame twice without endFrame");
-    ENG_ASSERT_MSG(width > 0 && height > 0, "frame size must be positive");
+    ENG_ASSERT_MSG(view.framebufferWidth > 0 && view.framebufferHeight > 0, "frame size must be positive");
+    ENG_ASSERT_MSG(view.width > 0 && view.height > 0 && view.logicalWidth > 0 && view.logicalHeight > 0,
+                   "frame view must be positive");
     inFrame_ = true;
-    width_ = width;
-    height_ = height;
+    width_ = view.framebufferWidth;
+    height_ = view.framebufferHeight;
+    view_ = view;
     clear_[0] = clearR;
     clear_[1] = clearG;
     clear_[2] = clearB;
@@ -72,6 +75,7 @@ void HeadlessDevice::endFrame() {
     lastTriangles_ = triangles_;
     lastWidth_ = width_;
     lastHeight_ = height_;
+    lastView_ = view_;
     for (int i = 0; i < 3; ++i) lastClear_[i] = clear_[i];
     ++frames_;
 }

@@ -27,7 +27,8 @@ public:
     void setTextureParams(unsigned texture, const TextureParams& params) override;
     void destroyTexture(unsigned texture) override;
 
-    void beginFrame(int width, int height, float clearR, float clearG, float clearB) override;
+    using GraphicsDevice::beginFrame;
+    void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) override;
     // Texture 0 means untextured (white), as on the GL device. Draws of no
     // triangles are dropped there too, so they are not counted.
     void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
@@ -53,6 +54,7 @@ public:
     const std::vector<uint16_t>& lastFrameIndices() const { return lastIndices_; }
     int lastFrameWidth() const { return lastWidth_; }
     int lastFrameHeight() const { return lastHeight_; }
+    const FrameView& lastFrameView() const { return lastView_; }
     const float* lastClearColor() const { return lastClear_; }
 
     long frames() const { return frames_; }
@@ -81,6 +83,7 @@ private:
     std::vector<uint16_t> lastIndices_;
     size_t lastTriangles_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
+    FrameView view_, lastView_;
     float lastClear_[3] = {0, 0, 0};
     long frames_ = 0;
 };

@@ -10,14 +10,14 @@ namespace {
 constexpr size_t kMaxQuadsPerBatch = 65536 / 4;
 }
 
-void Renderer::beginFrame(int width, int height) {
+void Renderer::beginFrame(const FrameView& view) {
     _drawCalls = 0;
     _quads = 0;
     _batchTexture = nullptr;
     _vertices.clear();
     _indices.clear();
     const AppInfo::Colour& clear = appInfo().clearColour;
-    if (_device) _device->beginFrame(width, height, clear.r, clear.g, clear.b);
+    if (_device) _device->beginFrame(view, clear.r, clear.g, clear.b);
 }
 
 void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {

@@ -16,7 +16,8 @@ public:
     void setDevice(GraphicsDevice* device) { _device = device; }
     GraphicsDevice* device() const { return _device; }
 
-    void beginFrame(int width, int height);
+    void beginFrame(const FrameView& view);
+    void beginFrame(int width, int height) { beginFrame(FrameView::whole(width, height)); }
     // Four corners: bottom-left, bottom-right, top-left, top-right.
     void drawQuad(Texture2D* texture, const Vertex corners[4]);
     void endFrame();

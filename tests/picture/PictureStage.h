@@ -34,12 +34,13 @@ struct Frame {
 class PictureStage {
 public:
     // Empty on success, else why the window could not be opened.
-    std::string open(int width, int height) {
+    std::string open(int width, int height, bool fullscreen = false) {
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         eng::PlatformOptions window;
         window.width = width;
         window.height = height;
+        window.fullscreen = fullscreen;
         std::string error;
         _platform = eng::SdlPlatform::create(window, &error);
         if (!_platform) return error.empty() ? "no window" : error;

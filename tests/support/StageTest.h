@@ -19,6 +19,8 @@
 // their life, and a read-back of what the last frame drew.
 class StageTest : public HeadlessTest {
 protected:
+    explicit StageTest(eng::Size screen = eng::Size(1280, 720)) : HeadlessTest(screen) {}
+
     void SetUp() override {
         HeadlessTest::SetUp();
         _scene = eng::Scene::create();

@@ -126,6 +126,18 @@ def sfx_button():
     return x + click
 
 
+def sfx_locked():
+    # Two dull knocks on wood, the second lower: "no".
+    out = np.zeros(secs(0.26))
+    for at, hz in ((0.0, 330), (0.12, 247)):
+        t = tt(0.12)
+        knock = additive(hz * (1 + 0.4 * np.exp(-t / 0.01)), t, [1, 0.35, 0.12]) * np.exp(-t / 0.03)
+        rng = np.random.default_rng(3)
+        thud = lowpass(rng.standard_normal(len(t)), 900) * np.exp(-t / 0.006) * 0.5
+        place(out, knock + thud, at)
+    return out
+
+
 def sfx_cannon():
     rng = np.random.default_rng(2)
     t = tt(1.5)
@@ -418,6 +430,7 @@ def describe():
     """One line per sound: how it is made (for docs/sounds.md and the report)."""
     lines = [
         ("button", "numpy: a sine blip gliding 1.8 kHz -> 520 Hz with a 22 ms decay plus a 3 ms high-passed noise tick"),
+        ("locked", "numpy: two dull knocks, 330 Hz then 247 Hz 120 ms later, each with a low-passed noise thud"),
         ("cannon", "numpy: sine boom sweeping 110 -> 35 Hz, low-passed noise blast, noise crack and a brown-noise "
                    "rumble, soft-clipped; sox reverb"),
     ]
@@ -464,6 +477,7 @@ def synth_effect(tmp, name, fn, fx=(), max_len=1.95):
 def build(tmp, only):
     jobs = {
         "button": lambda: synth_effect(tmp, "button", sfx_button),
+        "locked": lambda: synth_effect(tmp, "locked", sfx_locked),
         "cannon": lambda: synth_effect(tmp, "cannon", sfx_cannon, ["pad", "0", "0.2", "reverb", "20", "50", "60"]),
         "bonus": lambda: synth_effect(tmp, "bonus", sfx_bonus, ["reverb", "25"]),
         "win": lambda: synth_effect(tmp, "win", sfx_win, ["reverb", "20"]),

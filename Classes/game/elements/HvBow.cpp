@@ -90,6 +90,13 @@ void HvBow::onTouchEnded() {
     showShotAnim();
 }
 
+void HvBow::cancelAim() {
+    if (!aiming) return;
+    aiming = false;
+    aimLayer->removeAllChildren();
+    aimTail = aimBody = aimHead = nullptr;
+}
+
 void HvBow::showShotAnim() {
     eng::Sprite* flash = eng::Sprite::create("shot_anim/1.png");
     eng::Animation* animation = eng::Animation::createWithFiles(

@@ -34,6 +34,8 @@ public:
     void updateShotVec(float length, float angle);
     void recalcShotVec();
     void onTouchEnded();
+    // Drops an aim in progress without firing.
+    void cancelAim();
     void showShotAnim();
 
     eng::Sprite* getCannon() const { return cannon; }

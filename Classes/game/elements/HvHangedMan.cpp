@@ -1,5 +1,7 @@
 #include "game/elements/HvHangedMan.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +29,9 @@ const float HvHangedMan::HEALTH_TOTAL = 1.0f;
 const float HvHangedMan::DAMAGE_PER_SECOND = 0.03f;
 const std::string HvHangedMan::EVENT_SAVED = "saved";
 const std::string HvHangedMan::EVENT_DIED = "died";
+const eng::Color3B HvHangedMan::DEAD_COLOR(120, 124, 128);
+const float HvHangedMan::DEAD_HEAD_DROOP_DEGREES = 55.0f;
+const float HvHangedMan::DEAD_HEAD_DROOP_SECONDS = 0.6f;
 
 namespace {
 constexpr int kRopeSegments = 5;
@@ -65,6 +70,8 @@ constexpr AngleRange kLeftHip{-25, 45};
 constexpr AngleRange kRightHip{-45, 25};
 constexpr AngleRange kLeftKnee{-25, 115};
 constexpr AngleRange kRightKnee{-115, 25};
+// The upper torso's place in `parts` (the drawing order: legs, arms, torso, head).
+constexpr size_t kUpperTorsoPart = 10;
 
 b2FixtureDef bodyPartFixture(const b2Shape* shape) {
     b2FixtureDef fixture;
@@ -266,6 +273,7 @@ void HvHangedMan::update(float dt) {
         part.second->setPosition(mtp(p));
         part.second->setRotation(rotationOfBodyAngle(part.first->GetAngle()));
     }
+    if (isDead()) showDeath(dt);
     if (!finished) {
         // Back from the slowed physics step to real time: the loss is per real second.
         damageClock += dt / KrGame::TIME_SCALE;
@@ -274,6 +282,19 @@ void HvHangedMan::update(float dt) {
             onHit(DAMAGE_PER_SECOND);
         }
     }
+}
+
+void HvHangedMan::showDeath(float dt) {
+    droop = std::min(DEAD_HEAD_DROOP_DEGREES,
+                     droop + DEAD_HEAD_DROOP_DEGREES * (dt / KrGame::TIME_SCALE) / DEAD_HEAD_DROOP_SECONDS);
+    // Only the picture droops: the bodies go on as before, so nothing else in the level
+    // moves differently because a man died.
+    const float share = droop / DEAD_HEAD_DROOP_DEGREES;
+    const float chestAngle = parts.size() > kUpperTorsoPart ? parts[kUpperTorsoPart].first->GetAngle() : 0.0f;
+    const float sink = scaledHeight(head) * 0.3f * share;
+    head->setPosition(head->getPositionX() + std::sin(chestAngle) * sink,
+                      head->getPositionY() - std::cos(chestAngle) * sink);
+    head->setRotation(head->getRotation() + droop);
 }
 
 void HvHangedMan::onArrowHit(HvArrow*) { onHit(ARROW_DAMAGE); }
@@ -286,6 +307,7 @@ void HvHangedMan::onHit(float damage) {
         finished = true;
         dispatchEvent(EVENT_DIED);
         removeHealthBar();
+        for (const Part& part : parts) part.second->setColor(DEAD_COLOR);
         KrSoundManager::instance()->playSound(
             static_cast<KrSoundManager::SoundType>(KrSoundManager::SOUND_DIED_0 + lrand48() % 3), false);
     }

@@ -33,6 +33,11 @@ public:
     static const float DAMAGE_PER_SECOND;
     static const std::string EVENT_SAVED;
     static const std::string EVENT_DIED;
+    // How a dead man is drawn: his pictures greyed, his head dropping onto his chest
+    // by this angle over this many seconds.
+    static const eng::Color3B DEAD_COLOR;
+    static const float DEAD_HEAD_DROOP_DEGREES;
+    static const float DEAD_HEAD_DROOP_SECONDS;
 
     using Part = std::pair<b2Body*, eng::Sprite*>;
 
@@ -52,6 +57,9 @@ public:
     void removeHealthBar();
     // Still hanging and not dead.
     bool isAlive() const { return !finished; }
+    bool isDead() const { return finished && currentHealth < 0; }
+    // How far the dead man's head has dropped so far, in degrees.
+    float headDroop() const { return droop; }
     float health() const { return currentHealth; }
 
     KrPointerView<VRope> getRopes() const { return KrPointerView<VRope>(ropes); }
@@ -62,6 +70,9 @@ public:
     float getDamageClock() const { return damageClock; }
 
 private:
+    // Draws the dead man's head dropping onto his chest; dt is the physics step.
+    void showDeath(float dt);
+
     std::vector<std::unique_ptr<VRope>> ropes;
     std::vector<Part> parts;
     float currentHealth = 0;
@@ -71,5 +82,6 @@ private:
     eng::Sprite* redBar = nullptr;
     eng::Sprite* head = nullptr;
     bool finished = false;
+    float droop = 0;
     HvBodyOwner owner{this};
 };

@@ -1,6 +1,7 @@
 #include "game/gui/HvButtonFactory.h"
 
 #include "KrAppSettings.h"
+#include "game/gui/HvGuiIcons.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 #include "ui/MenuItem.h"
@@ -62,6 +63,13 @@ eng::MenuItem* createIconButton(const std::string& file, const eng::Rect& cell, 
 
 eng::MenuItem* createIconButton(const std::string& file, std::function<void(eng::MenuItem*)> callback) {
     return createIconButton(file, eng::Rect(), false, std::move(callback));
+}
+
+eng::MenuItem* createCloseButton(int tag, std::function<void(eng::MenuItem*)> callback) {
+    eng::MenuItem* item = createIconButton(HvGuiIcons::SHEET, HvGuiIcons::CLOSE, false, std::move(callback));
+    item->setScale(KrAppSettings::visibleSize().height * 0.07f / item->getContentSize().height);
+    item->setTag(tag);
+    return item;
 }
 
 }  // namespace HvButtonFactory

@@ -28,4 +28,6 @@ eng::MenuItem* createTextButton(const char* text, int tag, const HvTextButtonSty
 eng::MenuItem* createIconButton(const std::string& file, const eng::Rect& cell, bool flippedX,
                                 std::function<void(eng::MenuItem*)> callback);
 eng::MenuItem* createIconButton(const std::string& file, std::function<void(eng::MenuItem*)> callback);
+// The windows' close icon, 0.07 of the screen height, meant for a window's top-right corner.
+eng::MenuItem* createCloseButton(int tag, std::function<void(eng::MenuItem*)> callback);
 }  // namespace HvButtonFactory

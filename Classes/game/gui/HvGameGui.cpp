@@ -118,8 +118,17 @@ void HvGameGui::onKeyPressed(eng::KeyCode, eng::Event*) {}
 
 void HvGameGui::onKeyReleased(eng::KeyCode code, eng::Event*) {
     if (code != eng::KeyCode::Back) return;
+    // Over a window the back key steps back out of it, where the window allows that;
+    // over the outcome windows it does nothing (they are left through their buttons).
+    HvWindowManager* windows = HvWindowManager::instance();
+    if (HvWindow* top = windows->currentWindow()) {
+        if (!top->closesOnBack()) return;
+        KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+        top->close();
+        return;
+    }
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
-    HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
+    windows->showWindow(HvGamePauseWindow::create());
 }
 
 void HvGameGui::handleEvent(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "game/gui/HvGameOverWindow.h"
 
 #include <new>
+#include <vector>
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
@@ -55,7 +56,17 @@ bool HvGameOverWindow::init() {
     back->setScale(Bw / back->getContentSize().width * 0.75f);
     back->setPosition(Bx + Bw * 0.5f, By + Bh * 0.25f);
 
-    eng::Menu* menu = eng::Menu::createWithArray({restart, back});
+    std::vector<eng::MenuItem*> buttons{restart, back};
+    if (_mode == MODE_OPTIONS) {
+        // Options are looked at during play: a way back to the running level, as the
+        // pause window has (its close icon on the corner, a tap outside).
+        addClosingBounds(eng::Rect(Bx, By, Bw, Bh));
+        eng::MenuItem* closeBtn =
+            HvButtonFactory::createCloseButton(BTN_CLOSE, [this](eng::MenuItem* item) { btnOnPress(item); });
+        closeBtn->setPosition(Bx + Bw, By + Bh);
+        buttons.push_back(closeBtn);
+    }
+    eng::Menu* menu = eng::Menu::createWithArray(buttons);
     menu->setPosition(0, 0);
     addChild(menu);
 

@@ -6,7 +6,7 @@
 // restart the level or go back to the level selection.
 class HvGameOverWindow : public HvWindow {
 public:
-    enum BtnType { BTN_RESTART = 0, BTN_BACK = 1 };
+    enum BtnType { BTN_RESTART = 0, BTN_BACK = 1, BTN_CLOSE = 2 };
     enum Mode { MODE_FAILED = 0, MODE_OPTIONS = 1 };
 
     static HvGameOverWindow* create();
@@ -14,6 +14,8 @@ public:
     bool init() override;
     void btnOnPress(eng::MenuItem* item);
     eng::MenuItem* createTextBtn(const char* text, int tag);
+    // The options window can be dismissed back to the level; the failed one cannot.
+    bool closesOnBack() const override { return _mode == MODE_OPTIONS; }
 
     int mode() const { return _mode; }
 

@@ -6,7 +6,6 @@
 #include "KrSoundManager.h"
 #include "KrTexts.h"
 #include "base/Director.h"
-#include "game/gui/HvGuiIcons.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMusicButton.h"
 #include "game/gui/HvSoundButton.h"
@@ -67,11 +66,7 @@ eng::MenuItem* HvGamePauseWindow::createTextBtn(const char* text, int tag) {
 }
 
 eng::MenuItem* HvGamePauseWindow::createCloseBtn() {
-    eng::MenuItem* item = HvButtonFactory::createIconButton(HvGuiIcons::SHEET, HvGuiIcons::CLOSE, false,
-                                                   [this](eng::MenuItem* pressed) { btnOnPress(pressed); });
-    item->setScale(KrAppSettings::visibleSize().height * 0.07f / item->getContentSize().height);
-    item->setTag(BTN_CLOSE);
-    return item;
+    return HvButtonFactory::createCloseButton(BTN_CLOSE, [this](eng::MenuItem* pressed) { btnOnPress(pressed); });
 }
 
 void HvGamePauseWindow::btnOnPress(eng::MenuItem* item) {

@@ -13,6 +13,7 @@ public:
     void btnOnPress(eng::MenuItem* item);
     eng::MenuItem* createTextBtn(const char* text, int tag);
     eng::MenuItem* createCloseBtn();
+    bool closesOnBack() const override { return true; }
 
 protected:
     HvGamePauseWindow() = default;

@@ -13,4 +13,6 @@ inline constexpr eng::Rect BACK{192, 192, 96, 96};
 inline constexpr eng::Rect PAUSE{288, 192, 96, 96};
 inline constexpr eng::Rect CLOSE{384, 192, 96, 96};
 inline constexpr eng::Rect OPTIONS{480, 96, 96, 96};
+inline constexpr eng::Rect LOCKED{0, 96, 96, 96};
+inline constexpr eng::Rect STAR{96, 96, 96, 96};
 }  // namespace HvGuiIcons

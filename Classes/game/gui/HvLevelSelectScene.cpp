@@ -7,6 +7,7 @@
 #include "KrPlayerInfo.h"
 #include "KrSoundManager.h"
 #include "KrTexts.h"
+#include "actions/Action.h"
 #include "base/Director.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
@@ -20,32 +21,68 @@
 #include "ui/MenuItem.h"
 
 namespace {
-constexpr uint8_t kLockedOpacity = 100;
+// A locked tile is drawn opaque but dimmed, under a lock.
+const eng::Color3B kLockedTileColor(150, 150, 150);
+// The numbers were made for a 720-pixel-high screen.
+constexpr float kNumberScreenHeight = 720.0f;
 
 eng::Size scaledSize(const eng::Node* node) {
     return eng::Size(node->getContentSize().width * node->getScaleX(),
                      node->getContentSize().height * node->getScaleY());
 }
 
-// One picture of a level button: the tile and its number; `shrink` 0.9 for the pressed one.
-eng::Node* levelPicture(int number, float cellWidth, float shrink, bool locked) {
+// One picture of a level button: the tile and its number (or a lock), and the best score
+// under a star once the level was completed (bestScore >= 0); `shrink` 0.9 for the
+// pressed one.
+eng::Node* levelPicture(int number, float cellWidth, float shrink, bool locked, int bestScore) {
     eng::Node* node = eng::Node::create();
     eng::Sprite* tile = eng::Sprite::create("gui/button.png");
     if (tile->getContentSize().width > 0) tile->setScale(cellWidth * 0.85f / tile->getContentSize().width);
     const eng::Size tileSize = scaledSize(tile);
     tile->setPosition(tileSize.width * 0.5f, tileSize.height * 0.5f);
     tile->setScale(tile->getScale() * shrink);
+    const float screenScale = KrAppSettings::visibleSize().height / kNumberScreenHeight;
     eng::Label* label = eng::Label::createWithBMFont(KrAppSettings::FONT_PATH, std::to_string(number));
-    label->setScale(shrink);
+    label->setScale(shrink * screenScale);
     label->setPosition(tile->getPosition());
-    if (locked) {
-        tile->setOpacity(kLockedOpacity);
-        label->setOpacity(kLockedOpacity);
-    }
     node->addChild(tile);
     node->addChild(label);
+    const float th = tileSize.height * shrink;
+    if (locked) {
+        tile->setColor(kLockedTileColor);
+        label->setVisible(false);
+        eng::Sprite* lock = eng::Sprite::create(HvGuiIcons::SHEET, HvGuiIcons::LOCKED);
+        lock->setScale(th * 0.62f / lock->getContentSize().height);
+        lock->setPosition(tile->getPosition());
+        node->addChild(lock);
+    } else if (bestScore >= 0) {
+        const float tx = tile->getPositionX(), by = tile->getPositionY() - th * 0.28f;
+        label->setPositionY(tile->getPositionY() + th * 0.14f);
+        eng::Label* score = eng::Label::createWithTTF(std::to_string(bestScore), KrAppSettings::FONT_PATH_TTF, 32);
+        score->setTextColor(eng::Color4B(255, 227, 90, 255));
+        score->enableOutline(eng::Color4B(0, 0, 0, 255), 2);
+        if (score->getContentSize().height > 0) score->setScale(th * 0.24f / score->getContentSize().height);
+        eng::Sprite* star = eng::Sprite::create(HvGuiIcons::SHEET, HvGuiIcons::STAR);
+        star->setScale(th * 0.26f / star->getContentSize().height);
+        const float starW = scaledSize(star).width, scoreW = scaledSize(score).width;
+        const float left = tx - (starW + scoreW) * 0.5f;
+        star->setPosition(left + starW * 0.5f, by);
+        score->setPosition(left + starW + scoreW * 0.5f, by);
+        node->addChild(star);
+        node->addChild(score);
+    }
     node->setContentSize(scaledSize(tile));
     return node;
+}
+
+// A short shake of a locked level's button: "not yet".
+void shake(eng::Node* item, eng::Vec2 home, float amplitude) {
+    item->stopAllActions();
+    item->setPosition(home);
+    const eng::Vec2 dx(amplitude, 0);
+    item->runAction(eng::Sequence::create({eng::MoveTo::create(0.04f, home + dx), eng::MoveTo::create(0.08f, home - dx),
+                                           eng::MoveTo::create(0.08f, home + dx * 0.5f),
+                                           eng::MoveTo::create(0.04f, home)}));
 }
 }  // namespace
 
@@ -80,20 +117,23 @@ bool HvLevelSelectScene::init() {
     const int rows = n / 10 + (n % 10 != 0 ? 1 : 0);
     const float cw = Vw * 0.9f / 10;
     const float ch = Vh * 0.5f / static_cast<float>(rows);
-    const int lastLevel = KrPlayerInfo::instance()->lastLevelIndex();
+    KrPlayerInfo* progress = KrPlayerInfo::instance();
+    const int lastLevel = progress->lastLevelIndex();
 
     std::vector<eng::MenuItem*> items;
     for (int i = 0; i < n; ++i) {
-        const bool locked = i >= ALWAYS_OPEN_LEVELS && lastLevel < i;
-        eng::MenuItem* item = eng::MenuItem::create(levelPicture(i + 1, cw, 1.0f, locked),
-                                                    levelPicture(i + 1, cw, 0.9f, locked), press);
-        if (locked) item->setEnabled(false);
+        const bool locked = isLocked(i);
+        const int best = progress->bestScore(i);
+        // A locked level still takes the tap, to say that it is locked.
+        eng::MenuItem* item = eng::MenuItem::create(levelPicture(i + 1, cw, 1.0f, locked, best),
+                                                    levelPicture(i + 1, cw, 0.9f, locked, best), press);
         item->setTag(i);
         const double x = Vw * 0.1 * 0.5 + (i % 10 + 0.5) * cw;
         const double y = Vh - Vh * 0.5 * 0.25 - (i / 10 + 0.5) * ch;
         item->setPosition(static_cast<float>(x), static_cast<float>(y));
         items.push_back(item);
         _levelBtns.push_back(item);
+        _levelHomes.emplace_back(static_cast<float>(x), static_cast<float>(y));
     }
 
     _backBtn = HvButtonFactory::createIconButton(HvGuiIcons::SHEET, HvGuiIcons::BACK, true, press);
@@ -148,9 +188,18 @@ bool HvLevelSelectScene::init() {
     return true;
 }
 
+bool HvLevelSelectScene::isLocked(int index) const {
+    return index >= ALWAYS_OPEN_LEVELS && KrPlayerInfo::instance()->lastLevelIndex() < index;
+}
+
 void HvLevelSelectScene::btnOnPress(eng::MenuItem* item) {
     if (_pausedByWindow) return;
     const int tag = item->getTag();
+    if (tag >= 0 && tag < static_cast<int>(_levelBtns.size()) && isLocked(tag)) {
+        shake(item, _levelHomes[static_cast<size_t>(tag)], KrAppSettings::visibleSize().width * 0.006f);
+        KrSoundManager::instance()->playSound(KrSoundManager::SOUND_LOCKED, false);
+        return;
+    }
     if (tag == TAG_BACK)
         eng::Director::instance().replaceScene(HvMainMenuScene::scene());
     else if (tag == TAG_UNLOCK_NEXT)

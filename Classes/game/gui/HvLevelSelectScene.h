@@ -30,6 +30,8 @@ public:
 
     void btnOnPress(eng::MenuItem* item);
     void unlockNextLevel();
+    // Not open yet: its button shows a lock and only shakes when tapped.
+    bool isLocked(int index) const;
 
     const std::vector<eng::MenuItem*>& levelButtons() const { return _levelBtns; }
     eng::MenuItem* backButton() const { return _backBtn; }
@@ -43,4 +45,5 @@ private:
     eng::MenuItem* _unlockNextBtn = nullptr;
     eng::MenuItem* _backBtn = nullptr;
     std::vector<eng::MenuItem*> _levelBtns;
+    std::vector<eng::Vec2> _levelHomes;  // where each level's button rests
 };

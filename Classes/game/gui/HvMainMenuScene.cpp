@@ -39,7 +39,8 @@ bool HvMainMenuScene::init() {
 
     eng::Sprite* logo = eng::Sprite::create("bg/logo.png");
     logo->setPosition(full.width * 0.5f, full.height * 0.65f);
-    logo->setScale(0.8f);
+    // 0.8 on a 720-pixel-high screen, and the same share of any other screen's height.
+    logo->setScale(0.8f * visible.height / 720.0f);
     addChild(logo);
 
     _playBtn = createBtn(BTN_PLAY);

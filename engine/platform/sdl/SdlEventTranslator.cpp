@@ -24,6 +24,11 @@ constexpr int kMouseTouchId = 0;
 
 }  // namespace
 
+bool isFullscreenKey(const SDL_Keysym& key) {
+    if (key.sym == SDLK_F11) return true;
+    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
 KeyCode keyCodeFromSdl(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
@@ -154,6 +159,11 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (event.key.repeat) break;  // one press, one back step
+            if (isFullscreenKey(event.key.keysym)) {
+                // Switches on the press; the game never sees the key.
+                if (event.type == SDL_KEYDOWN) out.push_back(plainEvent(T::ToggleFullscreen));
+                break;
+            }
             PlatformEvent e = plainEvent(event.type == SDL_KEYDOWN ? T::KeyPressed : T::KeyReleased);
             e.key = keyCodeFromSdl(event.key.keysym.sym);
             out.push_back(e);
@@ -166,6 +176,15 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
                 case SDL_WINDOWEVENT_HIDDEN: setBackground(true, out); break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN: setBackground(false, out); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    // The owner has set the new sizes before handing the event over.
+                    PlatformEvent e = plainEvent(T::Resized);
+                    e.size = Size(float(drawableWidth_), float(drawableHeight_));
+                    out.push_back(e);
+                    break;
+                }
+                case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back(plainEvent(T::FocusLost)); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back(plainEvent(T::FocusGained)); break;
                 default: break;
             }
             break;

@@ -49,5 +49,7 @@ private:
 
 // Escape and the phone back button are the back key; the rest as named.
 KeyCode keyCodeFromSdl(SDL_Keycode key);
+// F11 and Alt+Enter switch full screen.
+bool isFullscreenKey(const SDL_Keysym& key);
 
 }  // namespace eng

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
+#if defined(HANGETS_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#define HANGETS_ASK_X11 1
+#endif
 
 #include <cstdlib>
 
@@ -143,25 +148,65 @@ bool SdlPlatform::init(std::string* error) {
     // Without vsync the loop is paced by the director's own timing.
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
 
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    translator_.setSizes(ww, wh, dw, dh);
+    updateSizes(nullptr);
+    reportedDrawable_ = drawableSize();
+    windowedWidth_ = options_.width;
+    windowedHeight_ = options_.height;
     startCounter_ = SDL_GetPerformanceCounter();
     counterPeriod_ = 1.0 / double(SDL_GetPerformanceFrequency());
     return true;
 }
 
+bool SdlPlatform::x11Size(int* width, int* height) const {
+#ifdef HANGETS_ASK_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+    if (attributes.width <= 0 || attributes.height <= 0) return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+#else
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
 Size SdlPlatform::drawableSize() const {
     int w = 0, h = 0;
-    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    // X11 windows have no separate pixel scale in SDL 2: the window's size is the drawable's.
+    if (window_ && !x11Size(&w, &h)) SDL_GL_GetDrawableSize(window_, &w, &h);
     return {float(w), float(h)};
 }
 
 Size SdlPlatform::windowSize() const {
     int w = 0, h = 0;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (window_ && !x11Size(&w, &h)) SDL_GetWindowSize(window_, &w, &h);
     return {float(w), float(h)};
+}
+
+void SdlPlatform::updateSizes(std::vector<PlatformEvent>* out) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    if (x11Size(&ww, &wh)) {
+        dw = ww;
+        dh = wh;
+    } else {
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    }
+    translator_.setSizes(ww, wh, dw, dh);
+    const Size drawable{float(dw), float(dh)};
+    if (!out || drawable == reportedDrawable_) return;
+    // Also when SDL says nothing: a window manager may resize the window after SDL has
+    // already reported the size it asked for.
+    reportedDrawable_ = drawable;
+    PlatformEvent e;
+    e.type = PlatformEvent::Type::Resized;
+    e.size = drawable;
+    out->push_back(e);
 }
 
 GraphicsDevice& SdlPlatform::graphics() { return glDevice(); }
@@ -173,24 +218,39 @@ GlDevice& SdlPlatform::glDevice() {
 
 void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
     if (!window_) return;
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    translator_.setSizes(ww, wh, dw, dh);
+    updateSizes(nullptr);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)) {
-            SDL_GetWindowSize(window_, &ww, &wh);
-            SDL_GL_GetDrawableSize(window_, &dw, &dh);
-            translator_.setSizes(ww, wh, dw, dh);
+            updateSizes(nullptr);
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                updateSizes(&out);  // the real size, which is what the translator would report
+                continue;
+            }
         }
         translator_.translate(event, out);
     }
+    updateSizes(&out);
 }
 
 void SdlPlatform::present() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool SdlPlatform::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+    if (!window_ || on == isFullscreen()) return;
+    if (on) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("cannot switch full screen %s: %s", on ? "on" : "off", SDL_GetError());
+        return;
+    }
+    // Without a window manager nobody gives the window its old size back.
+    if (!on && windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
 double SdlPlatform::now() const {

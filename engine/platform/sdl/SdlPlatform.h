@@ -39,6 +39,8 @@ public:
     void pollEvents(std::vector<PlatformEvent>& out) override;
     void present() override;
     double now() const override;
+    bool isFullscreen() const override;
+    void setFullscreen(bool on) override;
 
     GlDevice& glDevice();
     bool isGles() const { return gles_; }
@@ -49,6 +51,11 @@ public:
 private:
     bool tryContext(bool es, std::string* reason);
     void setIcon();
+    // The X window's own size, when there is one (false elsewhere).
+    bool x11Size(int* width, int* height) const;
+    // Hands the current sizes to the translator and, given `out`, reports a drawable of
+    // a new size as a Resized event.
+    void updateSizes(std::vector<PlatformEvent>* out);
     void closeWindow();
 
     PlatformOptions options_;
@@ -61,6 +68,8 @@ private:
     SdlEventTranslator translator_;
     unsigned long long startCounter_ = 0;
     double counterPeriod_ = 0;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // restored on leaving full screen
+    Size reportedDrawable_;                        // as last reported in a Resized event
 };
 
 }  // namespace eng

@@ -17,6 +17,7 @@ namespace eng {
     X(const GLubyte*, GetString, (GLenum))                                                      \
     X(void, GetIntegerv, (GLenum, GLint*))                                                      \
     X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                         \
+    X(void, Scissor, (GLint, GLint, GLsizei, GLsizei))                                          \
     X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                   \
     X(void, Clear, (GLbitfield))                                                                \
     X(void, Enable, (GLenum))                                                                   \
@@ -302,10 +303,13 @@ void GlDevice::destroyTexture(unsigned texture) {
     checkError("destroyTexture");
 }
 
-void GlDevice::beginFrame(int width, int height, float clearR, float clearG, float clearB) {
+void GlDevice::beginFrame(const FrameView& view, float clearR, float clearG, float clearB) {
     ENG_ASSERT(ready_);
     ENG_ASSERT_MSG(!inFrame_, "beginFrame twice without endFrame");
+    const int width = view.framebufferWidth, height = view.framebufferHeight;
     ENG_ASSERT_MSG(width > 0 && height > 0, "frame size must be positive");
+    ENG_ASSERT_MSG(view.width > 0 && view.height > 0 && view.logicalWidth > 0 && view.logicalHeight > 0,
+                   "frame view must be positive");
     frameWidth_ = width;
     frameHeight_ = height;
     inFrame_ = true;
@@ -314,17 +318,26 @@ void GlDevice::beginFrame(int width, int height, float clearR, float clearG, flo
 
     // State is set afresh each frame: other code (a text rasteriser, a debugger)
     // may have touched the context in between.
-    gl_->Viewport(0, 0, width, height);
     gl_->Disable(GL_DEPTH_TEST);
     gl_->Disable(GL_CULL_FACE);
     gl_->Disable(GL_SCISSOR_TEST);
     gl_->Enable(GL_BLEND);
     gl_->BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const bool bordered = view.x != 0 || view.y != 0 || view.width != width || view.height != height;
+    if (bordered) {
+        gl_->ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl_->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl_->Enable(GL_SCISSOR_TEST);
+        gl_->Scissor(view.x, view.y, view.width, view.height);
+    }
     gl_->ClearColor(clearR, clearG, clearB, 1.0f);
     gl_->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The viewport clips what reaches past the view; the scissor is only for the clear.
+    if (bordered) gl_->Disable(GL_SCISSOR_TEST);
+    gl_->Viewport(view.x, view.y, view.width, view.height);
 
     gl_->UseProgram(program_);
-    gl_->Uniform4f(transformLocation_, 2.0f / float(width), 2.0f / float(height), -1.0f, -1.0f);
+    gl_->Uniform4f(transformLocation_, 2.0f / view.logicalWidth, 2.0f / view.logicalHeight, -1.0f, -1.0f);
     gl_->BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl_->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     const GLsizei stride = sizeof(Vertex);

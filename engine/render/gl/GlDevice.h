@@ -17,8 +17,9 @@ namespace eng {
 // destroys it before the context.
 //
 // Conventions:
-// - Vertex x, y are window pixels, origin bottom-left, y up; beginFrame's size
-//   sets the projection and the viewport.
+// - Vertex x, y are the frame view's logical units, origin bottom-left, y up;
+//   beginFrame's view sets the projection and the viewport (the border around the
+//   view is cleared black).
 // - Texture coordinates: (0, 0) is the TOP-LEFT of the image as uploaded (its first
 //   row), u grows right, v grows down; (1, 1) is the bottom-right corner. Sprite
 //   rectangles in top-left pixel coordinates map to u = x / w, v = y / h directly.
@@ -53,7 +54,8 @@ public:
     void setTextureParams(unsigned texture, const TextureParams& params) override;
     void destroyTexture(unsigned texture) override;
 
-    void beginFrame(int width, int height, float clearR, float clearG, float clearB) override;
+    using GraphicsDevice::beginFrame;
+    void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) override;
     void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount) override;
     void endFrame() override;
