@@ -57,8 +57,30 @@ protected:
             if (auto* t = dynamic_cast<T*>(e)) return t;
         return nullptr;
     }
+    // Level 1's man with the pack and the launcher of kTargets, and a ball of our own
+    // parked high above the level, where it touches nothing by itself.
+    void startAmongTargets() {
+        game = start(0, kTargets);
+        man = game->getHangedMen().front();
+        rope = man->getRopes().front();
+        pack = element<HvArrowPack>(game);
+        launcher = element<HvAutoArrow>(game);
+        ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
+        ball->getBody()->SetGravityScale(0);
+    }
+
+    void TearDown() override {
+        ball.reset();  // while the scene that shows it still runs
+        GameTest::TearDown();
+    }
 
     EventLog events;
+    KrGame* game = nullptr;
+    HvHangedMan* man = nullptr;
+    VRope* rope = nullptr;
+    HvArrowPack* pack = nullptr;
+    HvAutoArrow* launcher = nullptr;
+    std::unique_ptr<HvArrow> ball;
 };
 
 // --- the contact table: which pair of categories does what, in either fixture order
@@ -79,15 +101,8 @@ class ContactRuleTest : public ContactsScene, public ::testing::WithParamInterfa
 
 TEST_P(ContactRuleTest, EachPairOfCategoriesHasItsOneRule) {
     const ContactCase& c = GetParam();
-    KrGame* game = start(0, kTargets);
-    HvHangedMan* man = game->getHangedMen().front();
-    VRope* rope = man->getRopes().front();
-    auto* pack = element<HvArrowPack>(game);
-    auto* launcher = element<HvAutoArrow>(game);
+    startAmongTargets();
     ASSERT_TRUE(pack && launcher);
-    // A ball parked high above the level, where it touches nothing by itself.
-    std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
-    ball->getBody()->SetGravityScale(0);
     b2Body* block = HvGameElement::makeBody(game->getWorld(), b2_staticBody, b2Vec2(-20, 60));
     HvGameElement::addSolidBox(block, b2Vec2(1, 1), 1.0f, 0.4f, 0.1f);
 
@@ -153,14 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
 // rules read the owner through its tag, so such a contact changes nothing and follows no
 // pointer of the wrong type.
 TEST_F(ContactsScene, ABodyNotOwnedAsItsCategorySaysTakesNoPart) {
-    KrGame* game = start(0, kTargets);
-    HvHangedMan* man = game->getHangedMen().front();
-    VRope* rope = man->getRopes().front();
-    auto* pack = element<HvArrowPack>(game);
-    auto* launcher = element<HvAutoArrow>(game);
+    startAmongTargets();
     ASSERT_TRUE(pack && launcher);
-    std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
-    ball->getBody()->SetGravityScale(0);
     b2Body* manBody = man->getParts().back().first;
     b2Body* ropeSensor = rope->getSensors().at(2);
 
@@ -238,7 +247,7 @@ class RopeCutFrameTest : public ContactsScene, public ::testing::WithParamInterf
 
 TEST_P(RopeCutFrameTest, CutsOncePerRopeAndTakesTheSensorsOfEveryHitRope) {
     const CutCase& c = GetParam();
-    KrGame* game = start(1);  // two men, both needed
+    game = start(1);  // two men, both needed
     const KrPointerView<HvHangedMan> men = game->getHangedMen();
     ASSERT_EQ(men.size(), 2u);
     if (c.firstManDeadBefore) men[0]->onHit(2.0f);
