@@ -76,7 +76,7 @@ class GallowsBeamTest : public GallowsTest, public ::testing::WithParamInterface
 TEST_P(GallowsBeamTest, BodyPictureAndMount) {
     const BeamCase c = GetParam();
     const Record r(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, c.scaleX, c.scaleY, c.angle, 0);
-    auto top = HvHangetsTop::create(&world, parent, r);
+    auto top = HvGameElement::make<HvHangetsTop>(&world, parent, r);
     ASSERT_NE(top, nullptr);
 
     const float bodyAngle = static_cast<float>(-static_cast<double>(c.angle) * kPi / 180.0);
@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BeamCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GallowsTest, MirroredBeamKeepsTheSameBody) {
-    auto a = HvHangetsTop::create(
+    auto a = HvGameElement::make<HvHangetsTop>(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, 1, 1, 0, 0));
-    auto b = HvHangetsTop::create(
+    auto b = HvGameElement::make<HvHangetsTop>(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, -1, 1, 0, 0));
     ASSERT_EQ(world.GetBodyCount(), 2);
     b2Body* second = world.GetBodyList();  // newest first
@@ -139,7 +139,7 @@ TEST_F(GallowsTest, MirroredBeamKeepsTheSameBody) {
 
 TEST_F(GallowsTest, PostStandsInFrontOfAFullHeightMast) {
     const Record r(HvLevelDefinition::TYPE_HANGETS_BOTTOM, 0.16f, 0.545f, 0.016f, 0.23f, 1, 1, 0, 0);
-    auto post = HvHangetsBottom::create(&world, parent, r);
+    auto post = HvGameElement::make<HvHangetsBottom>(&world, parent, r);
     expectSolidBlock(onlyBody(), 102.4f, 261.6f, 10.24f, 110.4f, 0.0f);
 
     ASSERT_EQ(parent->getChildrenCount(), 2u);
@@ -164,7 +164,7 @@ TEST_F(GallowsTest, PostStandsInFrontOfAFullHeightMast) {
 }
 
 TEST_F(GallowsTest, BeamStopsAFallingBox) {
-    auto top = HvHangetsTop::create(
+    auto top = HvGameElement::make<HvHangetsTop>(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, 1, 1, 0, 0));
     b2BodyDef def;
     def.type = b2_dynamicBody;

@@ -186,7 +186,7 @@ TEST_F(GameSceneTest, WallsRepeatBricksUpwardAndSitWhereTheirBodiesAre) {
     };
     for (const Case c : {Case{0.075f, 0.517f, 7}, Case{0.18f, 0.12f, 1}, Case{0.075f, 0.06f, 1}}) {
         HvLevelDefinition::HvLevelElement record(HvLevelDefinition::TYPE_WALL, 0.5f, 0.5f, c.w, c.h, 1, 1, 0, 0);
-        std::unique_ptr<HvBrickWall> wall(HvBrickWall::create(&world, layer, record));
+        std::unique_ptr<HvBrickWall> wall(HvGameElement::make<HvBrickWall>(&world, layer, record));
         auto* sprite = static_cast<eng::Sprite*>(layer->getChildren().back());
         const eng::Size tex = sprite->getTexture()->getContentSize();
         EXPECT_EQ(sprite->getTextureRect().size.height, std::floor(tex.height * c.repeats)) << c.h;

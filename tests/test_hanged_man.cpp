@@ -57,7 +57,7 @@ protected:
     }
 
     HvHangedMan* hang(float x = 0.22f, float y = 0.65f) {
-        man = own(HvHangedMan::create(&world, parent, Record(HvLevelDefinition::TYPE_HANGMAN, x, y, 0, 0, 1, 1, 0, 0)));
+        man = own(makeMan(world, x, y));
         man->addListener(HvHangedMan::EVENT_SAVED, &events);
         man->addListener(HvHangedMan::EVENT_DIED, &events);
         return man;
@@ -102,6 +102,11 @@ protected:
         return true;
     }
 
+    // A man hanging from (x, y), fractions of the frame.
+    std::unique_ptr<HvHangedMan> makeMan(b2World& in, float x, float y) {
+        const Record record(HvLevelDefinition::TYPE_HANGMAN, x, y, 0, 0, 1, 1, 0, 0);
+        return HvGameElement::make<HvHangedMan>(&in, parent, record);
+    }
     // Keeps a new man as the one under test.
     HvHangedMan* own(std::unique_ptr<HvHangedMan> m) {
         owned = std::move(m);
@@ -232,8 +237,7 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         owned.reset();
         man = nullptr;
         b2World fresh(b2Vec2(0, -10));
-        man = own(
-            HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0)));
+        man = own(makeMan(fresh, 0.5f, 0.6f));
         b2Body* torso = part(LOWER_TORSO);
         EXPECT_NEAR(torso->GetLinearVelocity().x * torso->GetMass(), static_cast<float>(swing - 15), 1e-4f);
         EXPECT_TRUE(torso->IsAwake());
@@ -250,8 +254,7 @@ TEST_F(HangedManTest, SkinsAreOneOrTwoAndBothOccur) {
     std::set<std::string> heads;
     for (int i = 0; i < 40; ++i) {
         b2World fresh(b2Vec2(0, -10));
-        auto m =
-            HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
+        auto m = makeMan(fresh, 0.5f, 0.6f);
         heads.insert(m->getHead()->getTexture()->debugName());
     }
     EXPECT_EQ(heads, (std::set<std::string>{"elements/hangedmen/head1.png", "elements/hangedmen/head2.png"}));
@@ -362,8 +365,7 @@ TEST_F(HangedManTest, ProjectileHitsDoNotResetTheClock) {
     owned.reset();
     man = nullptr;
     b2World fresh(b2Vec2(0, -10));
-    man = own(
-        HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.22f, 0.65f, 0, 0, 1, 1, 0, 0)));
+    man = own(makeMan(fresh, 0.22f, 0.65f));
     man->update(kDt);
     for (int i = 0; i < 30; ++i) man->update(kDt);
     man->onArrowHit(nullptr);

@@ -27,6 +27,14 @@
 #include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvWindowManager.h"
 
+namespace {
+// Builds a T from the record at the end of the list that owns it.
+template <typename T, typename List>
+void build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition::HvLevelElement& record) {
+    list.push_back(HvGameElement::make<T>(world, layer, record));
+}
+}  // namespace
+
 KrGame* KrGame::_instance = nullptr;
 const float KrGame::TIME_SCALE = 0.5f;
 const float KrGame::MAX_SUB_STEP = 1.0f / 120.0f;
@@ -101,22 +109,19 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
             bowLayer->addChild(bow);
             bow->addListener(HvBow::EVENT_FIRE, this);
             break;
-        case HvLevelDefinition::TYPE_HANGMAN: {
-            hangedMen.push_back(HvHangedMan::create(w, gameLayer, e));
+        case HvLevelDefinition::TYPE_HANGMAN:
+            build<HvHangedMan>(hangedMen, w, gameLayer, e);
             hangedMen.back()->addListener(HvHangedMan::EVENT_SAVED, this);
             hangedMen.back()->addListener(HvHangedMan::EVENT_DIED, this);
             break;
-        }
-        case HvLevelDefinition::TYPE_HANGETS_TOP: elements.push_back(HvHangetsTop::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_HANGETS_BOTTOM:
-            elements.push_back(HvHangetsBottom::create(w, gameLayer, e));
-            break;
-        case HvLevelDefinition::TYPE_GROUND: elements.push_back(HvGroundRect::create(w, gameLayer, e)); break;
+        case HvLevelDefinition::TYPE_HANGETS_TOP: build<HvHangetsTop>(elements, w, gameLayer, e); break;
+        case HvLevelDefinition::TYPE_HANGETS_BOTTOM: build<HvHangetsBottom>(elements, w, gameLayer, e); break;
+        case HvLevelDefinition::TYPE_GROUND: build<HvGroundRect>(elements, w, gameLayer, e); break;
         case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
-        case HvLevelDefinition::TYPE_WALL: elements.push_back(HvBrickWall::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_CRATE: updatedElements.push_back(HvWoodenCrate::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_AUTO_ARROW: elements.push_back(HvAutoArrow::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_ARROW_PACK: elements.push_back(HvArrowPack::create(w, gameLayer, e)); break;
+        case HvLevelDefinition::TYPE_WALL: build<HvBrickWall>(elements, w, gameLayer, e); break;
+        case HvLevelDefinition::TYPE_CRATE: build<HvWoodenCrate>(updatedElements, w, gameLayer, e); break;
+        case HvLevelDefinition::TYPE_AUTO_ARROW: build<HvAutoArrow>(elements, w, gameLayer, e); break;
+        case HvLevelDefinition::TYPE_ARROW_PACK: build<HvArrowPack>(elements, w, gameLayer, e); break;
         default: break;
         }
     }

@@ -6,9 +6,6 @@
 // shots, and the pack vanishes with a short puff.
 class HvArrowPack : public HvGameElement {
 public:
-    static std::unique_ptr<HvArrowPack> create(b2World* world, eng::Node* parent, const Record& element) {
-        return make<HvArrowPack>(world, parent, element);
-    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
     int getAmount() const { return amount; }
     // Grows and fades the picture away; the running animation keeps it until then.

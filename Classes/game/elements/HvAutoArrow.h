@@ -6,9 +6,6 @@
 // it makes it fire a full-power shot along its picture's +x axis and vanish.
 class HvAutoArrow : public HvGameElement {
 public:
-    static std::unique_ptr<HvAutoArrow> create(b2World* world, eng::Node* parent, const Record& element) {
-        return make<HvAutoArrow>(world, parent, element);
-    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
 
 private:

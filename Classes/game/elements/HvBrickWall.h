@@ -6,8 +6,5 @@
 // Keeps neither body nor sprite, so getView()/getBody() are null.
 class HvBrickWall : public HvGameElement {
 public:
-    static std::unique_ptr<HvBrickWall> create(b2World* world, eng::Node* parent, const Record& element) {
-        return make<HvBrickWall>(world, parent, element);
-    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
 };

@@ -6,8 +6,5 @@
 // side by side. Keeps neither body nor sprite, so getView()/getBody() are null.
 class HvGroundRect : public HvGameElement {
 public:
-    static std::unique_ptr<HvGroundRect> create(b2World* world, eng::Node* parent, const Record& element) {
-        return make<HvGroundRect>(world, parent, element);
-    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
 };

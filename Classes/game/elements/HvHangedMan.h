@@ -41,9 +41,6 @@ public:
 
     using Part = std::pair<b2Body*, eng::Sprite*>;
 
-    static std::unique_ptr<HvHangedMan> create(b2World* world, eng::Node* parent, const Record& element) {
-        return make<HvHangedMan>(world, parent, element);
-    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
     HvHangedMan();
     ~HvHangedMan() override;  // where a rope is a complete type

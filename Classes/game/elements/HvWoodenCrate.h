@@ -5,9 +5,6 @@
 // A loose crate that falls and tumbles; its sprite follows the body every frame.
 class HvWoodenCrate : public HvGameElement {
 public:
-    static std::unique_ptr<HvWoodenCrate> create(b2World* world, eng::Node* parent, const Record& element) {
-        return make<HvWoodenCrate>(world, parent, element);
-    }
     bool init(b2World* world, eng::Node* parent, const Record& element);
     void update(float dt) override;
 
