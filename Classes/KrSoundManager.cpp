@@ -3,18 +3,6 @@
 #include "KrAppSettings.h"
 #include "audio/AudioEngine.h"
 
-KrSoundManager* KrSoundManager::_instance = nullptr;
-
-KrSoundManager* KrSoundManager::instance() {
-    if (!_instance) _instance = new KrSoundManager();
-    return _instance;
-}
-
-void KrSoundManager::releaseInstance() {
-    delete _instance;
-    _instance = nullptr;
-}
-
 KrSoundManager::KrSoundManager() {
     soundNames = {
         {SOUND_BUTTON, "sounds/button"},
