@@ -4,15 +4,12 @@
 #include "game/elements/HvHangetsBottom.h"
 #include "game/elements/HvHangetsTop.h"
 #include "scene/Sprite.h"
+#include "support/ElementChecks.h"
 #include "support/HeadlessTest.h"
 
 namespace {
 
 using Record = HvLevelDefinition::HvLevelElement;
-
-
-float scaledWidth(const eng::Node* n) { return n->getContentSize().width * n->getScaleX(); }
-float scaledHeight(const eng::Node* n) { return n->getContentSize().height * n->getScaleY(); }
 
 class GallowsTest : public HeadlessTest {
 protected:
@@ -39,15 +36,8 @@ protected:
         EXPECT_NEAR(b->GetPosition().y, cy * kMetresPerPixel, 1e-5f);
         EXPECT_FLOAT_EQ(b->GetAngle(), angle);
         EXPECT_EQ(b->GetUserData().pointer, 0u);
+        ASSERT_NO_FATAL_FAILURE(expectOneFixture(b, {30.0f, 0.3f, 0.1f, 16, 28}));
         const b2Fixture* f = b->GetFixtureList();
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->GetNext(), nullptr);
-        EXPECT_FLOAT_EQ(f->GetDensity(), 30.0f);
-        EXPECT_FLOAT_EQ(f->GetFriction(), 0.3f);
-        EXPECT_FLOAT_EQ(f->GetRestitution(), 0.1f);
-        EXPECT_EQ(f->GetFilterData().categoryBits, 16);
-        EXPECT_EQ(f->GetFilterData().maskBits, 28);
-        EXPECT_FALSE(f->IsSensor());
         ASSERT_EQ(f->GetType(), b2Shape::e_polygon);
         const auto* box = static_cast<const b2PolygonShape*>(f->GetShape());
         float maxX = 0, maxY = 0;

@@ -9,6 +9,7 @@
 #include "game/elements/HvHangedMan.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
+#include "support/ElementChecks.h"
 #include "support/GameTest.h"
 #include "vrope/VPoint.h"
 #include "vrope/VRope.h"
@@ -36,9 +37,6 @@ enum PartIndex {
     LEFT_LOWER_ARM, RIGHT_LOWER_ARM, LEFT_UPPER_ARM, RIGHT_UPPER_ARM,
     LOWER_TORSO, MIDDLE_TORSO, UPPER_TORSO, HEAD,
 };
-
-float scaledWidth(const eng::Node* n) { return n->getContentSize().width * n->getScaleX(); }
-float scaledHeight(const eng::Node* n) { return n->getContentSize().height * n->getScaleY(); }
 
 class HangedManTest : public GameTest {
 protected:
@@ -168,15 +166,7 @@ TEST_F(HangedManTest, BodyPartsAreMenForTheCollisionRules) {
         distinct.insert(body);
         EXPECT_EQ(body->GetType(), b2_dynamicBody);
         EXPECT_EQ(HvBodyOwner::of<HvHangedMan>(body), man);
-        const b2Fixture* f = body->GetFixtureList();
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->GetNext(), nullptr);
-        EXPECT_FLOAT_EQ(f->GetDensity(), 10.0f);
-        EXPECT_FLOAT_EQ(f->GetFriction(), 0.4f);
-        EXPECT_FLOAT_EQ(f->GetRestitution(), 0.3f);
-        EXPECT_EQ(f->GetFilterData().categoryBits, 8);
-        EXPECT_EQ(f->GetFilterData().maskBits, 28);
-        EXPECT_FALSE(f->IsSensor());
+        expectOneFixture(body, {10.0f, 0.4f, 0.3f, 8, 28});
     }
     EXPECT_EQ(distinct.size(), 12u);
     EXPECT_EQ(part(HEAD)->GetFixtureList()->GetType(), b2Shape::e_circle);
@@ -467,17 +457,17 @@ TEST_P(DeathLookTest, OnlyADeadManGreysAndDropsHisHead) {
     frame(60);
     EXPECT_FLOAT_EQ(man->headDroop(), dies ? HvHangedMan::DEAD_HEAD_DROOP_DEGREES : 0);
     const b2Body* headBody = part(HEAD);
-    const float bodyRotation = static_cast<float>(-headBody->GetAngle() * 180.0 / 3.141592653589793);
+    const float bodyRotation = static_cast<float>(radiansToDegrees(-static_cast<double>(headBody->GetAngle())));
     EXPECT_NEAR(man->getHead()->getRotation() - bodyRotation, man->headDroop(), 1e-3);
     // The head sinks toward the chest: drawn lower than its body when he hangs upright.
     if (dies)
-        EXPECT_LT(man->getHead()->getPositionY(), headBody->GetPosition().y * 30 - 1);
+        EXPECT_LT(man->getHead()->getPositionY(), mtp(headBody->GetPosition().y) - 1);
     else
-        EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), headBody->GetPosition().y * 30);
+        EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), mtp(headBody->GetPosition().y));
     // The other parts still show their bodies exactly.
     for (const auto& [body, sprite] : man->getParts()) {
         if (sprite == man->getHead()) continue;
-        EXPECT_FLOAT_EQ(sprite->getPositionX(), body->GetPosition().x * 30);
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), mtp(body->GetPosition().x));
     }
 }
 

@@ -175,13 +175,19 @@ void VRope::removeSensors(b2World* world) {
     sensors.clear();
 }
 
+namespace {
+// Where item stands in list; list.size() (after logging) when it is not there.
+template <typename T>
+size_t indexIn(const std::vector<T*>& list, const T* item, const char* notFound) {
+    const size_t i = static_cast<size_t>(std::find(list.begin(), list.end(), item) - list.begin());
+    if (i == list.size()) eng::log("%s", notFound);
+    return i;
+}
+}  // namespace
+
 std::unique_ptr<VRope> VRope::cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second) {
-    const auto it = std::find(sensors.begin(), sensors.end(), sensor);
-    if (it == sensors.end()) {
-        eng::log("No such sensor in rope");
-        return nullptr;
-    }
-    const size_t i = static_cast<size_t>(it - sensors.begin());
+    const size_t i = indexIn(sensors, sensor, "No such sensor in rope");
+    if (i == sensors.size()) return nullptr;
     // A sensor left over from an earlier cut may belong to a stick that went with the
     // lower piece.
     if (i >= sticks.size()) {
@@ -189,16 +195,15 @@ std::unique_ptr<VRope> VRope::cutRopeInSensor(b2Body* sensor, b2Body* first, b2B
         return nullptr;
     }
     sensorsActive = false;
-    return cutRopeInStick(sticks[i], first, second);
+    return cutBelow(i, first, second);
 }
 
 std::unique_ptr<VRope> VRope::cutRopeInStick(VStick* stick, b2Body* first, b2Body* second) {
-    const auto it = std::find(sticks.begin(), sticks.end(), stick);
-    if (it == sticks.end()) {
-        eng::log("No such stick in rope");
-        return nullptr;
-    }
-    const size_t k = static_cast<size_t>(it - sticks.begin());
+    const size_t k = indexIn(sticks, stick, "No such stick in rope");
+    return k == sticks.size() ? nullptr : cutBelow(k, first, second);
+}
+
+std::unique_ptr<VRope> VRope::cutBelow(size_t k, b2Body* first, b2Body* second) {
     const size_t c = k + 1;
 
     std::vector<VStick*> lowerSticks(sticks.begin() + static_cast<std::ptrdiff_t>(c), sticks.end());

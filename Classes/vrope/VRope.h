@@ -73,6 +73,8 @@ public:
     float getSegmentLength() const { return segmentLength; }
 
 private:
+    // Cuts below stick k (see cutRopeInStick).
+    std::unique_ptr<VRope> cutBelow(size_t k, b2Body* first, b2Body* second);
     eng::Vec2 anchorA() const;
     eng::Vec2 anchorB() const;
     void relaxAndPlaceSensors();
