@@ -8,6 +8,7 @@
 #include "KrPlayerInfo.h"
 #include "base/Director.h"
 #include "game/gui/HvMainMenuScene.h"
+#include "storage/UserDefault.h"
 
 eng::Scene* KrAppInitLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -22,8 +23,12 @@ bool KrAppInitLayer::init() {
     srand48(static_cast<long>(std::time(nullptr)));
     // The menu's layout reads the screen metrics and its toggles the switches; the
     // level selection reads the progress.
-    KrAppSettings::instance()->init();
-    KrPlayerInfo::instance()->init();
+    // Both write back what they read; one save covers them all.
+    {
+        eng::UserDefault::FlushBatch oneSave;
+        KrAppSettings::instance()->init();
+        KrPlayerInfo::instance()->init();
+    }
     return true;
 }
 

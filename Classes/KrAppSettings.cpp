@@ -1,5 +1,7 @@
 #include "KrAppSettings.h"
 
+#include <climits>
+
 #include "KrSoundManager.h"
 #include "base/Director.h"
 #include "storage/UserDefault.h"
@@ -56,7 +58,12 @@ void KrAppSettings::setTrajectoryCount(int count) {
     eng::UserDefault::instance().flush();
 }
 
-void KrAppSettings::addTrajectoryCount(int delta) { setTrajectoryCount(_trajectoryCount + delta); }
+void KrAppSettings::addTrajectoryCount(int delta) {
+    // The count comes from the store and may be anything: saturate instead of overflowing.
+    int sum = 0;
+    if (__builtin_add_overflow(_trajectoryCount, delta, &sum)) sum = delta < 0 ? INT_MIN : INT_MAX;
+    setTrajectoryCount(sum);
+}
 
 void KrAppSettings::setTrajectoryEnabled(bool on) {
     _trajectoryEnabled = on;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "base/Crc32.h"
 #include "base/Parse.h"
 #include "storage/UserDefault.h"
 
@@ -131,12 +132,7 @@ int64_t asdfefdfeadfe::readEntry(const char* key, int seed, int mask) {
 }
 
 uint32_t asdfefdfeadfe::crc32Continue(int crc, const char* data, int len) {
-    uint32_t c = ~static_cast<uint32_t>(crc);
-    for (int i = 0; data && i < len; ++i) {
-        c ^= static_cast<uint8_t>(data[i]);
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
+    return eng::crc32(static_cast<uint32_t>(crc), data, len > 0 ? static_cast<size_t>(len) : 0);
 }
 
 }  // namespace adf

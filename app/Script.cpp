@@ -1,6 +1,14 @@
 #include "Script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
+
+#include "base/Parse.h"
 
 namespace {
 
@@ -11,6 +19,9 @@ bool keyNamed(const std::string& name, eng::KeyCode* key) {
     else return false;
     return true;
 }
+
+// A script is typed by hand; anything this long is not one.
+constexpr off_t kMaxScriptSize = 16 << 20;
 
 }  // namespace
 
@@ -30,37 +41,41 @@ ScriptParseResult parseScript(const std::string& text) {
         ++lineNo;
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::string frameText, verb;
-        if (!(words >> frameText)) continue;  // blank or comment
+        std::istringstream split(line);
+        std::vector<std::string> words;
+        for (std::string w; split >> w;) words.push_back(w);
+        if (words.empty()) continue;  // blank or comment
+        const std::string& frameText = words[0];
         long frame = -1;
-        try {
-            size_t used = 0;
-            frame = std::stol(frameText, &used);
-            if (used != frameText.size()) frame = -1;
-        } catch (...) {
-            frame = -1;
-        }
-        if (frame < 0) return fail("'" + frameText + "' is not a frame number");
+        if (!eng::parseInt(frameText, frame) || frame < 0) return fail("'" + frameText + "' is not a frame number");
         if (frame < lastFrame) return fail("frame " + frameText + " comes before an earlier line's frame");
         lastFrame = frame;
-        if (!(words >> verb)) return fail("missing event after the frame number");
+        if (words.size() < 2) return fail("missing event after the frame number");
+        const std::string& verb = words[1];
 
         ScriptEvent e;
         e.frame = frame;
+        size_t used = 2;
         if (verb == "down" || verb == "move" || verb == "up" || verb == "cancel") {
             e.event.type = verb == "down" ? T::TouchBegan : verb == "move" ? T::TouchMoved
                           : verb == "up"  ? T::TouchEnded : T::TouchCancelled;
             float x = 0, y = 0;
-            if (!(words >> x >> y)) return fail(verb + " needs x and y");
+            if (words.size() < 4 || !eng::parseFloat(words[2], x) || !eng::parseFloat(words[3], y))
+                return fail(verb + " needs x and y");
             e.event.location = eng::Vec2(x, y);
-            int finger = 0;
-            if (words >> finger) e.event.touchId = finger;
+            used = 4;
+            if (words.size() > 4) {
+                int finger = 0;
+                if (!eng::parseInt(words[4], finger) || finger < 0)
+                    return fail("'" + words[4] + "' is not a finger number");
+                e.event.touchId = finger;
+                used = 5;
+            }
             result.events.push_back(e);
         } else if (verb == "key") {
-            std::string name;
             eng::KeyCode key{};
-            if (!(words >> name) || !keyNamed(name, &key)) return fail("key needs one of: back, enter, space");
+            if (words.size() < 3 || !keyNamed(words[2], &key)) return fail("key needs one of: back, enter, space");
+            used = 3;
             e.event.type = T::KeyPressed;
             e.event.key = key;
             result.events.push_back(e);
@@ -72,9 +87,50 @@ ScriptParseResult parseScript(const std::string& text) {
         } else {
             return fail("unknown event '" + verb + "'");
         }
-        std::string extra;
-        if (words >> extra) return fail("unexpected '" + extra + "' at the end");
+        if (words.size() > used) return fail("unexpected '" + words[used] + "' at the end");
     }
     result.ok = true;
     return result;
+}
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    struct stat st;
+    // Checked before opening: a FIFO or a device would block or never end.
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        return false;
+    }
+    if (st.st_size > kMaxScriptSize) {
+        error = "it is larger than 16 MiB";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > static_cast<size_t>(kMaxScriptSize)) {
+            error = "it is larger than 16 MiB";
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
 }

@@ -15,7 +15,7 @@
 //   <frame> quit
 //
 // Frames count from 0 (the first frame drawn); x and y are screen pixels from the
-// bottom-left corner. Lines must come in frame order.
+// bottom-left corner. Lines must come in frame order; anything more on a line is an error.
 struct ScriptEvent {
     long frame = 0;
     eng::PlatformEvent event;
@@ -28,3 +28,6 @@ struct ScriptParseResult {
 };
 
 ScriptParseResult parseScript(const std::string& text);
+
+// Reads a script file: a regular, readable file only. False with the reason otherwise.
+bool readScriptFile(const std::string& path, std::string& text, std::string& error);

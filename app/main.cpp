@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 
@@ -63,14 +62,12 @@ int main(int argc, char** argv) {
 
     std::vector<ScriptEvent> script;
     if (!options.script.empty()) {
-        std::ifstream in(options.script);
-        if (!in) {
-            std::fprintf(stderr, "hangets: cannot read script '%s'\n", options.script.c_str());
+        std::string text, error;
+        if (!readScriptFile(options.script, text, error)) {
+            std::fprintf(stderr, "hangets: cannot read script '%s': %s\n", options.script.c_str(), error.c_str());
             return 2;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        ScriptParseResult parsedScript = parseScript(text.str());
+        ScriptParseResult parsedScript = parseScript(text);
         if (!parsedScript.ok) {
             std::fprintf(stderr, "hangets: script '%s', %s\n", options.script.c_str(), parsedScript.error.c_str());
             return 2;
@@ -141,7 +138,9 @@ int main(int argc, char** argv) {
         run.beforeExit = [&options, &dumped] {
             std::ofstream out(options.dumpState);
             out << hangets::stateAsJson(eng::Director::instance().frameCount());
-            dumped = static_cast<bool>(out);
+            // Checked after closing: a full disk shows only when the buffer is written out.
+            out.close();
+            dumped = !out.fail();
             if (!dumped) std::fprintf(stderr, "hangets: cannot write '%s'\n", options.dumpState.c_str());
         };
     }

@@ -20,6 +20,10 @@ ASSET_TOOLS=(
   librsvg2-bin sox libsox-fmt-mp3 lame espeak-ng fonttools python3-fonttools python3-pil
   fonts-wqy-microhei fonts-dejavu-core imagemagick python3-numpy python3-scipy
 )
+# CI fuzzes the readers (scripts/fuzz.sh): clang with libFuzzer's runtime. Elsewhere on request.
+if [ -n "${CI:-}" ] || [ -n "${HANGETS_FUZZ:-}" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev python3)
+fi
 if [ "${1:-}" = "--assets" ]; then PACKAGES+=("${ASSET_TOOLS[@]}"); fi
 
 missing=()

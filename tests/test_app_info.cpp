@@ -78,7 +78,7 @@ TEST_F(AppInfoTest, LogLinesTheDataFolderAndTheStoreFollowTheApplication) {
     std::ifstream in(folder + "store.txt");
     std::string header;
     std::getline(in, header);
-    EXPECT_EQ(header, "otherapp-store 1");
+    EXPECT_EQ(header, "otherapp-store 2");
 }
 
 TEST_F(AppInfoTest, EveryFrameStartsWithTheApplicationsClearColour) {

@@ -81,6 +81,29 @@ TEST_F(CommandLine, BadFlagsPrintTheUsageAndExitWithTwo) {
     EXPECT_EQ(runGame("--version").output.rfind("hangets ", 0), 0u);
 }
 
+TEST_F(CommandLine, AStateDumpThatCannotBeWrittenFailsTheRun) {
+    const GameRun full = runGame("--headless --frames 2 " + data() + " --dump-state /dev/full");
+    EXPECT_NE(full.status, 0) << full.output;
+    EXPECT_NE(full.output.find("cannot write '/dev/full'"), std::string::npos) << full.output;
+    const GameRun missing = runGame("--headless --frames 2 " + data() + " --dump-state " + (dir / "no" / "state.json").string());
+    EXPECT_NE(missing.status, 0) << missing.output;
+}
+
+TEST_F(CommandLine, AScriptMustBeARegularReadableFileOfWholeLines) {
+    std::ofstream(dir / "junk.txt") << "10 down 1 1 garbage\n";
+    struct Case { std::string script; const char* message; };
+    const Case cases[] = {
+        {dir.string(), "it is a directory"},
+        {"/dev/null", "it is not a regular file"},
+        {(dir / "junk.txt").string(), "line 1: 'garbage' is not a finger number"},
+    };
+    for (const Case& c : cases) {
+        const GameRun run = runGame("--headless --frames 2 " + data() + " --script " + c.script);
+        EXPECT_EQ(run.status, 2) << c.script << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(CommandLine, HelpNamesTheProgramByItsBaseName) {
     const GameRun help = runGame("--help");
     EXPECT_EQ(help.output.rfind("Usage: hangets [options]\n", 0), 0u) << help.output;

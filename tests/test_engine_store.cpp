@@ -2,7 +2,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iomanip>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Crc32.h"
 #include "platform/FileUtils.h"
 #include "storage/UserDefault.h"
 
@@ -28,6 +37,8 @@ std::string readBytes(const std::string& path) {
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+std::string crc(const std::string& s) { return std::to_string(eng::crc32(0, s.data(), s.size())); }
 
 int lineCount(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
@@ -74,7 +85,9 @@ TEST_F(Store, EveryTypeRoundTripsThroughTheFile) {
     s.setString("empty", "");
     s.setString("word", "hello");
     ASSERT_TRUE(s.flush());
-    EXPECT_EQ(readBytes(path_).rfind("hangets-store 1\n", 0), 0u);
+    const std::string text = readBytes(path_);
+    EXPECT_EQ(text.rfind("hangets-store 2\n", 0), 0u);
+    EXPECT_NE(text.find("\nend 8 "), std::string::npos) << text;  // the entries and their checksum
 
     UserDefault& r = reloaded();
     EXPECT_TRUE(r.getBool("yes", false));
@@ -143,7 +156,7 @@ TEST_F(Store, AwkwardKeysAndValuesRoundTrip) {
 
     // One line per entry and valid text readable by people: Chinese stays as it is.
     std::string text = readBytes(path_);
-    EXPECT_EQ(lineCount(text), 1 + static_cast<int>(cases.size())) << text;
+    EXPECT_EQ(lineCount(text), 2 + static_cast<int>(cases.size())) << text;  // header, entries, end
     EXPECT_NE(text.find("中文键 你好，世界"), std::string::npos) << text;
 
     UserDefault& r = reloaded();
@@ -215,25 +228,47 @@ TEST_F(Store, DefaultFileLivesInTheWritablePath) {
     eng::FileUtils::instance().setWritablePath("");
 }
 
-TEST_F(Store, MissingOrEmptyFileIsAnEmptyStoreWithoutComplaint) {
-    for (bool empty : {false, true}) {
-        if (empty) writeBytes(path_, "");
-        testing::internal::CaptureStderr();
-        UserDefault& r = reloaded();
-        EXPECT_FALSE(r.hasKey("anything"));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(fs::exists(path_), empty);
-        EXPECT_TRUE(filesStartingWith(dir_, "store.txt.damaged").empty());
-    }
+TEST_F(Store, MissingFileIsAnEmptyStoreWithoutComplaint) {
+    testing::internal::CaptureStderr();
+    UserDefault& r = reloaded();
+    EXPECT_FALSE(r.hasKey("anything"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(path_));
+    EXPECT_TRUE(filesStartingWith(dir_, "store.txt.damaged").empty());
+}
+
+// Stores written by earlier versions of the game must keep loading.
+TEST_F(Store, FilesOfTheFirstFormatStillLoadAndAreRewrittenInTheNewOne) {
+    writeBytes(path_,
+               "hangets-store 1\n"
+               "b soundEnabled false\n"
+               "i trajectoryCount 2\n"
+               "s 1234567 -98765\n"
+               "s na\\sme \xE4\xB8\xAD\\x01\n");
+    testing::internal::CaptureStderr();
+    UserDefault& r = reloaded();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(r.getBool("soundEnabled", true));
+    EXPECT_EQ(r.getInt("trajectoryCount", 0), 2);
+    EXPECT_EQ(r.getString("1234567", ""), "-98765");
+    EXPECT_EQ(r.getString("na me", ""), "\xE4\xB8\xAD\x01");
+    ASSERT_TRUE(r.flush());
+    EXPECT_EQ(readBytes(path_).rfind("hangets-store 2\n", 0), 0u);
+    EXPECT_EQ(reloaded().getString("na me", ""), "\xE4\xB8\xAD\x01");
 }
 
 TEST_F(Store, DamagedFileIsMovedAsideReportedOnceAndNotOverwritten) {
     struct Case { const char* what; std::string bytes; const char* problem; };
     const std::string h = "hangets-store 1\n";
+    // A whole store of the current format, then the same with one thing wrong.
+    const std::string entries = "hangets-store 2\ni score 3\ns name pirate\n";
+    const std::string whole = entries + "end 2 " + crc(entries) + "\n";
+    const std::string flipped = "hangets-store 2\ni score 4\ns name pirate\n";
     const Case cases[] = {
+        {"empty file", "", "empty file"},
         {"binary garbage", std::string("\x89PNG\0\x01\xff\n", 8), "line 1: unreadable bytes"},
-        {"no header", "i score 3\n", "line 1: not a hangets-store 1 header"},
-        {"newer version", "hangets-store 2\ni score 3\n", "line 1:"},
+        {"no header", "i score 3\n", "line 1: not a hangets-store 1 or 2 header"},
+        {"newer version", "hangets-store 3\ni score 3\n", "line 1:"},
         {"header with CR", "hangets-store 1\r\ni score 3\n", "line 1:"},
         {"entry without value", h + "i score\n", "line 2: bad entry"},
         {"cut short", h + "s name pir", "line 2: truncated line"},
@@ -242,6 +277,7 @@ TEST_F(Store, DamagedFileIsMovedAsideReportedOnceAndNotOverwritten) {
         {"unknown type", h + "f speed 1.5\n", "line 2: bad entry"},
         {"bad int", h + "i score 1 2\n", "line 2: bad entry"},
         {"int with junk", h + "i score 12x\n", "line 2: bad int"},
+        {"int with plus", h + "i score +12\n", "line 2: bad int"},
         {"empty int", h + "i score \n", "line 2: bad int"},
         {"int too big", h + "i score 2147483648\n", "line 2: int out of range"},
         {"int too small", h + "i score -2147483649\n", "line 2: int out of range"},
@@ -252,6 +288,18 @@ TEST_F(Store, DamagedFileIsMovedAsideReportedOnceAndNotOverwritten) {
         {"raw tab", h + "s name a\tb\n", "line 2: unreadable bytes"},
         {"broken UTF-8", h + "s name \xe4\xb8\n", "line 2: unreadable bytes"},
         {"duplicate key", h + "i score 1\ni score 2\n", "line 3: duplicate key"},
+        {"end line in the first format", h + "end 0 0\n", "line 2: bad entry"},
+        // The current format catches damage that still parses.
+        {"cut at a line end", entries, "line 4: end line missing"},
+        {"cut before the last entry", "hangets-store 2\ni score 3\n", "line 3: end line missing"},
+        {"header alone", "hangets-store 2\n", "line 2: end line missing"},
+        {"flipped digit", flipped + "end 2 " + crc(entries) + "\n", "line 4: checksum does not match"},
+        {"entry lost", "hangets-store 2\ni score 3\nend 2 " + crc(entries) + "\n",
+         "line 3: end line counts 2 entries, found 1"},
+        {"bad end line", entries + "end two 5\n", "line 4: bad end line"},
+        {"end line without checksum", entries + "end 2\n", "line 4: bad end line"},
+        {"text after the end line", whole + "i late 1\n", "line 5: text after the end line"},
+        {"end line cut short", whole.substr(0, whole.size() - 1), "line 4: truncated line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,6 +344,228 @@ TEST_F(Store, TwoDamagedFilesInOneSecondKeepSeparateBackups) {
     std::vector<std::string> contents = {readBytes(backups[0]), readBytes(backups[1])};
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first junk\n", "second junk\n"}));
+}
+
+// Neither a FIFO (opening it blocks), nor a device (endless), nor a huge file (read whole)
+// is a store: each is called damaged at once, moved aside, and a fresh store is saved.
+TEST_F(Store, OnlyRegularFilesOfModestSizeAreRead) {
+    struct Case { const char* what; std::function<void(const std::string&)> make; const char* problem; };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
+        {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"link to /dev/null", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "not a regular file"},
+        {"directory", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+        {"2 MiB file", [](const std::string& p) {
+             std::ofstream out(p, std::ios::binary);
+             out << "hangets-store 1\n";
+             for (int i = 0; i < 2 * 1024 * 1024 / 16; ++i) out << "i key" << std::setw(8) << std::setfill('0') << i << " 1\n";
+         }, "larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& f : filesStartingWith(dir_, "store.txt")) fs::remove_all(f);
+        c.make(path_);
+        testing::internal::CaptureStderr();
+        UserDefault& s = reloaded();
+        EXPECT_FALSE(s.hasKey("key00000001"));
+        s.setInt("score", 7);
+        EXPECT_TRUE(s.flush());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lineCount(err), 1) << err;
+        EXPECT_NE(err.find(std::string("is damaged (") + c.problem + ")"), std::string::npos) << err;
+        EXPECT_EQ(filesStartingWith(dir_, "store.txt.damaged-").size(), 1u);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_)));
+        EXPECT_EQ(reloaded().getInt("score", 0), 7);
+    }
+}
+
+// Runs the rest of the scope as an ordinary user: root reads and writes anything.
+class AsUnprivileged {
+public:
+    AsUnprivileged() {
+        if (::geteuid() == 0) active_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~AsUnprivileged() {
+        if (active_) {
+            EXPECT_EQ(::seteuid(0), 0);
+            EXPECT_EQ(::setegid(0), 0);
+        }
+    }
+    AsUnprivileged(const AsUnprivileged&) = delete;
+    AsUnprivileged& operator=(const AsUnprivileged&) = delete;
+
+private:
+    bool active_ = false;
+};
+
+TEST_F(Store, AStoreWeMayNotReadIsReportedOnceLeftInPlaceAndNeverOverwritten) {
+    UserDefault& s = UserDefault::instance();
+    s.setInt("score", 12);
+    ASSERT_TRUE(s.flush());
+    const std::string saved = readBytes(path_);
+    fs::permissions(dir_, fs::perms::all);  // others may write the folder: only the file is shut
+    fs::permissions(path_, fs::perms::none);
+    {
+        AsUnprivileged user;
+        testing::internal::CaptureStderr();
+        UserDefault& r = reloaded();
+        EXPECT_EQ(r.getInt("score", 0), 0);  // defaults for this run
+        r.setInt("score", 1);
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(r.flush());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lineCount(err), 1) << err;
+        EXPECT_NE(err.find("store " + path_ + " cannot be read (Permission denied)"), std::string::npos) << err;
+        EXPECT_NE(err.find("will not be overwritten"), std::string::npos) << err;
+        EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(filesStartingWith(dir_, "store.txt.damaged").empty());
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readBytes(path_), saved);
+    EXPECT_EQ(reloaded().getInt("score", 0), 12);
+}
+
+TEST_F(Store, AFolderWeCannotWriteIsReportedOncePerRun) {
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir_, readOnly);
+    std::string err;
+    UserDefault& s = UserDefault::instance();
+    {
+        AsUnprivileged user;
+        testing::internal::CaptureStderr();
+        reloaded();
+        for (int i = 0; i < 5; ++i) {
+            s.setInt("score", i);
+            EXPECT_FALSE(s.flush());
+        }
+        err = testing::internal::GetCapturedStderr();
+    }
+    fs::permissions(dir_, fs::perms::owner_all);  // lets TearDown remove it
+    EXPECT_EQ(lineCount(err), 1) << err;
+    EXPECT_NE(err.find("cannot save store " + path_), std::string::npos) << err;
+    EXPECT_NE(err.find("Permission denied"), std::string::npos) << err;
+    EXPECT_EQ(s.getInt("score", -1), 4);
+}
+
+// Someone who may write the folder plants links where a save might write.
+TEST_F(Store, SavingNeverWritesThroughALink) {
+    const std::string victim = dir_ + "/victim";
+    writeBytes(victim, "precious");
+    fs::create_symlink(victim, path_ + ".tmp");  // the fixed name earlier versions wrote to
+    UserDefault& s = UserDefault::instance();
+    s.setInt("score", 3);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(readBytes(victim), "precious");
+    EXPECT_EQ(reloaded().getInt("score", 0), 3);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path_ + ".tmp")));
+
+    // A link at the lock's name: no save rather than a file made at its target.
+    const std::string elsewhere = dir_ + "/elsewhere";
+    fs::remove(path_ + ".lock");
+    fs::create_symlink(elsewhere, path_ + ".lock");
+    testing::internal::CaptureStderr();
+    s.setInt("score", 4);
+    EXPECT_FALSE(s.flush());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(".lock"), std::string::npos);
+    EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_EQ(reloaded().getInt("score", 0), 3);
+}
+
+TEST_F(Store, TemporaryFilesOfInterruptedSavesAreCleanedUp) {
+    writeBytes(path_ + ".tmp-Ab12Cd", "half a store");
+    writeBytes(path_ + ".tmp", "half a store from an older version");
+    writeBytes(path_ + ".tmp-notours-long", "kept: not a name we make");
+    UserDefault& s = UserDefault::instance();
+    s.setInt("score", 1);
+    ASSERT_TRUE(s.flush());
+    std::vector<std::string> left = filesStartingWith(dir_, "store.txt.tmp");
+    EXPECT_EQ(left, std::vector<std::string>{path_ + ".tmp-notours-long"});
+}
+
+// Several copies of the game on one folder: each saves whole files one at a time, so a
+// reader polling the store never sees an empty or torn one, and the last save wins.
+TEST_F(Store, CopiesSavingAtOnceNeverTearTheStore) {
+    constexpr int kCopies = 4, kSaves = 150;
+    UserDefault& s = UserDefault::instance();
+    s.setInt("copy", -1);
+    ASSERT_TRUE(s.flush());
+    std::vector<pid_t> children;
+    for (int c = 0; c < kCopies; ++c) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            UserDefault& mine = UserDefault::instance();
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                mine.setInt("copy", c);
+                mine.setInt("save", i);
+                mine.setString("padding", std::string(static_cast<size_t>(50 + 97 * c % 300), 'x'));
+                if (!mine.flush()) ++failed;
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    int reads = 0, torn = 0, running = kCopies;
+    while (running > 0) {
+        eng::store::Entries entries;
+        const std::string problem = eng::store::parse(readBytes(path_), entries);
+        ++reads;
+        if (!problem.empty()) ++torn;
+        for (pid_t& pid : children) {
+            int status = 0;
+            if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                pid = 0;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 10);
+    UserDefault& r = reloaded();
+    EXPECT_EQ(r.getInt("save", -1), kSaves - 1);  // the last save of some copy, whole
+    EXPECT_GE(r.getInt("copy", -1), 0);
+    EXPECT_TRUE(filesStartingWith(dir_, "store.txt.tmp").empty());
+}
+
+// A copy stopped while it holds the lock (a debugger, Ctrl-Z) delays a save but cannot
+// freeze the game; without the lock nobody else's temporary file is touched.
+TEST_F(Store, ACopyHoldingTheLockDelaysASaveButCannotStopIt) {
+    const int held = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string theirs = path_ + ".tmp-Zz99Yy";
+    writeBytes(theirs, "another copy's save in progress");
+    UserDefault& s = UserDefault::instance();
+    s.setInt("score", 5);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(s.flush());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_EQ(reloaded().getInt("score", 0), 5);
+    ::close(held);
+}
+
+TEST_F(Store, FlushesInABatchMakeOneSave) {
+    UserDefault& s = UserDefault::instance();
+    const unsigned long before = s.saveCount();
+    {
+        UserDefault::FlushBatch outer;
+        s.setInt("a", 1);
+        EXPECT_TRUE(s.flush());
+        {
+            UserDefault::FlushBatch inner;
+            s.setInt("b", 2);
+            EXPECT_TRUE(s.flush());
+        }
+        EXPECT_EQ(s.saveCount(), before);
+        EXPECT_FALSE(fs::exists(path_));
+    }
+    EXPECT_EQ(s.saveCount(), before + 1);
+    EXPECT_EQ(reloaded().getInt("b", 0), 2);
+    { UserDefault::FlushBatch nothingToSave; }
+    EXPECT_EQ(s.saveCount(), before + 1);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -138,6 +139,15 @@ TEST_F(HudTest, AnEmptyCounterStillArmsThePreviewAndReadsZero) {
     hud()->useTrajectory();
     EXPECT_TRUE(KrAppSettings::instance()->isTrajectoryEnabled());
     EXPECT_EQ(KrAppSettings::instance()->trajectoryCount(), -1);
+    EXPECT_EQ(trajectoryText(), "使用弹道线: 0");
+}
+
+TEST_F(HudTest, ACounterAtTheBottomOfItsRangeStaysThereWhenUsed) {
+    KrAppSettings::instance()->setTrajectoryCount(INT_MIN);  // as a doctored store gives it
+    startLevel();
+    hud()->useTrajectory();
+    EXPECT_TRUE(KrAppSettings::instance()->isTrajectoryEnabled());
+    EXPECT_EQ(KrAppSettings::instance()->trajectoryCount(), INT_MIN);
     EXPECT_EQ(trajectoryText(), "使用弹道线: 0");
 }
 

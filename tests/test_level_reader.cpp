@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
+#include "support/GameTest.h"
 
 namespace {
 
@@ -76,6 +81,79 @@ TEST(LevelReader, OddDocumentsGiveEmptyDefinitionsAndBrokenOnesFail) {
     EXPECT_FALSE(HvLevelHelper::parseLevel("<level arrows='1'><ground", broken));
 }
 
+// What cannot be built is refused with the attribute named, and the definition is untouched.
+TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
+    struct Case { const char* level; const char* error; };
+    const Case cases[] = {
+        {"<level arrows='-2147483648'/>", "level: \"arrows\" is -2147483648, must be 0 to 1000"},
+        {"<level arrows='1001'/>", "level: \"arrows\" is 1001"},
+        {"<level arrows='5x'/>", "level: \"arrows\" is \"5x\", not a whole number"},
+        {"<level arrows='3.5'/>", "level: \"arrows\" is \"3.5\", not a whole number"},
+        {"<level arrows='99999999999'/>", "level: \"arrows\" is \"99999999999\", not a whole number"},
+        {"<level savedMenNeeded='-1'/>", "level: \"savedMenNeeded\" is -1"},
+        {"<level savedMenNeeded='2000'/>", "level: \"savedMenNeeded\" is 2000"},
+        {"<level><crate x='0.5' y='0.5' w='0' h='0.1'/></level>", "crate 1: \"w\" is 0, must be 0.001 to 10"},
+        {"<level><crate x='0.5' y='0.5' w='0.1' h='0.0009'/></level>", "crate 1: \"h\" is 0.0009, must be 0.001 to 10"},
+        {"<level><crate x='0.5' y='0.5' w='0.1'/></level>", "crate 1: \"h\" is 0, must be 0.001 to 10"},
+        {"<level><wall x='0.5' y='0.5' w='-0.1' h='0.1'/></level>", "wall 1: \"w\" is -0.1"},
+        {"<level><ground x='0.5' y='0.5' w='1e9' h='0.1'/></level>", "ground 1: \"w\" is 1e+09"},
+        {"<level><isle x='0.5' y='0.5' w='0.1' h='0.1'/><isle x='nan' y='0.5' w='0.1' h='0.1'/></level>",
+         "isle 2: \"x\" is \"nan\", not a finite number"},
+        {"<level><hangman x='0.5' y='inf'/></level>", "hangman 1: \"y\" is \"inf\", not a finite number"},
+        {"<level><hangman x='3.4e38' y='0.5'/></level>", "hangman 1: \"x\" is 3.4e+38"},
+        {"<level><hangman x='1e39' y='0.5'/></level>", "hangman 1: \"x\" is \"1e39\", not a finite number"},
+        {"<level><bow x='0.5' y='-11'/></level>", "bow: \"y\" is -11"},
+        {"<level><bow x='' y='0.5'/></level>", "bow: \"x\" is \"\", not a finite number"},
+        {"<level><hangetsTop x='0.5' y='0.5' w='0.1' h='0.02' scaleX='1e30'/></level>", "hangetsTop 1: \"scaleX\" is 1e+30"},
+        {"<level><hangetsTop x='0.5' y='0.5' w='0.1' h='0.02' angle='1e20'/></level>", "hangetsTop 1: \"angle\" is 1e+20"},
+        {"<level><hangetsBottom x='0.5' y='0.5' w='0.1' h='0'/></level>", "hangetsBottom 1: \"h\" is 0"},
+        {"<level><autoArrow x='0.5' y='0.5' angle='-nan'/></level>", "autoArrow 1: \"angle\" is \"-nan\""},
+        {"<level><arrowPack x='0.5' y='0.5' amount='2147483647'/></level>", "arrowPack 1: \"amount\" is 2147483647, must be 0 to 1000"},
+        {"<level><arrowPack x='0.5' y='0.5' amount='1001'/></level>", "arrowPack 1: \"amount\" is 1001"},
+        {"<level><arrowPack x='0.5' y='0.5' amount='-3'/></level>", "arrowPack 1: \"amount\" is -3"},
+        {"<level arrows='1'><ground", "not well-formed XML"},
+    };
+    for (const Case& c : cases) {
+        Def d;
+        d.setArrowsNum(77);
+        std::string error;
+        EXPECT_FALSE(HvLevelHelper::parseLevel(c.level, d, &error)) << c.level;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.level << "\n  got: " << error;
+        EXPECT_EQ(d.getArrowsNum(), 77);
+        EXPECT_TRUE(d.elements().empty());
+    }
+    // The edges of what is allowed still read.
+    const Def edges = parse("<level arrows='1000' savedMenNeeded='0'><arrowPack x='-10' y='10' amount='1000'/>"
+                            "<crate x='0' y='0' w='10' h='0.001'/><hangetsTop x='1' y='1' w='1' h='1' scaleX='-10' angle='-3600'/></level>");
+    EXPECT_EQ(edges.getArrowsNum(), 1000);
+    EXPECT_EQ(edges.elements().size(), 3u);
+}
+
+TEST(LevelReader, DefinitionsMadeOtherwiseMeetTheSameLimits) {
+    Def ok;
+    ok.addElement(Def::HvLevelElement(Def::TYPE_CRATE, 0.5f, 0.5f, 0.1f, 0.1f, 1, 1, 0, 0));
+    EXPECT_TRUE(HvLevelHelper::checkLevel(ok));
+    struct Case { Def::HvLevelElement element; const char* error; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {Def::HvLevelElement(0, 0.5f, 0.5f, 0.1f, 0.1f, 1, 1, 0, 0), "element 2: unknown type 0"},
+        {Def::HvLevelElement(11, 0.5f, 0.5f, 0.1f, 0.1f, 1, 1, 0, 0), "element 2: unknown type 11"},
+        {Def::HvLevelElement(Def::TYPE_WALL, nan, 0.5f, 0.1f, 0.1f, 1, 1, 0, 0), "element 2: a number is not finite"},
+        {Def::HvLevelElement(Def::TYPE_WALL, 0.5f, 0.5f, 0.0f, 0.1f, 1, 1, 0, 0), "element 2: size"},
+        {Def::HvLevelElement(Def::TYPE_ARROW_PACK, 0.5f, 0.5f, 0.09f, 0.08f, 1, 1, 0, -1), "element 2: amount"},
+    };
+    for (const Case& c : cases) {
+        Def d = ok;
+        d.addElement(c.element);
+        std::string error;
+        EXPECT_FALSE(HvLevelHelper::checkLevel(d, &error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    Def counts = ok;
+    counts.setArrowsNum(-1);
+    EXPECT_FALSE(HvLevelHelper::checkLevel(counts));
+}
+
 TEST(LevelCatalogue, TextsAndDefinitionsAreMadeOnceAndKept) {
     EXPECT_EQ(HvLevelHelper::getLevelsNum(), 30);
     const std::string& first = HvLevelHelper::getLevelString(0);
@@ -92,6 +170,38 @@ TEST(LevelCatalogue, TextsAndDefinitionsAreMadeOnceAndKept) {
 TEST(LevelCatalogueDeathTest, IndexOutsideTheCatalogueStopsWithTheCondition) {
     EXPECT_DEATH(HvLevelHelper::getLevel(30), "index < getLevelsNum\\(\\) && index >= 0");
     EXPECT_DEATH(HvLevelHelper::getLevelString(-1), "index < getLevelsNum\\(\\) && index >= 0");
+}
+
+// The edges of what the reader lets through can all be built and played: Box2D does not
+// stop, nothing overflows.
+class LevelEdgesTest : public GameTest {};
+
+TEST_F(LevelEdgesTest, EverythingTheReaderAcceptsCanBeBuiltAndPlayed) {
+    std::string boxes;
+    for (const char* tag : {"hangetsBottom", "isle", "crate", "wall", "ground"})
+        for (const char* box : {"x='-10' y='-10' w='MIN' h='MIN'", "x='10' y='10' w='10' h='10'",
+                                "x='0.5' y='0.9' w='MIN' h='10'", "x='0.3' y='0.9' w='10' h='MIN'"})
+            boxes += std::string("<") + tag + " " + box + "/>";
+    std::string text = "<level arrows='1000' savedMenNeeded='1000'>" + boxes +
+                       "<hangetsTop x='0.5' y='0.8' w='MIN' h='MIN' scaleX='0' angle='3600'/>"
+                       "<hangetsTop x='-10' y='10' w='10' h='10' scaleX='-10' angle='-3600'/>"
+                       "<hangman x='10' y='-10'/><hangman x='-10' y='10'/>"
+                       "<autoArrow x='10' y='10' angle='-3600'/><arrowPack x='0.5' y='0.5' amount='1000'/>"
+                       "<arrowPack x='-10' y='-10' amount='0'/></level>";
+    for (size_t at; (at = text.find("MIN")) != std::string::npos;) text.replace(at, 3, "0.001");
+    Def edges;
+    std::string error;
+    ASSERT_TRUE(HvLevelHelper::parseLevel(text, edges, &error)) << error;
+
+    startApp();
+    eng::Director::instance().runWithScene(KrGame::scene(0));
+    stepFrames(1);
+    KrGame* game = KrGame::instance();
+    ASSERT_NE(game, nullptr);
+    game->createLevelFromDefinition(edges);
+    for (int i = 0; i < 20; ++i) game->launchArrow(0, b2Vec2(0, 0), b2Vec2(5, 5), true);
+    stepFrames(240);
+    EXPECT_EQ(KrGame::instance(), game);
 }
 
 }  // namespace

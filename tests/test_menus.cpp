@@ -370,9 +370,12 @@ TEST_F(MenusTest, StartUpInitialisesEverythingAndOpensTheMainMenu) {
     KrAppSettings::releaseInstance();
     KrPlayerInfo::releaseInstance();
     eng::UserDefault& store = eng::UserDefault::instance();
+    const unsigned long savesBefore = store.saveCount();
 
     eng::Director::instance().runWithScene(KrAppInitLayer::scene());
     EXPECT_NE(runningLayer<KrAppInitLayer>(), nullptr);
+    // Four switches and the progress are written back, in one save.
+    EXPECT_EQ(store.saveCount() - savesBefore, 1u);
     EXPECT_EQ(KrAppSettings::visibleSize(), eng::Size(1280, 720));
     for (const char* k : {"soundEnabled", "musicEnabled", "trajectoryCount", "trajectoryEnabled"})
         EXPECT_TRUE(store.hasKey(k)) << k;

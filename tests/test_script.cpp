@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "Script.h"
 
@@ -44,6 +50,15 @@ TEST(Script, BadLinesAreNamedByNumber) {
         {"1 jump 1 2\n", "line 1: unknown event 'jump'"},
         {"1 key escape\n", "line 1: key needs"},
         {"1 quit now\n", "line 1: unexpected 'now'"},
+        {"10 down 1 1 garbage\n", "line 1: 'garbage' is not a finger number"},
+        {"10 down 1 1 2 extra\n", "line 1: unexpected 'extra'"},
+        {"10 move 1 1 -1\n", "line 1: '-1' is not a finger number"},
+        {"1 key back now\n", "line 1: unexpected 'now'"},
+        {"1 down 1x 2\n", "line 1: down needs x and y"},
+        {"1 down nan 2\n", "line 1: down needs x and y"},
+        {"1 up 1 2\n2 down 3 4 5 6\n", "line 2: unexpected '6'"},
+        {"+1 quit\n", "line 1: '+1' is not a frame number"},
+        {"99999999999999999999 quit\n", "line 1: '99999999999999999999' is not a frame number"},
         {"9 down 1 2\n# fine\n3 up 1 2\n", "line 3: frame 3 comes before"},
     };
     for (const Case& c : cases) {
@@ -52,6 +67,32 @@ TEST(Script, BadLinesAreNamedByNumber) {
         EXPECT_TRUE(r.events.empty());
         EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << "got: " << r.error;
     }
+}
+
+TEST(Script, OnlyARegularReadableFileIsRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("hangets-script-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "run.txt") << "1 quit\n";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    struct Case { fs::path path; bool ok; const char* error; };
+    const Case cases[] = {
+        {dir / "run.txt", true, ""},
+        {dir, false, "it is a directory"},
+        {dir / "fifo", false, "it is not a regular file"},  // opening it would wait for a writer
+        {"/dev/zero", false, "it is not a regular file"},
+        {dir / "missing.txt", false, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::string text, error;
+        EXPECT_EQ(readScriptFile(c.path.string(), text, error), c.ok) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        if (c.ok) {
+            EXPECT_EQ(text, "1 quit\n");
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

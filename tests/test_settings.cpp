@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 
 #include "KrUnits.h"
@@ -71,6 +72,26 @@ TEST_F(SettingsTest, TrajectoryCountGoesBelowZero) {
     KrAppSettings::instance()->addTrajectoryCount(-1);
     EXPECT_EQ(KrAppSettings::instance()->trajectoryCount(), -1);
     EXPECT_EQ(eng::UserDefault::instance().getInt("trajectoryCount", 0), -1);
+}
+
+TEST_F(SettingsTest, TrajectoryCountSaturatesAtTheEndsOfTheStoredRange) {
+    startApp();
+    KrAppSettings* s = KrAppSettings::instance();
+    // A store may hold any int; one use more must not overflow.
+    for (int round = 0; round < 2; ++round) {
+        s->setTrajectoryCount(INT_MIN);
+        s->addTrajectoryCount(-1);
+        EXPECT_EQ(s->trajectoryCount(), INT_MIN);
+    }
+    EXPECT_EQ(eng::UserDefault::instance().getInt("trajectoryCount", 0), INT_MIN);
+    s->setTrajectoryCount(INT_MIN + 1);
+    s->addTrajectoryCount(-5);
+    EXPECT_EQ(s->trajectoryCount(), INT_MIN);
+    s->setTrajectoryCount(INT_MAX);
+    s->addTrajectoryCount(1);
+    EXPECT_EQ(s->trajectoryCount(), INT_MAX);
+    s->addTrajectoryCount(-1);
+    EXPECT_EQ(s->trajectoryCount(), INT_MAX - 1);
 }
 
 // The levels and their stored shot plans were tuned with this factor, not 1/30: every

@@ -185,6 +185,7 @@ TEST_F(ValueStoreTest, TheStoreShowsNeitherTheNameNorTheValue) {
         std::istringstream fields(line);
         std::string type, key, value;
         fields >> type >> key >> value;
+        if (type == "end") continue;  // the store's own count and checksum
         ++entries;
         for (const char* plain : {"15", "015", "0", "1", "5", "3"}) {
             EXPECT_NE(key, plain) << line;

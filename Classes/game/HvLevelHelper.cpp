@@ -2,7 +2,13 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
 #include "base/Log.h"
+#include "base/Parse.h"
 #include "game/levels/HvLevelTexts.h"
 
 std::vector<int> HvLevelHelper::_createdLevels;
@@ -31,63 +37,175 @@ namespace {
 
 using Element = HvLevelDefinition::HvLevelElement;
 
-float attr(const pugi::xml_node& node, const char* name) { return node.attribute(name).as_float(); }
+// What a level may hold and still be built: Box2D stops the program on a box of (nearly) no
+// area or on positions far outside its range, and the game scene counts shots and men in
+// ints. Positions and sizes are fractions of the design frame; the smallest box, 0.64 design
+// pixels square, still has a thousand times the area Box2D insists on.
+constexpr float kMaxPosition = 10.0f;
+constexpr float kMinSize = 0.001f;
+constexpr float kMaxSize = 10.0f;
+constexpr float kMaxScale = 10.0f;
+constexpr float kMaxAngle = 3600.0f;
+constexpr int kMaxCount = 1000;
+
+std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
+
+// Reads one node's attributes and keeps the first thing wrong with them. A missing
+// attribute reads 0, which each kind of field then has to allow.
+class Attributes {
+public:
+    Attributes(pugi::xml_node node, std::string where, std::string& error)
+        : node_(node), where_(std::move(where)), error_(error) {}
+
+    float number(const char* name, float lo, float hi) {
+        const pugi::xml_attribute a = node_.attribute(name);
+        if (!a) return check(name, 0.0f, lo, hi);
+        float v = 0;
+        if (!eng::parseFloat(a.value(), v)) {
+            fail(name, quoted(a.value()) + ", not a finite number");
+            return 0.0f;
+        }
+        return check(name, v, lo, hi);
+    }
+    float position(const char* name) { return number(name, -kMaxPosition, kMaxPosition); }
+    float size(const char* name) { return number(name, kMinSize, kMaxSize); }
+    int count(const char* name) {
+        const pugi::xml_attribute a = node_.attribute(name);
+        int v = 0;
+        if (a && !eng::parseInt(std::string_view(a.value()), v)) {
+            fail(name, quoted(a.value()) + ", not a whole number");
+            return 0;
+        }
+        if (v < 0 || v > kMaxCount) {
+            fail(name, std::to_string(v) + ", must be 0 to " + std::to_string(kMaxCount));
+            return 0;
+        }
+        return v;
+    }
+
+private:
+    float check(const char* name, float v, float lo, float hi) {
+        if (v < lo || v > hi) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%g, must be %g to %g", v, lo, hi);
+            fail(name, text);
+            return 0.0f;
+        }
+        return v;
+    }
+    void fail(const char* name, const std::string& what) {
+        if (error_.empty()) error_ = where_ + ": " + quoted(name) + " is " + what;
+    }
+
+    pugi::xml_node node_;
+    std::string where_;
+    std::string& error_;
+};
 
 // Tags in reading order, which is also the order the game scene builds them in.
 // Each builder takes the attributes its tag carries and fixes the rest.
 struct TagReader {
     const char* tag;
-    Element (*read)(const pugi::xml_node&);
+    Element (*read)(Attributes&);
 };
 
+Element box(int type, Attributes& a) {
+    const float x = a.position("x"), y = a.position("y"), w = a.size("w"), h = a.size("h");
+    return Element(type, x, y, w, h, 1, 1, 0, 0);
+}
+
 const TagReader kReaders[] = {
-    {"hangetsBottom", [](const pugi::xml_node& n) {
-         return Element(HvLevelDefinition::TYPE_HANGETS_BOTTOM, attr(n, "x"), attr(n, "y"), attr(n, "w"), attr(n, "h"), 1, 1, 0, 0);
-     }},
-    {"hangetsTop", [](const pugi::xml_node& n) {
+    {"hangetsBottom", [](Attributes& a) { return box(HvLevelDefinition::TYPE_HANGETS_BOTTOM, a); }},
+    {"hangetsTop", [](Attributes& a) {
          // scaleX and angle are read like the rest: a beam without scaleX gets 0, not 1.
-         return Element(HvLevelDefinition::TYPE_HANGETS_TOP, attr(n, "x"), attr(n, "y"), attr(n, "w"), attr(n, "h"),
-                        attr(n, "scaleX"), 1, attr(n, "angle"), 0);
+         const float x = a.position("x"), y = a.position("y"), w = a.size("w"), h = a.size("h");
+         const float scaleX = a.number("scaleX", -kMaxScale, kMaxScale);
+         const float angle = a.number("angle", -kMaxAngle, kMaxAngle);
+         return Element(HvLevelDefinition::TYPE_HANGETS_TOP, x, y, w, h, scaleX, 1, angle, 0);
      }},
-    {"isle", [](const pugi::xml_node& n) {
-         return Element(HvLevelDefinition::TYPE_ISLE, attr(n, "x"), attr(n, "y"), attr(n, "w"), attr(n, "h"), 1, 1, 0, 0);
+    {"isle", [](Attributes& a) { return box(HvLevelDefinition::TYPE_ISLE, a); }},
+    {"hangman", [](Attributes& a) {
+         const float x = a.position("x"), y = a.position("y");
+         return Element(HvLevelDefinition::TYPE_HANGMAN, x, y, 0, 0, 1, 1, 0, 0);
      }},
-    {"hangman", [](const pugi::xml_node& n) {
-         return Element(HvLevelDefinition::TYPE_HANGMAN, attr(n, "x"), attr(n, "y"), 0, 0, 1, 1, 0, 0);
+    {"crate", [](Attributes& a) { return box(HvLevelDefinition::TYPE_CRATE, a); }},
+    {"wall", [](Attributes& a) { return box(HvLevelDefinition::TYPE_WALL, a); }},
+    {"autoArrow", [](Attributes& a) {
+         const float x = a.position("x"), y = a.position("y");
+         const float angle = a.number("angle", -kMaxAngle, kMaxAngle);
+         return Element(HvLevelDefinition::TYPE_AUTO_ARROW, x, y, 0.05f, 0.05f, 1, 1, angle, 0);
      }},
-    {"crate", [](const pugi::xml_node& n) {
-         return Element(HvLevelDefinition::TYPE_CRATE, attr(n, "x"), attr(n, "y"), attr(n, "w"), attr(n, "h"), 1, 1, 0, 0);
-     }},
-    {"wall", [](const pugi::xml_node& n) {
-         return Element(HvLevelDefinition::TYPE_WALL, attr(n, "x"), attr(n, "y"), attr(n, "w"), attr(n, "h"), 1, 1, 0, 0);
-     }},
-    {"autoArrow", [](const pugi::xml_node& n) {
-         return Element(HvLevelDefinition::TYPE_AUTO_ARROW, attr(n, "x"), attr(n, "y"), 0.05f, 0.05f, 1, 1,
-                        attr(n, "angle"), 0);
-     }},
-    {"arrowPack", [](const pugi::xml_node& n) {
+    {"arrowPack", [](Attributes& a) {
          // Written sizes are ignored: every pack has the same box.
-         return Element(HvLevelDefinition::TYPE_ARROW_PACK, attr(n, "x"), attr(n, "y"), 0.09f, 0.08f, 1, 1, 0,
-                        n.attribute("amount").as_int());
+         const float x = a.position("x"), y = a.position("y");
+         const int amount = a.count("amount");
+         return Element(HvLevelDefinition::TYPE_ARROW_PACK, x, y, 0.09f, 0.08f, 1, 1, 0, amount);
      }},
-    {"ground", [](const pugi::xml_node& n) {
-         return Element(HvLevelDefinition::TYPE_GROUND, attr(n, "x"), attr(n, "y"), attr(n, "w"), attr(n, "h"), 1, 1, 0, 0);
-     }},
+    {"ground", [](Attributes& a) { return box(HvLevelDefinition::TYPE_GROUND, a); }},
 };
 
 }  // namespace
 
-bool HvLevelHelper::parseLevel(const std::string& text, HvLevelDefinition& out) {
+bool HvLevelHelper::checkLevel(const HvLevelDefinition& level, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (level.getArrowsNum() < 0 || level.getArrowsNum() > kMaxCount) return fail("level: \"arrows\" out of range");
+    if (level.getSavedMenNeeded() < 0 || level.getSavedMenNeeded() > kMaxCount)
+        return fail("level: \"savedMenNeeded\" out of range");
+    int n = 0;
+    for (const Element& e : level.elements()) {
+        ++n;
+        const std::string where = "element " + std::to_string(n) + ": ";
+        if (e.type < HvLevelDefinition::TYPE_BOW || e.type > HvLevelDefinition::TYPE_ARROW_PACK)
+            return fail(where + "unknown type " + std::to_string(e.type));
+        const bool hasBox = e.type != HvLevelDefinition::TYPE_BOW && e.type != HvLevelDefinition::TYPE_HANGMAN;
+        for (float v : {e.x, e.y, e.w, e.h, e.scaleX, e.scaleY, e.angle})
+            if (!std::isfinite(v)) return fail(where + "a number is not finite");
+        if (std::fabs(e.x) > kMaxPosition || std::fabs(e.y) > kMaxPosition) return fail(where + "position out of range");
+        if (hasBox && !(e.w >= kMinSize && e.h >= kMinSize && e.w <= kMaxSize && e.h <= kMaxSize))
+            return fail(where + "size out of range");
+        if (std::fabs(e.scaleX) > kMaxScale || std::fabs(e.scaleY) > kMaxScale || std::fabs(e.angle) > kMaxAngle)
+            return fail(where + "scale or angle out of range");
+        if (e.amount < 0 || e.amount > kMaxCount) return fail(where + "amount out of range");
+    }
+    return true;
+}
+
+bool HvLevelHelper::parseLevel(const std::string& text, HvLevelDefinition& out, std::string* error) {
+    std::string problem;
+    HvLevelDefinition read;
     pugi::xml_document doc;
-    if (!doc.load_string(text.c_str())) return false;
-    const pugi::xml_node level = doc.child("level");
-    out.setArrowsNum(level.attribute("arrows").as_int());
-    out.setSavedMenNeeded(level.attribute("savedMenNeeded").as_int());
-    for (const TagReader& reader : kReaders)
-        for (pugi::xml_node n = level.child(reader.tag); n; n = n.next_sibling(reader.tag))
-            out.addElement(reader.read(n));
-    if (const pugi::xml_node bow = level.child("bow"))  // one launcher: later ones are ignored
-        out.addElement(Element(HvLevelDefinition::TYPE_BOW, attr(bow, "x"), attr(bow, "y"), 0, 0, 1, 1, 0, 0));
+    if (const pugi::xml_parse_result parsed = doc.load_string(text.c_str()); !parsed) {
+        problem = std::string("not well-formed XML: ") + parsed.description() + " at offset " +
+                  std::to_string(parsed.offset);
+    } else {
+        const pugi::xml_node level = doc.child("level");
+        Attributes levelAttributes(level, "level", problem);
+        read.setArrowsNum(levelAttributes.count("arrows"));
+        read.setSavedMenNeeded(levelAttributes.count("savedMenNeeded"));
+        for (const TagReader& reader : kReaders) {
+            int n = 0;
+            for (pugi::xml_node node = level.child(reader.tag); node && problem.empty();
+                 node = node.next_sibling(reader.tag)) {
+                Attributes a(node, std::string(reader.tag) + " " + std::to_string(++n), problem);
+                read.addElement(reader.read(a));
+            }
+        }
+        if (const pugi::xml_node bow = level.child("bow")) {  // one launcher: later ones are ignored
+            Attributes a(bow, "bow", problem);
+            const float x = a.position("x"), y = a.position("y");
+            read.addElement(Element(HvLevelDefinition::TYPE_BOW, x, y, 0, 0, 1, 1, 0, 0));
+        }
+        // The attribute checks above name the culprit; this one guards the whole.
+        if (problem.empty()) checkLevel(read, &problem);
+    }
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    out = read;
     return true;
 }
 
@@ -97,7 +215,9 @@ const HvLevelDefinition& HvLevelHelper::getLevel(int index) {
     HvLevelDefinition& definition = _levelsDefinitions[static_cast<size_t>(index)];
     if (!definition.elements().empty()) return definition;
     HvLevelDefinition parsed;
-    const bool parseResult = parseLevel(text, parsed);
+    std::string problem;
+    const bool parseResult = parseLevel(text, parsed, &problem);
+    if (!parseResult) eng::log("level %d: %s", index + 1, problem.c_str());
     ENG_ASSERT(parseResult);
     definition = parsed;
     return definition;

@@ -1,16 +1,17 @@
 #include "storage/UserDefault.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "base/AppInfo.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
@@ -18,177 +19,50 @@ namespace eng {
 
 namespace {
 
-// "<app name>-store 1": the same bytes that stores written before the name came from AppInfo hold.
-std::string storeHeader() { return appInfo().name + "-store 1"; }
+std::string errorText(int err) { return std::strerror(err); }
 
-// Length of the well-formed UTF-8 sequence starting at s[i], 0 if there is none.
-size_t utf8Length(const std::string& s, size_t i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i);
-    if (c < 0x80) return 1;
-    size_t len;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-    else return 0;
-    if (i + len > s.size()) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        unsigned char cc = byte(i + k);
-        if ((cc & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (cc & 0x3F);
+// Reads a regular file of at most store::kMaxFileSize bytes. Returns "" and fills out, or
+// why not; unreadable is set when the file is there but we may not read it (the reason is
+// then the system's error text).
+std::string readStore(const std::string& path, std::string& out, bool& missing, bool& unreadable) {
+    missing = unreadable = false;
+    struct stat st;
+    // stat, not open, decides first: opening a device or a FIFO can block or act.
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) { missing = true; return {}; }
+        unreadable = true;
+        return errorText(err);
     }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;  // overlong
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-std::string escape(const std::string& s) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        switch (c) {
-            case '\\': out += "\\\\"; ++i; continue;
-            case ' ': out += "\\s"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
-            default: break;
-        }
-        size_t len = utf8Length(s, i);
-        if (c < 0x20 || c == 0x7F || len == 0) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-            ++i;
-        } else {
-            out.append(s, i, len);
-            i += len;
-        }
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (static_cast<unsigned long long>(st.st_size) > store::kMaxFileSize) return "larger than 1 MiB";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) { missing = true; return {}; }  // gone since the stat
+        unreadable = true;
+        return errorText(err);
     }
-    return out;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// False on a bad escape. The text holds no raw control or non-UTF-8 bytes (checked per line).
-bool unescape(const std::string& s, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\') { out += s[i]; continue; }
-        if (++i == s.size()) return false;
-        switch (s[i]) {
-            case '\\': out += '\\'; break;
-            case 's': out += ' '; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 'x': {
-                if (i + 2 >= s.size()) return false;
-                int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
-                if (hi < 0 || lo < 0) return false;
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                break;
-            }
-            default: return false;
-        }
-    }
-    return true;
-}
-
-bool parseInt(const std::string& s, int32_t& v, bool& outOfRange) {
-    outOfRange = false;
-    size_t i = 0;
-    bool neg = false;
-    if (i < s.size() && s[i] == '-') { neg = true; ++i; }
-    if (i == s.size()) return false;
-    long long n = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        if (n <= (long long)INT32_MAX + 1) n = n * 10 + (s[i] - '0');
-    }
-    if (neg) n = -n;
-    if (n < INT32_MIN || n > INT32_MAX) { outOfRange = true; return false; }
-    v = static_cast<int32_t>(n);
-    return true;
-}
-
-// Empty on success, else "line N: problem".
-std::string parse(const std::string& data, std::map<std::string, std::variant<bool, int32_t, std::string>>& out) {
-    if (data.empty()) return {};
-    size_t pos = 0;
-    int lineNo = 0;
-    while (pos < data.size()) {
-        ++lineNo;
-        size_t nl = data.find('\n', pos);
-        std::string where = "line " + std::to_string(lineNo) + ": ";
-        // We always end the file with a newline: without one the file was cut short.
-        if (nl == std::string::npos) return where + "truncated line";
-        std::string line = data.substr(pos, nl - pos);
-        pos = nl + 1;
-        for (size_t i = 0; i < line.size();) {
-            unsigned char c = static_cast<unsigned char>(line[i]);
-            size_t len = utf8Length(line, i);
-            if (c < 0x20 || c == 0x7F || len == 0) return where + "unreadable bytes";
-            i += len;
-        }
-        if (lineNo == 1) {
-            if (line != storeHeader()) return where + "not a " + storeHeader() + " header";
-            continue;
-        }
-        size_t sep = line.find(' ', 2);
-        if (line.size() < 2 || line[1] != ' ' || sep == std::string::npos ||
-            line.find(' ', sep + 1) != std::string::npos)
-            return where + "bad entry";
-        std::string key, text;
-        if (!unescape(line.substr(2, sep - 2), key) || !unescape(line.substr(sep + 1), text))
-            return where + "invalid escape";
-        if (out.count(key)) return where + "duplicate key";
-        switch (line[0]) {
-            case 'b':
-                if (text == "true") out[key] = true;
-                else if (text == "false") out[key] = false;
-                else return where + "bad bool";
-                break;
-            case 'i': {
-                int32_t v = 0;
-                bool range = false;
-                if (!parseInt(text, v, range)) return where + (range ? "int out of range" : "bad int");
-                out[key] = v;
-                break;
-            }
-            case 's': out[key] = std::move(text); break;
-            default: return where + "bad entry";
-        }
-    }
-    return {};
-}
-
-bool readAll(const std::string& path, std::string& out, int& err) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) { err = errno; return false; }
+    std::string problem;
+    // The name may have been swapped for something else since the stat.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) problem = "not a regular file";
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+    while (problem.empty()) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
-            ::close(fd);
-            return false;
+            unreadable = true;
+            problem = errorText(errno);
+        } else if (n == 0) {
+            break;
+        } else if (out.size() + static_cast<size_t>(n) > store::kMaxFileSize) {
+            problem = "larger than 1 MiB";
+        } else {
+            out.append(buf, static_cast<size_t>(n));
         }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    return true;
+    return problem;
 }
 
 bool writeAll(int fd, const std::string& data) {
@@ -211,6 +85,28 @@ std::string dirOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string baseOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files of saves that a crash or a kill cut short. Called under the lock, when
+// no other copy can be writing one.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string dir = dirOf(path);
+    const std::string prefix = baseOf(path) + ".tmp";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        // "<store>.tmp" is the fixed name earlier versions used, "<store>.tmp-XXXXXX" ours.
+        const bool ours = name == prefix ||
+                          (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0);
+        if (ours) ::unlink((dir + "/" + name).c_str());  // a link goes, not what it points to
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
 UserDefault& UserDefault::instance() {
@@ -226,6 +122,7 @@ const std::string& UserDefault::filePath() const {
 
 void UserDefault::setFilePath(const std::string& path) {
     path_ = path;
+    saveFailureReported_ = false;
     load();
 }
 
@@ -248,16 +145,20 @@ void UserDefault::load() const {
     values_.clear();
     loaded_ = true;
     mustMoveAside_ = false;
+    unreadable_ = false;
     const std::string& path = filePath();
 
-    std::string data, problem;
-    int err = 0;
-    if (!readAll(path, data, err)) {
-        if (err == ENOENT || err == ENOTDIR) return;  // no store yet
-        problem = std::string("cannot read it: ") + std::strerror(err);
-    } else {
-        problem = parse(data, values_);
+    std::string data;
+    bool missing = false, unreadable = false;
+    std::string problem = readStore(path, data, missing, unreadable);
+    if (missing) return;  // no store yet
+    if (unreadable) {
+        unreadable_ = true;
+        log("store %s cannot be read (%s); it is left as it is and will not be overwritten; starting from defaults",
+            path.c_str(), problem.c_str());
+        return;
     }
+    if (problem.empty()) problem = store::parse(data, values_);
     if (problem.empty()) return;
 
     values_.clear();
@@ -313,42 +214,71 @@ void UserDefault::removeKey(const std::string& key) {
     values_.erase(key);
 }
 
+UserDefault::FlushBatch::FlushBatch() { ++UserDefault::instance().batchDepth_; }
+
+UserDefault::FlushBatch::~FlushBatch() {
+    UserDefault& store = UserDefault::instance();
+    if (--store.batchDepth_ == 0 && store.batchedFlush_) {
+        store.batchedFlush_ = false;
+        store.flush();
+    }
+}
+
 bool UserDefault::flush() {
     ensureLoaded();
+    if (batchDepth_ > 0) {
+        batchedFlush_ = true;
+        return true;
+    }
     const std::string& path = filePath();
+    if (unreadable_) return false;  // said so when loading
+    std::string problem;
     if (mustMoveAside_) {
         std::string backup = moveAside();
         if (backup.empty()) {
-            log("cannot save store %s: the damaged file there still cannot be moved aside (%s)", path.c_str(),
-                std::strerror(errno));
-            return false;
+            problem = "the damaged file there still cannot be moved aside (" + errorText(errno) + ")";
+        } else {
+            mustMoveAside_ = false;
+            log("damaged store %s kept as %s", path.c_str(), backup.c_str());
         }
-        mustMoveAside_ = false;
-        log("damaged store %s kept as %s", path.c_str(), backup.c_str());
     }
-
-    std::string text = storeHeader();
-    text += '\n';
-    for (const auto& [key, value] : values_) {
-        char type = 's';
-        std::string body;
-        if (const bool* b = std::get_if<bool>(&value)) { type = 'b'; body = *b ? "true" : "false"; }
-        else if (const int32_t* i = std::get_if<int32_t>(&value)) { type = 'i'; body = std::to_string(*i); }
-        else body = escape(std::get<std::string>(value));
-        text += type;
-        text += ' ';
-        text += escape(key);
-        text += ' ';
-        text += body;
-        text += '\n';
-    }
-
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("cannot save store %s (creating %s: %s)", path.c_str(), tmp.c_str(), std::strerror(errno));
+    if (problem.empty()) problem = replaceFile(store::format(values_));
+    if (!problem.empty()) {
+        // A read-only folder fails every save; once is enough to know.
+        if (!saveFailureReported_) log("cannot save store %s: %s", path.c_str(), problem.c_str());
+        saveFailureReported_ = true;
         return false;
     }
+    ++saveCount_;
+    return true;
+}
+
+std::string UserDefault::replaceFile(const std::string& text) {
+    const std::string& path = filePath();
+    const std::string lockPath = path + ".lock";
+    // O_NOFOLLOW: a link planted at the lock's name must not make us create its target.
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (lock < 0) return "opening " + lockPath + ": " + errorText(errno);
+    // A save holds the lock for microseconds; a copy stopped while holding it (a debugger,
+    // Ctrl-Z) must not freeze this one, so the wait is bounded. Without the lock the unique
+    // names still keep saves whole, but another copy's temporary file may be in use.
+    bool locked = false;
+    for (int tries = 0; tries < 200 && !locked; ++tries) {
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) locked = true;
+        else if (errno == EWOULDBLOCK || errno == EINTR) ::usleep(10000);
+        else break;  // no locking on this file system
+    }
+    if (locked) removeStaleTemporaries(path);
+
+    std::string tmp = path + ".tmp-XXXXXX";
+    // mkstemp creates with O_EXCL: never an existing file, never through a link.
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        const int err = errno;
+        ::close(lock);
+        return "creating " + path + ".tmp-XXXXXX: " + errorText(err);
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     const char* step = nullptr;
     if (!writeAll(fd, text)) step = "writing";
     else if (::fsync(fd) != 0) step = "syncing";
@@ -357,16 +287,17 @@ bool UserDefault::flush() {
     if (!step && ::rename(tmp.c_str(), path.c_str()) != 0) { step = "renaming"; err = errno; }
     if (step) {
         ::unlink(tmp.c_str());
-        log("cannot save store %s (%s %s: %s)", path.c_str(), step, tmp.c_str(), std::strerror(err));
-        return false;
+        ::close(lock);
+        return std::string(step) + " " + tmp + ": " + errorText(err);
     }
     // Makes the rename itself durable; losing it only costs the newest values.
-    int dir = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
-    return true;
+    ::close(lock);
+    return {};
 }
 
 }  // namespace eng

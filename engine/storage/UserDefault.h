@@ -1,22 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <variant>
+
+#include "storage/StoreFormat.h"
 
 namespace eng {
 
 // Persistent typed key-value store (settings, progress). Setters change memory only;
 // flush() replaces the file atomically, so a crash leaves the old or the new file.
+// The file format is in StoreFormat.h.
 //
-// File format, one entry per line after the header line "<app name>-store 1":
-//   <type> <key> <value>      type: b (true/false), i (int32), s (string)
-// Keys and values escape backslash, space, tab, newline and CR as \\ \s \t \n \r and
-// other control or non-UTF-8 bytes as \xHH, so any byte string round-trips.
+// Saving writes a temporary file of its own (mkstemp: never an existing file or a link),
+// syncs it, renames it over the store and syncs the folder, all under an flock() on
+// "<file>.lock", so several copies of the game on one folder save one at a time: the last
+// save wins and a reader sees the old or the new file, never a torn one.
 //
-// A file that does not parse is moved aside to "<file>.damaged-<unix time>" with one
-// message on stderr, and the store starts empty.
+// Reading takes regular files of at most store::kMaxFileSize bytes. A file that is
+// damaged (does not parse, fails its end line, is empty, is no regular file, is too big) is
+// moved aside to "<file>.damaged-<unix time>" with one message on stderr, and the store
+// starts empty. A file that exists but cannot be read (permissions) is reported once, left
+// where it is and never overwritten this run. A failed save is reported once per run.
 class UserDefault {
 public:
     static UserDefault& instance();
@@ -31,9 +35,22 @@ public:
     bool hasKey(const std::string& key) const;
     void removeKey(const std::string& key);
 
-    // Writes every entry; false (with the reason on stderr) when the file could not be
-    // replaced. The values stay in memory either way.
+    // Writes every entry; false when the file could not be replaced (the reason on
+    // stderr the first time). The values stay in memory either way.
     bool flush();
+
+    // While one of these lives, flush() only notes that a save is due; the last one to go
+    // saves once. Start-up sets many values, and each setter flushes.
+    class FlushBatch {
+    public:
+        FlushBatch();
+        ~FlushBatch();
+        FlushBatch(const FlushBatch&) = delete;
+        FlushBatch& operator=(const FlushBatch&) = delete;
+    };
+
+    // Files written since the program started.
+    unsigned long saveCount() const { return saveCount_; }
 
     // Default: FileUtils::instance().writablePath() + "store.txt", read on first access.
     // Switching drops unsaved values and reads the file; the same path again re-reads it;
@@ -43,12 +60,13 @@ public:
 
 private:
     UserDefault() = default;
-    using Value = std::variant<bool, int32_t, std::string>;
 
     void ensureLoaded() const;
     void load() const;
     // Renames the file out of the way; returns the new name or "" (errno kept).
     std::string moveAside() const;
+    // Empty on success, else why the file could not be replaced.
+    std::string replaceFile(const std::string& text);
     template <typename T>
     T get(const std::string& key, T def) const;
 
@@ -56,7 +74,13 @@ private:
     mutable bool loaded_ = false;
     // A damaged file could not be moved aside: do not write over it.
     mutable bool mustMoveAside_ = false;
-    mutable std::map<std::string, Value> values_;
+    // The file exists but could not be read: leave it alone.
+    mutable bool unreadable_ = false;
+    bool saveFailureReported_ = false;
+    int batchDepth_ = 0;
+    bool batchedFlush_ = false;
+    unsigned long saveCount_ = 0;
+    mutable store::Entries values_;
 };
 
 }  // namespace eng

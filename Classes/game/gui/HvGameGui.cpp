@@ -154,12 +154,11 @@ void HvGameGui::btnOnPress(eng::MenuItem* item) {
 
 void HvGameGui::useTrajectory() {
     KrAppSettings* settings = KrAppSettings::instance();
-    const int count = settings->trajectoryCount();
     const int shotsLeft = KrGame::instance() ? KrGame::instance()->getArrowsLeftNum() : 0;
     if (settings->isTrajectoryEnabled() || shotsLeft <= 0) return;
     settings->setTrajectoryEnabled(true);
     settings->addTrajectoryCount(-1);
-    setTrajectoryText(trajectoryLabel(count - 1));
+    setTrajectoryText(trajectoryLabel(settings->trajectoryCount()));
 }
 
 void HvGameGui::refreshTraj() { setTrajectoryText(trajectoryLabel(KrAppSettings::instance()->trajectoryCount())); }

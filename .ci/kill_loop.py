@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Kill loop: the game saves its store hundreds of times a run (sound toggles on the main
+menu, then unlocking levels one by one on the level selection) and is killed with SIGKILL
+at a random moment, ROUNDS times. After every kill a fresh start must find the store whole
+(no "damaged" report, no leftover temporary file) and the progress no lower than before.
+
+    .ci/kill_loop.py BINARY [ROUNDS]
+"""
+import glob
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+BINARY = sys.argv[1]
+ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+LEVELS = 30
+
+
+def saving_script():
+    lines, frame = [], 5
+    for _ in range(150):  # sound button on the main menu: each press saves the store
+        lines += [f"{frame} down 1208 58", f"{frame} up 1208 58"]
+        frame += 2
+    lines += [f"{frame} down 640 144", f"{frame + 1} up 640 144"]  # play: the level selection
+    frame += 30
+    for _ in range(LEVELS):  # "unlock the next level": each press saves the progress
+        lines += [f"{frame} down 992 86", f"{frame} up 992 86"]
+        frame += 6
+    return "\n".join(lines) + "\n", frame + 10
+
+
+def check(data, state):
+    """Starts the game once as a player would; returns (progress, problem or "")."""
+    run = subprocess.run([BINARY, "--headless", "--frames", "1", "--data-dir", data, "--dump-state", state],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    out = run.stdout.decode(errors="replace")
+    if run.returncode != 0:
+        return 0, f"check run exited {run.returncode}: {out}"
+    for word in ("damaged", "cannot", "Sanitizer", "runtime error"):
+        if word in out:
+            return 0, f"check run said: {out}"
+    leftovers = glob.glob(os.path.join(data, "store.txt.tmp*"))
+    if leftovers:
+        return 0, f"temporary files left after a save: {leftovers}"
+    with open(state) as f:
+        return json.load(f)["lastUnlockedLevel"], ""
+
+
+def main():
+    tmp = tempfile.mkdtemp(prefix="hangets-kill-")
+    data, state, script = (os.path.join(tmp, n) for n in ("data", "state.json", "script.txt"))
+    text, frames = saving_script()
+    with open(script, "w") as f:
+        f.write(text)
+    # How long a whole run takes here, so the kills spread over all of it: the quickest of
+    # a few runs (a busy machine only makes runs longer), kept up to date by each round.
+    length = float("inf")
+    for _ in range(3):
+        start = time.monotonic()
+        subprocess.run([BINARY, "--headless", "--frames", str(frames), "--data-dir", os.path.join(tmp, "timing"),
+                        "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        length = min(length, time.monotonic() - start)
+    rng = random.Random(int(os.environ.get("KILL_LOOP_SEED", "12")))
+    progress, _ = check(data, state)
+    killed_mid_run = resets = finished = mid_save = 0
+    highest = progress
+    problems = []
+    for round_no in range(1, ROUNDS + 1):
+        if progress >= LEVELS:  # nothing left to unlock: start over
+            shutil.rmtree(data)
+            progress, _ = check(data, state)
+            resets += 1
+        game = subprocess.Popen([BINARY, "--headless", "--frames", str(frames), "--data-dir", data,
+                                 "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started = time.monotonic()
+        time.sleep(rng.uniform(0.0, length))
+        if game.poll() is None:
+            game.kill()
+            killed_mid_run += 1
+            game.wait()
+        else:
+            game.wait()
+            finished += 1
+            length = min(length, time.monotonic() - started)
+        # A temporary file left behind: the kill landed inside a save.
+        if glob.glob(os.path.join(data, "store.txt.tmp-*")):
+            mid_save += 1
+        after, problem = check(data, state)
+        if not problem and after < progress:
+            problem = f"progress went back from {progress} to {after}"
+        if problem:
+            problems.append(f"round {round_no}: {problem}")
+            break
+        progress = after
+        highest = max(highest, progress)
+    print(f"kill loop: {ROUNDS} rounds, {killed_mid_run} killed mid-run (SIGKILL within {length:.2f} s "
+          f"of start; {mid_save} inside a save, leaving its temporary file), {finished} ended before the kill, {resets} resets at level {LEVELS}, highest level "
+          f"{highest}, torn or damaged stores {len(problems)}, progress went back {sum('went back' in p for p in problems)}")
+    for p in problems:
+        print("kill loop:", p)
+    shutil.rmtree(tmp, ignore_errors=True)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
