@@ -287,7 +287,7 @@ TEST_F(HangedManTest, PicturesAreThirtyPercentLargerThanTheBodies) {
     VRope* rope = man->getRopes().front();
     EXPECT_EQ(rope->getSticks().size(), 5u);
     EXPECT_EQ(rope->getSensors().size(), 5u);
-    EXPECT_EQ(rope->getUserData(), man);
+    EXPECT_EQ(rope->ownerAs<HvHangedMan>(), man);
     EXPECT_EQ(rope->getSprites().front()->getTexture()->debugName(), "vrope/rope.png");
 }
 

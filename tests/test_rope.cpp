@@ -85,7 +85,7 @@ TEST_F(RopeTest, LaysOutFiveSegmentsShortOfTheFarEnd) {
         EXPECT_EQ(s->getPointB(), rope.getPoints()[i + 1]);
     }
     EXPECT_EQ(rope.getRopeJoint(), joint);
-    EXPECT_EQ(rope.getUserData(), nullptr);
+    EXPECT_EQ(rope.getOwner(), nullptr);
     EXPECT_TRUE(rope.getSensors().empty());
     EXPECT_FALSE(rope.areSensorsActive());
 }
@@ -310,9 +310,9 @@ class RopeCutTest : public RopeTest, public ::testing::WithParamInterface<CutCas
 
 TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     const CutCase c = GetParam();
-    int owner = 0;
+    const HvBodyOwner owner{static_cast<HvHangedMan*>(nullptr)};  // only its address matters
     VRope rope(joint, batch, 5);
-    rope.setUserData(&owner);
+    rope.setOwner(&owner);
     rope.addSensors(&world);
     for (int i = 0; i < 20; ++i) {
         world.Step(1.0f / 120.0f, 10, 10);
@@ -373,9 +373,9 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     }
 
     // The owner's data and the frozen sensors stay above; the lower piece has neither.
-    EXPECT_EQ(rope.getUserData(), &owner);
+    EXPECT_EQ(rope.getOwner(), &owner);
     EXPECT_EQ(rope.getSensors().size(), 5u);
-    EXPECT_EQ(lower->getUserData(), nullptr);
+    EXPECT_EQ(lower->getOwner(), nullptr);
     EXPECT_TRUE(lower->getSensors().empty());
     const b2Vec2 frozen = rope.getSensors()[0]->GetPosition();
     rope.getPoints()[1]->x += 50;

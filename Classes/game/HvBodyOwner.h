@@ -11,9 +11,10 @@ class HvAutoArrow;
 class HvHangedMan;
 class VRope;
 
-// What a body's user data points at: the object the body belongs to, with a tag telling
-// which kind of object it is. The owner keeps the record as a member, so it lives exactly
-// as long as the owner; a body without a record (anchors, rope ends, blocks) reads as null.
+// What a body's user data points at (and a rope's owner): the object the body belongs to,
+// with a tag telling which kind of object it is. The owner keeps the record as a member,
+// so it lives exactly as long as the owner; a body without a record (anchors, rope ends,
+// blocks) reads as null.
 //
 // Reading through the tag instead of trusting a collision category means a body of the
 // wrong kind gives null instead of a pointer of the wrong type.

@@ -155,7 +155,7 @@ void KrGame::advance(float step) {
         for (b2Body* sensor : bodiesToCut) {
             auto* rope = HvBodyOwner::of<VRope>(sensor);
             ENG_ASSERT_MSG(rope != nullptr, "a rope sensor without its rope");
-            if (auto* man = static_cast<HvHangedMan*>(rope->getUserData())) {
+            if (auto* man = rope->ownerAs<HvHangedMan>()) {
                 man->cutRope(rope, sensor, world.get());
                 if (std::find(hitRopes.begin(), hitRopes.end(), rope) == hitRopes.end()) hitRopes.push_back(rope);
             }

@@ -60,8 +60,13 @@ public:
     // returned rope runs from `first` to the far end.
     std::unique_ptr<VRope> cutRopeInStick(VStick* stick, b2Body* first, b2Body* second);
 
-    void* getUserData() const { return userData; }
-    void setUserData(void* data) { userData = data; }
+    // The record of what the rope belongs to (a man); a cut's lower piece has none.
+    const HvBodyOwner* getOwner() const { return owner; }
+    void setOwner(const HvBodyOwner* record) { owner = record; }
+    template <typename T>
+    T* ownerAs() const {
+        return owner ? owner->as<T>() : nullptr;
+    }
 
     int getNumPoints() const { return numPoints; }
     const std::vector<VPoint*>& getPoints() const { return points; }
@@ -91,6 +96,6 @@ private:
     bool sensorsActive = false;
     int segments = 0;
     float segmentLength = 0;
-    void* userData = nullptr;
+    const HvBodyOwner* owner = nullptr;
     HvBodyOwner sensorOwner{this};  // the user data of every sensor
 };

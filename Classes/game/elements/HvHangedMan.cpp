@@ -205,7 +205,7 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     eng::SpriteBatchNode* ropeSheet = eng::SpriteBatchNode::create("vrope/rope.png", kRopeSpriteCapacity);
     auto rope = std::make_unique<VRope>(joint, ropeSheet, kRopeSegments);
     rope->addSensors(world);
-    rope->setUserData(this);
+    rope->setOwner(&owner);
     ropes.push_back(std::move(rope));
     parent->addChild(ropeSheet);
 
