@@ -33,11 +33,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
 
     // The start-up layer seeds the random numbers and loads settings and progress as it
-    // is made; it hands over to the main menu when it enters the stage.
-    eng::Scene* first = KrAppInitLayer::scene();
+    // is made; it hands over to the main menu (or the level asked for) when it enters the stage.
+    eng::Scene* first = KrAppInitLayer::scene(_options.levelIndex);
     if (_options.seedGiven) srand48(_options.seed);  // a repeatable run instead of the time
     director.runWithScene(first);
-    if (_options.levelIndex >= 0) director.replaceScene(KrGame::scene(_options.levelIndex));
     return true;
 }
 

@@ -7,16 +7,21 @@
 #include "KrAppSettings.h"
 #include "KrPlayerInfo.h"
 #include "base/Director.h"
+#include "game/KrGameScene.h"
 #include "game/gui/HvMainMenuScene.h"
 #include "storage/UserDefault.h"
 
-eng::Scene* KrAppInitLayer::scene() {
+eng::Scene* KrAppInitLayer::scene(int levelIndex) {
     eng::Scene* scene = eng::Scene::create();
-    scene->addChild(create());
+    scene->addChild(create(levelIndex));
     return scene;
 }
 
-KrAppInitLayer* KrAppInitLayer::create() { return eng::createAutoreleased(new (std::nothrow) KrAppInitLayer()); }
+KrAppInitLayer* KrAppInitLayer::create(int levelIndex) {
+    auto* layer = new (std::nothrow) KrAppInitLayer();
+    if (layer) layer->_levelIndex = levelIndex;
+    return eng::createAutoreleased(layer);
+}
 
 bool KrAppInitLayer::init() {
     if (!eng::Layer::init()) return false;
@@ -34,5 +39,5 @@ bool KrAppInitLayer::init() {
 
 void KrAppInitLayer::onEnter() {
     eng::Layer::onEnter();
-    eng::Director::instance().replaceScene(HvMainMenuScene::scene());
+    eng::Director::instance().replaceScene(_levelIndex >= 0 ? KrGame::scene(_levelIndex) : HvMainMenuScene::scene());
 }

@@ -3,14 +3,17 @@
 #include "scene/Scene.h"
 
 // The first scene's layer: seeds the random generator, loads the settings and the
-// player's progress, and hands over to the main menu as soon as it is on stage.
+// player's progress, and hands over to the main menu (or straight to a level, which then
+// builds no menu at all) as soon as it is on stage.
 class KrAppInitLayer : public eng::Layer {
 public:
-    static eng::Scene* scene();
-    static KrAppInitLayer* create();
+    // levelIndex -1: the main menu.
+    static eng::Scene* scene(int levelIndex = -1);
+    static KrAppInitLayer* create(int levelIndex = -1);
     bool init() override;
     void onEnter() override;
 
 protected:
     KrAppInitLayer() = default;
+    int _levelIndex = -1;
 };

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "KrAppSettings.h"
+#include "BenchGame.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
 #include "base/Director.h"
@@ -16,29 +16,6 @@
 #include "storage/UserDefault.h"
 
 namespace {
-
-// A headless engine with the game's assets, as the game itself sets it up.
-struct HeadlessGame {
-    eng::HeadlessPlatform platform{eng::Size(1280, 720)};
-    std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("hangets-bench-" + std::to_string(::getpid()));
-
-    HeadlessGame() {
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(&platform);
-        eng::FileUtils::instance().setResourceRoot(HANGETS_SOURCE_DIR);
-        eng::FileUtils::instance().addSearchPath("assets");
-        std::filesystem::create_directories(dataDir);
-        eng::UserDefault::instance().setFilePath((dataDir / "store.txt").string());
-        eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
-        KrAppSettings::instance()->init();
-    }
-    ~HeadlessGame() {
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(nullptr);
-        std::filesystem::remove_all(dataDir);
-    }
-};
 
 void BM_LevelFrame(benchmark::State& state) {
     HeadlessGame game;

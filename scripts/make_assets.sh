@@ -20,6 +20,8 @@ fi
 
 echo "make_assets: pictures"
 "$PY" tools/assets/art.py
+echo "make_assets: atlases"
+scripts/make_atlases.sh
 echo "make_assets: fonts"
 "$PY" tools/assets/make_fonts.py
 echo "make_assets: sounds"

@@ -527,3 +527,47 @@ TEST(AssetHelpers, SeamCheckFlagsAPictureThatDoesNotTile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The atlases are generated from the pictures: a picture edited without re-running
+// scripts/make_atlases.sh would show its old self in the game. Every region of the index
+// holds exactly its picture, with a border of its own edge pixels (what clamping gave).
+TEST(Atlases, EveryRegionHoldsItsPictureWithItsEdgesRepeatedAround) {
+  std::ifstream index(kAssets + "atlases/index.txt");
+  ASSERT_TRUE(index) << "assets/atlases/index.txt is missing: run scripts/make_atlases.sh";
+  std::string line;
+  Surface atlas;
+  std::string atlasName;
+  int regions = 0;
+  while (std::getline(index, line)) {
+    std::istringstream fields(line);
+    std::string first;
+    if (!(fields >> first) || first[0] == '#') continue;
+    if (first == "atlas") {
+      fields >> atlasName;
+      atlas = loadPicture(kAssets + atlasName);
+      ASSERT_TRUE(atlas) << atlasName;
+      continue;
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(fields >> x >> y >> w >> h) << line;
+    Surface picture = loadPicture(kAssets + first);
+    ASSERT_TRUE(picture) << first;
+    ASSERT_EQ(picture->w, w) << first << " changed size: run scripts/make_atlases.sh";
+    ASSERT_EQ(picture->h, h) << first << " changed size: run scripts/make_atlases.sh";
+    ASSERT_TRUE(x >= 2 && y >= 2 && x + w + 2 <= atlas->w && y + h + 2 <= atlas->h) << first;
+    int wrong = 0;
+    for (int py = -2; py < h + 2; ++py)
+      for (int px = -2; px < w + 2; ++px) {
+        const Rgba a = pixel(atlas.get(), x + px, y + py);
+        const Rgba p = pixel(picture.get(), std::clamp(px, 0, w - 1), std::clamp(py, 0, h - 1));
+        wrong += a.r != p.r || a.g != p.g || a.b != p.b || a.a != p.a;
+      }
+    EXPECT_EQ(wrong, 0) << first << " in " << atlasName << " differs from the picture: run scripts/make_atlases.sh";
+    ++regions;
+  }
+  EXPECT_GE(regions, 40);
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ TEST_F(BackgroundTest, PicturesInTheirOrderAndPlaces) {
     const char* pictures[] = {"bg/bg.png",       "bg/sun.png",       "bg/cloud1.png",    "bg/cloud1.png",
                               "bg/cloud2.png",   "elements/net.png", "elements/net.png", "elements/wall.png"};
     ASSERT_EQ(bg->getChildrenCount(), 8u);
-    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(child(i)->getTexture()->debugName(), pictures[i]) << i;
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(child(i)->pictureName(), pictures[i]) << i;
 
     EXPECT_NEAR(shownWidth(0), 1920.0f, 1e-2f);  // the sky fills the width
     EXPECT_EQ(child(0)->getPosition(), eng::Vec2(960, 540));

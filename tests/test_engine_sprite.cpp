@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "actions/Action.h"
+#include "platform/FileUtils.h"
 #include "render/HeadlessDevice.h"
+#include "render/TextureCache.h"
 #include "render/Texture2D.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "ui/Scale9Sprite.h"
 #include "support/StageTest.h"
 
 namespace {
@@ -151,6 +158,33 @@ TEST_F(SpriteTest, SpritesOfOneTextureShareADrawCall) {
     stepFrames(1);
     EXPECT_EQ(device().quads(), 7u);
     EXPECT_EQ(device().drawCalls(), 3);
+    EXPECT_EQ(device().geometryUploads(), 1) << "the frame's vertices go up once; draws name their range";
+}
+
+// 16-bit indices reach 65,536 vertices: a frame with more goes up in parts, and every
+// quad still lands where it was put, with the texture it was drawn with.
+TEST_F(SpriteTest, AFrameOfMoreVerticesThanSixteenBitIndicesReachIsSplitAndDrawnWhole) {
+    Texture2D* a = makeTexture(4, 4);
+    Texture2D* b = makeTexture(4, 4);
+    const int count = 20000;  // 80,000 vertices
+    for (int i = 0; i < count; ++i) {
+        Sprite* s = Sprite::createWithTexture(i < 15000 ? a : b);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(static_cast<float>(i % 200) * 4, static_cast<float>(i / 200) * 4);
+        scene()->addChild(s);
+    }
+    stepFrames(1);
+    EXPECT_EQ(device().quads(), static_cast<size_t>(count));
+    EXPECT_EQ(device().geometryUploads(), 2);
+    // the first upload holds 16,384 quads: all of a and the start of b; the second b's rest
+    EXPECT_EQ(drawnTextures(), (std::vector<unsigned>{a->handle(), b->handle(), b->handle()}));
+    const std::vector<Quad> quads = drawnQuads();
+    ASSERT_EQ(quads.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; i += 997) {
+        EXPECT_FLOAT_EQ(quads[static_cast<size_t>(i)].bl.x, static_cast<float>(i % 200) * 4) << i;
+        EXPECT_FLOAT_EQ(quads[static_cast<size_t>(i)].bl.y, static_cast<float>(i / 200) * 4) << i;
+    }
+    EXPECT_FLOAT_EQ(quads.back().tr.y, static_cast<float>((count - 1) / 200) * 4 + 4);
 }
 
 TEST_F(SpriteTest, EmptyOrTexturelessSpritesDrawNothing) {
@@ -162,6 +196,118 @@ TEST_F(SpriteTest, EmptyOrTexturelessSpritesDrawNothing) {
     stepFrames(1);
     EXPECT_EQ(device().quads(), 0u);
     EXPECT_EQ(device().drawCalls(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// --- atlases: a picture from an atlas looks and measures as its own texture did
+
+class AtlasTest : public SpriteTest {
+protected:
+    void SetUp() override {
+        SpriteTest::SetUp();
+        eng::FileUtils::instance().clearSearchPaths();
+        eng::FileUtils::instance().addSearchPath(dataDir().string());
+        std::filesystem::create_directories(dataDir() / "atlases");
+        writePicture("atlases/sheet.png", 200, 100);
+        writePicture("one.png", 40, 20);
+        writePicture("two.png", 30, 30);
+    }
+    void writeIndex(const std::string& text) {
+        std::ofstream(dataDir() / "atlases" / "index.txt") << text;
+        eng::TextureCache::instance().clear();
+    }
+    static constexpr const char* kIndex = "# picture x y w h\natlas atlases/sheet.png\none.png 10 20 40 20\ntwo.png 60 4 30 30\n";
+};
+
+TEST_F(AtlasTest, ASpriteOfAPackedPictureShowsItsRegionAndMeasuresAsThePicture) {
+    writeIndex(kIndex);
+    Sprite* one = Sprite::create("one.png");
+    Sprite* two = Sprite::create("two.png");
+    EXPECT_EQ(one->getTexture(), two->getTexture()) << "both from the one atlas";
+    EXPECT_EQ(one->getContentSize(), Size(40, 20));
+    EXPECT_EQ(one->getTextureRect(), Rect(0, 0, 40, 20)) << "rectangles stay in the picture's own pixels";
+    EXPECT_EQ(one->pictureName(), "one.png");
+    EXPECT_EQ(two->pictureName(), "two.png");
+    // a part of the picture, as the icon sheet is cut: 10..30 x 5..15 of one.png
+    one->setTextureRect(Rect(10, 5, 20, 10));
+    const std::vector<Quad> quads = drawAlone(one);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].tl.u, 20.0f / 200);
+    EXPECT_FLOAT_EQ(quads[0].tl.v, 25.0f / 100);
+    EXPECT_FLOAT_EQ(quads[0].br.u, 40.0f / 200);
+    EXPECT_FLOAT_EQ(quads[0].br.v, 35.0f / 100);
+    // the picture's own texture is still there for what must repeat
+    EXPECT_EQ(eng::TextureCache::instance().addImage("one.png")->getPixelsWide(), 40);
+}
+
+TEST_F(AtlasTest, NineSlicesAndAnimationFramesComeFromTheRegionToo) {
+    writeIndex(kIndex);
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::create("two.png");
+    EXPECT_EQ(panel->getOriginalSize(), Size(30, 30));
+    panel->setContentSize(Size(90, 90));
+    panel->setAnchorPoint(Vec2(0, 0));
+    scene()->addChild(panel);
+    stepFrames(1);
+    float minU = 1, maxU = 0, minV = 1, maxV = 0;
+    for (const Quad& q : drawnQuads())
+        for (const Vertex& v : {q.bl, q.br, q.tl, q.tr}) {
+            minU = std::min(minU, v.u), maxU = std::max(maxU, v.u);
+            minV = std::min(minV, v.v), maxV = std::max(maxV, v.v);
+        }
+    EXPECT_FLOAT_EQ(minU, 60.0f / 200);
+    EXPECT_FLOAT_EQ(maxU, 90.0f / 200);
+    EXPECT_FLOAT_EQ(minV, 4.0f / 100);
+    EXPECT_FLOAT_EQ(maxV, 34.0f / 100);
+
+    eng::Animation* animation = eng::Animation::createWithFiles({"one.png", "two.png"}, 0.1f);
+    ASSERT_EQ(animation->frames().size(), 2u);
+    EXPECT_EQ(animation->frames()[1].origin, Vec2(60, 4));
+    EXPECT_EQ(animation->frames()[1].rect, Rect(0, 0, 30, 30));
+}
+
+TEST_F(AtlasTest, WithAtlasesOffOrABrokenIndexEveryPictureIsItsOwnTexture) {
+    for (const char* index : {kIndex, "atlas atlases/sheet.png\none.png 10 20 forty 20\n"}) {
+        writeIndex(index);
+        const bool broken = std::string(index) != kIndex;
+        eng::TextureCache::instance().setAtlasesEnabled(broken);
+        Sprite* one = Sprite::create("one.png");
+        EXPECT_EQ(one->getTexture()->getPixelsWide(), 40) << index;
+        EXPECT_EQ(one->getFrameOrigin(), Vec2()) << index;
+        EXPECT_EQ(one->pictureName(), "one.png");
+    }
+    eng::TextureCache::instance().setAtlasesEnabled(true);
+}
+
+// --- the renderer joins a quad to an earlier draw of its texture only where that cannot show
+
+TEST_F(SpriteTest, QuadsJoinAnEarlierDrawOfTheirTextureOnlyWhenTheyOverlapNothingBetween) {
+    Texture2D* tiles = makeTexture(8, 8);
+    Texture2D* labels = makeTexture(8, 8);
+    auto add = [&](Texture2D* t, float x, float y) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(x, y);
+        scene()->addChild(s);
+    };
+    // three tiles each with its label on top, side by side: two draws
+    for (int i = 0; i < 3; ++i) {
+        add(tiles, 100.0f * static_cast<float>(i), 0);
+        add(labels, 100.0f * static_cast<float>(i) + 2, 2);
+    }
+    stepFrames(1);
+    EXPECT_EQ(drawnTextures(), (std::vector<unsigned>{tiles->handle(), labels->handle()}));
+    // a tile over the first label must come after it
+    add(tiles, 4, 4);
+    stepFrames(1);
+    EXPECT_EQ(drawnTextures(), (std::vector<unsigned>{tiles->handle(), labels->handle(), tiles->handle()}));
+    // strictly in order when asked
+    eng::Director::instance().getRenderer().setReordering(false);
+    stepFrames(1);
+    EXPECT_EQ(device().drawCalls(), 7);
+    eng::Director::instance().getRenderer().setReordering(true);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ protected:
         std::vector<eng::Sprite*> out;
         for (eng::Node* n : game->getGameLayer()->getChildren()) {
             auto* s = dynamic_cast<eng::Sprite*>(n);
-            if (s && s->getTexture() && s->getTexture()->debugName() == picture) out.push_back(s);
+            if (s && s->getTexture() && s->pictureName() == picture) out.push_back(s);
         }
         return out;
     }

@@ -231,10 +231,10 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         b2Body* torso = part(LOWER_TORSO);
         EXPECT_NEAR(torso->GetLinearVelocity().x * torso->GetMass(), static_cast<float>(swing - 15), 1e-4f);
         EXPECT_TRUE(torso->IsAwake());
-        const std::string headPicture = man->getHead()->getTexture()->debugName();
+        const std::string headPicture = man->getHead()->pictureName();
         EXPECT_EQ(headPicture, "elements/hangedmen/head" + std::to_string(skin) + ".png");
         for (const auto& p : man->getParts())
-            EXPECT_NE(p.second->getTexture()->debugName().find(std::to_string(skin) + ".png"), std::string::npos);
+            EXPECT_NE(p.second->pictureName().find(std::to_string(skin) + ".png"), std::string::npos);
         owned.reset();
         man = nullptr;
     }
@@ -245,7 +245,7 @@ TEST_F(HangedManTest, SkinsAreOneOrTwoAndBothOccur) {
     for (int i = 0; i < 40; ++i) {
         b2World fresh(b2Vec2(0, -10));
         auto m = makeMan(fresh, 0.5f, 0.6f);
-        heads.insert(m->getHead()->getTexture()->debugName());
+        heads.insert(m->getHead()->pictureName());
     }
     EXPECT_EQ(heads, (std::set<std::string>{"elements/hangedmen/head1.png", "elements/hangedmen/head2.png"}));
 }

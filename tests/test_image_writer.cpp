@@ -1,9 +1,12 @@
 #include "render/ImageWriter.h"
 
+#include "platform/Image.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -60,6 +63,44 @@ TEST(ImageWriter, FailuresSayWhichFileAndWhy) {
     EXPECT_NE(error.find("size"), std::string::npos) << error;
     error.clear();
     EXPECT_FALSE(eng::writePng("", 4, 4, px, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+
+// Headless textures take their size from the PNG header alone; anything else is decoded.
+TEST(ImageSize, ComesFromThePngHeaderWithoutPixelsAndBrokenFilesFail) {
+    const std::string dir = outputDir();
+    std::string error;
+    const std::vector<uint8_t> px(size_t(37) * 11 * 4, 128);
+    ASSERT_TRUE(eng::writePng(dir + "/size.png", 37, 11, px, &error)) << error;
+    eng::Image image;
+    ASSERT_TRUE(image.loadSize(dir + "/size.png", &error)) << error;
+    EXPECT_EQ(image.width, 37);
+    EXPECT_EQ(image.height, 11);
+    EXPECT_TRUE(image.pixels.empty());
+
+    SDL_Surface* bmp = SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(bmp, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(bmp, (dir + "/size.bmp").c_str()), 0);
+    SDL_FreeSurface(bmp);
+    ASSERT_TRUE(image.loadSize(dir + "/size.bmp", &error)) << error;
+    EXPECT_EQ(image.width, 5);
+    EXPECT_EQ(image.height, 3);
+
+    // a PNG signature followed by garbage, a file cut short, and no file at all
+    const std::string broken[] = {std::string("\x89PNG\r\n\x1a\n", 8) + std::string(16, 'x'),
+                                  std::string("\x89PNG\r\n\x1a\n", 8)};
+    for (const std::string& bytes : broken) {
+        FILE* f = std::fopen((dir + "/broken.png").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        error.clear();
+        EXPECT_FALSE(image.loadSize(dir + "/broken.png", &error)) << bytes.size();
+        EXPECT_FALSE(error.empty());
+    }
+    error.clear();
+    EXPECT_FALSE(image.loadSize(dir + "/absent.png", &error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -304,9 +304,7 @@ Animation* Animation::create(const std::vector<SpriteFrame>& frames, float delay
 Animation* Animation::createWithFiles(const std::vector<std::string>& files, float delayPerFrame) {
     std::vector<SpriteFrame> frames;
     for (const std::string& file : files) {
-        Texture2D* texture = TextureCache::instance().addImage(file);
-        Size size = texture->getContentSize();
-        frames.push_back({texture, Rect(0, 0, size.width, size.height)});
+        frames.push_back(TextureCache::instance().frame(file));
     }
     return create(frames, delayPerFrame);
 }

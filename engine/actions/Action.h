@@ -7,6 +7,7 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
+#include "render/SpriteFrame.h"
 
 namespace eng {
 
@@ -173,11 +174,6 @@ private:
     uint8_t _from = 255, _to = 255;
 };
 
-// A picture and the rectangle of it that a sprite shows (pixels, top-left origin).
-struct SpriteFrame {
-    Texture2D* texture = nullptr;
-    Rect rect;
-};
 
 // Frames shown one after the other, each for `delayPerFrame` seconds. Holds its textures.
 class Animation : public Ref {

@@ -81,6 +81,7 @@ void Director::setNextScene() {
         old->onExit();
         old->cleanup();
         old->release();
+        _sceneLeft = true;
     }
     _runningScene->onEnter();
 }
@@ -98,6 +99,11 @@ void Director::step(float dt) {
     drawScene();
     ++_frames;
     AutoreleasePool::instance().drain();
+    if (_sceneLeft) {
+        // Once the old scene's nodes are gone, so are the textures only they used.
+        _sceneLeft = false;
+        TextureCache::instance().removeUnusedTextures();
+    }
 }
 
 void Director::drawScene() {
@@ -165,6 +171,7 @@ void Director::reset() {
     _paused = false;
     _animating = true;
     _quitRequested = false;
+    _sceneLeft = false;
     _frames = 0;
 }
 

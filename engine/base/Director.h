@@ -104,6 +104,7 @@ private:
     bool _paused = false;
     bool _animating = true;
     bool _quitRequested = false;
+    bool _sceneLeft = false;  // a scene went this frame: its pictures go at the frame's end
     unsigned long _frames = 0;
     float _lastDt = 0;
     std::map<int, std::unique_ptr<Touch>> _touches;

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace eng {
 
@@ -29,6 +30,35 @@ bool Image::loadFile(const std::string& fullPath, std::string* error) {
                     static_cast<size_t>(width) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    return true;
+}
+
+bool Image::loadSize(const std::string& fullPath, std::string* error) {
+    // Signature, then the IHDR chunk: length 13, "IHDR", width and height big-endian.
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t head[24] = {};
+    {
+        std::ifstream in(fullPath, std::ios::binary);
+        if (!in) {
+            if (error) *error = "cannot open the file";
+            return false;
+        }
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        if (in.gcount() < static_cast<std::streamsize>(sizeof head) || std::memcmp(head, kSignature, 8) != 0)
+            return loadFile(fullPath, error);  // not a PNG: let the decoder judge it
+    }
+    auto be32 = [&](int at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
+               uint32_t(head[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (std::memcmp(head + 12, "IHDR", 4) != 0 || w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) {
+        if (error) *error = "broken PNG header";
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    pixels.clear();
     return true;
 }
 

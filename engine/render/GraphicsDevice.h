@@ -54,6 +54,9 @@ public:
 
     // Uploads RGBA8 pixels (rows top to bottom). Returns a non-zero handle.
     virtual unsigned createTexture(int width, int height, const uint8_t* rgba) = 0;
+    // False when the device never samples textures: callers may then pass no pixels
+    // and skip decoding pictures altogether.
+    virtual bool needsPixels() const { return true; }
     virtual void setTextureParams(unsigned texture, const TextureParams& params) = 0;
     virtual void destroyTexture(unsigned texture) = 0;
 
@@ -61,9 +64,18 @@ public:
     void beginFrame(int width, int height, float clearR, float clearG, float clearB) {
         beginFrame(FrameView::whole(width, height), clearR, clearG, clearB);
     }
-    // Triangles (3 indices each) with one texture, alpha blended.
-    virtual void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
-                               const uint16_t* indices, size_t indexCount) = 0;
+    // The geometry the following drawRange calls draw from, uploaded once (a frame's worth,
+    // or as much as 16-bit indices reach). Every index must name one of the vertices.
+    virtual void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                             size_t indexCount) = 0;
+    // Triangles (3 indices each) from the current geometry, with one texture, alpha blended.
+    virtual void drawRange(unsigned texture, size_t firstIndex, size_t indexCount) = 0;
+    // Geometry of its own, drawn at once.
+    void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                       size_t indexCount) {
+        setGeometry(vertices, vertexCount, indices, indexCount);
+        drawRange(texture, 0, indexCount);
+    }
     virtual void endFrame() = 0;
 
     // The last drawn frame as RGBA8 rows top to bottom; false when nothing can be read.

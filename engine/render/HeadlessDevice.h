@@ -24,15 +24,17 @@ public:
     };
 
     unsigned createTexture(int width, int height, const uint8_t* rgba) override;
+    bool needsPixels() const override { return false; }
     void setTextureParams(unsigned texture, const TextureParams& params) override;
     void destroyTexture(unsigned texture) override;
 
     using GraphicsDevice::beginFrame;
     void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) override;
+    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                     size_t indexCount) override;
     // Texture 0 means untextured (white), as on the GL device. Draws of no
     // triangles are dropped there too, so they are not counted.
-    void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
-                       const uint16_t* indices, size_t indexCount) override;
+    void drawRange(unsigned texture, size_t firstIndex, size_t indexCount) override;
     void endFrame() override;
 
     bool readPixels(int width, int height, std::vector<uint8_t>& rgba) override;
@@ -43,9 +45,13 @@ public:
     int textureHeight(unsigned texture) const;
     size_t liveTextures() const { return textures_.size(); }
     size_t texturesCreated() const { return nextHandle_ - 1; }
+    // What the live textures would take as RGBA8 on a GPU.
+    size_t liveTextureBytes() const;
 
     // Of the last finished frame.
     int drawCalls() const { return int(lastDraws_.size()); }
+    // Draws whose texture differs from the draw before: what a GL backend binds.
+    int textureBinds() const;
     size_t triangles() const { return lastTriangles_; }
     size_t quads() const { return lastTriangles_ / 2; }
     const std::vector<DrawRecord>& lastFrameDraws() const { return lastDraws_; }
@@ -56,6 +62,9 @@ public:
     int lastFrameHeight() const { return lastHeight_; }
     const FrameView& lastFrameView() const { return lastView_; }
     const float* lastClearColor() const { return lastClear_; }
+
+    // Geometry uploads of the last finished frame.
+    int geometryUploads() const { return lastUploads_; }
 
     long frames() const { return frames_; }
     bool inFrame() const { return inFrame_; }
@@ -77,6 +86,9 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
     size_t triangles_ = 0;
+    std::vector<Vertex> geometryVertices_;
+    std::vector<uint16_t> geometryIndices_;
+    int uploads_ = 0, lastUploads_ = 0;
 
     std::vector<DrawRecord> lastDraws_;
     std::vector<Vertex> lastVertices_;

@@ -6,7 +6,8 @@
 namespace eng {
 
 Texture2D* Texture2D::createWithImage(const Image& image, const std::string& debugName) {
-    return createWithPixels(image.width, image.height, image.pixels.data(), debugName);
+    return createWithPixels(image.width, image.height, image.pixels.empty() ? nullptr : image.pixels.data(),
+                            debugName);
 }
 
 Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgba, const std::string& debugName) {

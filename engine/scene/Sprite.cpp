@@ -15,11 +15,21 @@ Sprite::~Sprite() {
 Sprite* Sprite::create() { return createAutoreleased(new Sprite()); }
 
 Sprite* Sprite::create(const std::string& file) {
-    return createWithTexture(TextureCache::instance().addImage(file));
+    const SpriteFrame frame = TextureCache::instance().frame(file);
+    return create(file, frame.rect);
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-    return createWithTexture(TextureCache::instance().addImage(file), rect);
+    SpriteFrame frame = TextureCache::instance().frame(file);
+    frame.rect = rect;
+    auto* sprite = new Sprite();
+    if (!sprite->Node::init()) {
+        sprite->release();
+        return nullptr;
+    }
+    sprite->setSpriteFrame(frame);
+    sprite->autorelease();
+    return sprite;
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
@@ -48,6 +58,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
 
 void Sprite::setTexture(Texture2D* texture) {
     if (texture == _texture) return;
+    _origin = Vec2();  // a texture of its own: the picture starts at its corner
     if (texture) texture->retain();
     if (_texture) _texture->release();
     _texture = texture;
@@ -58,8 +69,11 @@ void Sprite::setTextureRect(const Rect& rect) {
     setContentSize(rect.size);
 }
 
+std::string Sprite::pictureName() const { return TextureCache::instance().pictureName(_texture, _origin); }
+
 void Sprite::setSpriteFrame(const SpriteFrame& frame) {
     setTexture(frame.texture);
+    _origin = frame.origin;
     setTextureRect(frame.rect);
 }
 
@@ -67,8 +81,8 @@ void Sprite::draw(Renderer& renderer, const Affine& transform) {
     if (!_texture || _rect.size.width <= 0 || _rect.size.height <= 0) return;
     const float tw = static_cast<float>(_texture->getPixelsWide());
     const float th = static_cast<float>(_texture->getPixelsHigh());
-    float u0 = _rect.minX() / tw, u1 = _rect.maxX() / tw;
-    float v0 = _rect.minY() / th, v1 = _rect.maxY() / th;  // v0 is the top edge
+    float u0 = (_origin.x + _rect.minX()) / tw, u1 = (_origin.x + _rect.maxX()) / tw;
+    float v0 = (_origin.y + _rect.minY()) / th, v1 = (_origin.y + _rect.maxY()) / th;  // v0 is the top edge
     if (_flippedX) std::swap(u0, u1);
     if (_flippedY) std::swap(v0, v1);
     const Size& size = getContentSize();

@@ -11,7 +11,9 @@ class Texture2D;
 
 // A textured rectangle. The texture rectangle is in pixels with the origin at the
 // picture's top-left; a rectangle larger than the picture repeats it when the
-// texture wraps with GL_REPEAT. The anchor point defaults to the centre.
+// texture wraps with GL_REPEAT (pictures from an atlas never repeat: make those
+// from the picture's own texture). The anchor point defaults to the centre.
+// A sprite made from a file shows the picture from its atlas when it is in one.
 class Sprite : public Node {
 public:
     static Sprite* create();
@@ -29,6 +31,10 @@ public:
     void setTextureRect(const Rect& rect);
     const Rect& getTextureRect() const { return _rect; }
     void setSpriteFrame(const SpriteFrame& frame);
+    // Where the picture's top-left corner sits in the texture (0, 0 unless in an atlas).
+    const Vec2& getFrameOrigin() const { return _origin; }
+    // The asset name of the picture shown ("elements/foo.png", also from an atlas).
+    std::string pictureName() const;
 
     void setFlippedX(bool flipped) { _flippedX = flipped; }
     void setFlippedY(bool flipped) { _flippedY = flipped; }
@@ -44,6 +50,7 @@ protected:
 private:
     Texture2D* _texture = nullptr;
     Rect _rect;
+    Vec2 _origin;
     bool _flippedX = false, _flippedY = false;
 };
 

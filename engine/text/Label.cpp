@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Director.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "render/Renderer.h"
@@ -124,8 +125,15 @@ void Label::renderTTF() {
     if (!plain) return;
     TTF_Font* outlined = _outline > 0 ? fonts.get(_fontFile, _pointSize, _outline) : nullptr;
     const TextLayout layout = layoutText(plain, _text, _outline);
+    if (layout.width <= 0) return;
+    GraphicsDevice* device = Director::instance().graphicsDevice();
+    if (!device || !device->needsPixels()) {
+        // Nothing samples it (headless): the size is all a texture needs.
+        setTexture(Texture2D::createWithPixels(layout.width, layout.height, nullptr, "label:" + _text));
+        return;
+    }
     TextBitmap bitmap;
-    if (layout.width <= 0 || !renderText(plain, outlined, layout, _textColor, _outlineColor, bitmap)) return;
+    if (!renderText(plain, outlined, layout, _textColor, _outlineColor, bitmap)) return;
     setTexture(Texture2D::createWithPixels(bitmap.width, bitmap.height, bitmap.rgba.data(), "label:" + _text));
 }
 

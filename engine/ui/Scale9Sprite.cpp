@@ -18,7 +18,16 @@ Scale9Sprite::~Scale9Sprite() {
 Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect()); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
-    return createWithTexture(TextureCache::instance().addImage(file), capInsets);
+    const SpriteFrame frame = TextureCache::instance().frame(file);
+    auto* sprite = new Scale9Sprite();
+    sprite->_origin = frame.origin;
+    sprite->_pictureSize = frame.size;
+    if (!sprite->initWithTexture(frame.texture, capInsets)) {
+        sprite->release();
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
 }
 
 Scale9Sprite* Scale9Sprite::createWithTexture(Texture2D* texture, const Rect& capInsets) {
@@ -40,7 +49,10 @@ bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& capInsets) {
     return true;
 }
 
-Size Scale9Sprite::getOriginalSize() const { return _texture ? _texture->getContentSize() : Size(); }
+Size Scale9Sprite::getOriginalSize() const {
+    if (!_texture) return Size();
+    return _pictureSize.width > 0 ? _pictureSize : _texture->getContentSize();
+}
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     const Size picture = getOriginalSize();
@@ -96,16 +108,17 @@ void Scale9Sprite::draw(Renderer& renderer, const Affine& transform) {
     Bands xs = cut(size.width, left, right);
     const float tw = static_cast<float>(_texture->getPixelsWide());
     const float th = static_cast<float>(_texture->getPixelsHigh());
-    xs.tex[0] = 0;
-    xs.tex[1] = left / tw;
-    xs.tex[2] = _capInsets.maxX() / tw;
-    xs.tex[3] = picture.width / tw;
+    const float ox = _origin.x, oy = _origin.y;
+    xs.tex[0] = ox / tw;
+    xs.tex[1] = (ox + left) / tw;
+    xs.tex[2] = (ox + _capInsets.maxX()) / tw;
+    xs.tex[3] = (ox + picture.width) / tw;
     // Node y runs up from the bottom border; v runs down from the picture's top.
     Bands ys = cut(size.height, bottom, top);
-    ys.tex[0] = picture.height / th;
-    ys.tex[1] = _capInsets.maxY() / th;
-    ys.tex[2] = _capInsets.minY() / th;
-    ys.tex[3] = 0;
+    ys.tex[0] = (oy + picture.height) / th;
+    ys.tex[1] = (oy + _capInsets.maxY()) / th;
+    ys.tex[2] = (oy + _capInsets.minY()) / th;
+    ys.tex[3] = oy / th;
 
     const Color3B& c = getDisplayedColor();
     const uint8_t a = getDisplayedOpacity();

@@ -37,6 +37,8 @@ private:
     bool initWithTexture(Texture2D* texture, const Rect& capInsets);
 
     Texture2D* _texture = nullptr;
+    Vec2 _origin;  // the picture's top-left in the texture (an atlas)
+    Size _pictureSize;
     Rect _capInsets;
 };
 

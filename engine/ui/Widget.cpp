@@ -25,10 +25,7 @@ ImageView* ImageView::create(const std::string& file) {
 }
 
 void ImageView::loadTexture(const std::string& file) {
-    Texture2D* texture = TextureCache::instance().addImage(file);
-    setTexture(texture);
-    const Size size = texture->getContentSize();
-    setTextureRect(Rect(0, 0, size.width, size.height));
+    setSpriteFrame(TextureCache::instance().frame(file));
 }
 
 // --- Button

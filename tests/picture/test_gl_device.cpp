@@ -1,6 +1,9 @@
 // The OpenGL device drawing into a real window (Mesa: Xvfb or the offscreen EGL
 // driver), checked pixel by pixel; the frames are saved as PNGs for people to see.
+#include "base/Director.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "render/Renderer.h"
+#include "render/Texture2D.h"
 #include "render/ImageWriter.h"
 #include "render/gl/GlDevice.h"
 
@@ -259,6 +262,47 @@ TEST_P(GlDevicePicture, WindowEventsArriveAsTouchesFromTheBottomLeft) {
     double t0 = platform->now();
     SDL_Delay(20);
     EXPECT_GT(platform->now() - t0, 0.015);
+}
+
+// Every pixel of the window a quad of its own colour: 32,768 quads, 131,072 vertices, more
+// than 16-bit indices reach, so the renderer uploads the frame in parts and draws each from
+// its own offset; the two halves of the window use two textures, so an upload holds
+// several draws, all but the first from the middle of its indices. Each pixel must show its own quad's
+// colour, the last ones included.
+TEST_P(GlDevicePicture, AFrameOfMoreVerticesThanSixteenBitIndicesReachIsDrawnWhole) {
+    eng::Director::instance().setPlatform(platform.get());  // textures are made on its device
+    const uint8_t white[4] = {255, 255, 255, 255};
+    eng::Texture2D* left = eng::Texture2D::createWithPixels(1, 1, white);
+    eng::Texture2D* right = eng::Texture2D::createWithPixels(1, 1, white);
+    left->retain();
+    right->retain();
+    eng::Renderer renderer;
+    renderer.setDevice(&platform->graphics());
+    renderer.beginFrame(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto r = uint8_t(x), g = uint8_t(y * 2), b = uint8_t((x + y) % 2 ? 200 : 40);
+            const float x0 = float(x), y0 = float(y), x1 = x0 + 1, y1 = y0 + 1;
+            const Vertex corners[4] = {{x0, y0, 0, 1, r, g, b, 255}, {x1, y0, 1, 1, r, g, b, 255},
+                                       {x0, y1, 0, 0, r, g, b, 255}, {x1, y1, 1, 0, r, g, b, 255}};
+            renderer.drawQuad(x < kWidth / 2 ? left : right, corners);
+        }
+    renderer.endFrame();
+    EXPECT_EQ(renderer.quads(), size_t(kWidth) * kHeight);
+    EXPECT_EQ(platform->glDevice().geometryUploads(), 2);
+    EXPECT_GT(platform->glDevice().drawCalls(), 2) << "an upload holds draws at offsets past 0";
+    readAndSave("many_vertices");
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb got = at(x, y);
+            wrong += got.r != x || got.g != y * 2 || got.b != ((x + y) % 2 ? 200 : 40);
+        }
+    EXPECT_EQ(wrong, 0);
+    left->release();
+    right->release();
+    eng::Director::instance().reset();
+    eng::Director::instance().setPlatform(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, GlDevicePicture, ::testing::Values(GlProfile::Desktop, GlProfile::Es),

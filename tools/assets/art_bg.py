@@ -196,7 +196,8 @@ def cloud2():
 
 PICTURES = {
     "bg/bg.png": (bg, BG_W, BG_H),
-    "bg/blurred_bg2.png": (blurred_bg, BG_W, BG_H),
+    # blurred: half the pixels show the same, at a quarter of the memory and decoding
+    "bg/blurred_bg2.png": (blurred_bg, BG_W // 2, BG_H // 2),
     "bg/sun.png": (sun, 256, 256),
     "bg/cloud1.png": (cloud1, 256, 128),
     "bg/cloud2.png": (cloud2, 256, 128),

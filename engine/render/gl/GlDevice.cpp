@@ -315,6 +315,8 @@ void GlDevice::beginFrame(const FrameView& view, float clearR, float clearG, flo
     inFrame_ = true;
     drawCalls_ = 0;
     triangles_ = 0;
+    binds_ = uploads_ = 0;
+    geometryVertices_ = geometryIndices_ = 0;
 
     // State is set afresh each frame: other code (a text rasteriser, a debugger)
     // may have touched the context in between.
@@ -355,27 +357,17 @@ void GlDevice::beginFrame(const FrameView& view, float clearR, float clearG, flo
     checkError("beginFrame");
 }
 
-void GlDevice::drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
-                             const uint16_t* indices, size_t indexCount) {
-    ENG_ASSERT_MSG(inFrame_, "drawTriangles outside beginFrame/endFrame");
-    ENG_ASSERT_MSG(indexCount % 3 == 0, "drawTriangles needs whole triangles");
-    if (indexCount == 0 || vertexCount == 0) return;
-    ENG_ASSERT(vertexCount <= 65536);
+void GlDevice::setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                           size_t indexCount) {
+    ENG_ASSERT_MSG(inFrame_, "setGeometry outside beginFrame/endFrame");
+    ENG_ASSERT_MSG(vertexCount <= 65536, "16-bit indices reach 65536 vertices at most");
 #ifndef NDEBUG
     for (size_t i = 0; i < indexCount; ++i)
         ENG_ASSERT_MSG(indices[i] < vertexCount, "drawTriangles index past the vertices");
 #endif
-    GLuint name = whiteTexture_;
-    if (texture != 0) {
-        auto it = textures_.find(texture);
-        ENG_ASSERT_MSG(it != textures_.end(), "drawTriangles with an unknown texture");
-        name = it->second.name;
-    }
-    if (name != boundTexture_) {
-        gl_->BindTexture(GL_TEXTURE_2D, name);
-        boundTexture_ = name;
-    }
-
+    geometryVertices_ = vertexCount;
+    geometryIndices_ = indexCount;
+    if (vertexCount == 0 || indexCount == 0) return;
     // Streamed: grow the buffers when needed, otherwise overwrite in place.
     // Re-specifying with BufferData on growth also orphans the old storage.
     const size_t vertexBytes = vertexCount * sizeof(Vertex);
@@ -390,10 +382,37 @@ void GlDevice::drawTriangles(unsigned texture, const Vertex* vertices, size_t ve
     }
     gl_->BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexBytes), vertices);
     gl_->BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices);
-    gl_->DrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    ++uploads_;
+    checkError("setGeometry");
+}
+
+void GlDevice::drawRange(unsigned texture, size_t firstIndex, size_t indexCount) {
+    ENG_ASSERT_MSG(inFrame_, "drawTriangles outside beginFrame/endFrame");
+    ENG_ASSERT_MSG(indexCount % 3 == 0, "drawTriangles needs whole triangles");
+    ENG_ASSERT_MSG(firstIndex + indexCount <= geometryIndices_, "drawRange past the uploaded indices");
+    if (indexCount == 0 || geometryVertices_ == 0) return;
+    GLuint name = whiteTexture_;
+    if (texture != 0) {
+        auto it = textures_.find(texture);
+        ENG_ASSERT_MSG(it != textures_.end(), "drawTriangles with an unknown texture");
+        name = it->second.name;
+    }
+    if (name != boundTexture_) {
+        gl_->BindTexture(GL_TEXTURE_2D, name);
+        boundTexture_ = name;
+        ++binds_;
+    }
+    gl_->DrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT,
+                      reinterpret_cast<const void*>(firstIndex * sizeof(uint16_t)));
     ++drawCalls_;
     triangles_ += indexCount / 3;
     checkError("drawTriangles");
+}
+
+size_t GlDevice::liveTextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& entry : textures_) bytes += size_t(entry.second.width) * size_t(entry.second.height) * 4;
+    return bytes;
 }
 
 void GlDevice::endFrame() {
@@ -401,6 +420,8 @@ void GlDevice::endFrame() {
     inFrame_ = false;
     lastDrawCalls_ = drawCalls_;
     lastTriangles_ = triangles_;
+    lastBinds_ = binds_;
+    lastUploads_ = uploads_;
     checkError("endFrame");
 }
 

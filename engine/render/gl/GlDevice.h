@@ -56,8 +56,9 @@ public:
 
     using GraphicsDevice::beginFrame;
     void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) override;
-    void drawTriangles(unsigned texture, const Vertex* vertices, size_t vertexCount,
-                       const uint16_t* indices, size_t indexCount) override;
+    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                     size_t indexCount) override;
+    void drawRange(unsigned texture, size_t firstIndex, size_t indexCount) override;
     void endFrame() override;
 
     bool readPixels(int width, int height, std::vector<uint8_t>& rgba) override;
@@ -66,6 +67,11 @@ public:
     int drawCalls() const { return lastDrawCalls_; }
     size_t triangles() const { return lastTriangles_; }
     size_t liveTextures() const { return textures_.size(); }
+    // What the live textures take as RGBA8.
+    size_t liveTextureBytes() const;
+    // Of the last finished frame: glBindTexture calls and geometry uploads.
+    int textureBinds() const { return lastBinds_; }
+    int geometryUploads() const { return lastUploads_; }
 
 private:
     struct Gl;
@@ -98,6 +104,8 @@ private:
     bool inFrame_ = false;
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     size_t triangles_ = 0, lastTriangles_ = 0;
+    int binds_ = 0, lastBinds_ = 0, uploads_ = 0, lastUploads_ = 0;
+    size_t geometryVertices_ = 0, geometryIndices_ = 0;
 };
 
 }  // namespace eng
