@@ -32,7 +32,6 @@ public:
         MUSIC_LEVEL = 2,
     };
 
-
     // Returns the playing effect's id, 0 when nothing was played.
     unsigned playSound(SoundType kind, bool loop);
     void stopSound(SoundType kind, int id);

@@ -1,8 +1,8 @@
 #include "game/HvContactListener.h"
 
+#include "game/HvBodyOwner.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrow.h"
-#include "game/HvBodyOwner.h"
 #include "game/elements/HvHangedMan.h"
 
 namespace {

@@ -47,7 +47,6 @@ private:
     void fadeOutShade();
     void onLastWindowClosed();
 
-
     eng::Node* _layer = nullptr;
     std::deque<HvWindow*> _windows;  // bottom first; not owned (the node tree owns them)
     HvWindow* _currentWindow = nullptr;
