@@ -14,6 +14,7 @@
 #include "audio/RecordingBackend.h"
 #include "audio/SdlMixerBackend.h"
 #include "platform/FileUtils.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::AudioEngine;
@@ -48,22 +49,13 @@ std::string silentWav(int milliseconds) {
     return w;
 }
 
-class TempDirTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "hangets-audio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string dir_;
-};
-
 // AudioEngine over a RecordingBackend, with the temp folder as the only search path.
 class AudioEngineTest : public TempDirTest {
 protected:
+    AudioEngineTest() : TempDirTest("hangets-audio") {}
     void SetUp() override {
         TempDirTest::SetUp();
+        if (HasFatalFailure()) return;  // no folder to work in
         savedPaths_ = FileUtils::instance().searchPaths();
         FileUtils::instance().clearSearchPaths();
         FileUtils::instance().addSearchPath(dir_);
@@ -183,8 +175,10 @@ TEST_F(AudioEngineTest, RecordingBackendIsMadeWhenNoneIsSet) {
 // SDL_mixer on SDL's dummy driver: real mixing, no sound card.
 class SdlMixerAudio : public TempDirTest {
 protected:
+    SdlMixerAudio() : TempDirTest("hangets-audio") {}
     void SetUp() override {
         TempDirTest::SetUp();
+        if (HasFatalFailure()) return;  // no folder to work in
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         shortWav_ = dir_ + "/short.wav";
         longWav_ = dir_ + "/long.wav";

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "platform/FileUtils.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::FileUtils;
 
 namespace {
-
-std::string makeTempDir() {
-    std::string templ = (fs::temp_directory_path() / "hangets-files-XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    EXPECT_NE(made, nullptr);
-    return templ;
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
@@ -34,7 +28,7 @@ protected:
         FileUtils& fu = FileUtils::instance();
         savedRoot_ = fu.resourceRoot();
         savedPaths_ = fu.searchPaths();
-        root_ = makeTempDir();
+        root_ = makeTempDir("hangets-files");
         fu.setResourceRoot(root_);
         fu.clearSearchPaths();
     }

@@ -21,6 +21,7 @@
 #include "base/Crc32.h"
 #include "platform/FileUtils.h"
 #include "storage/UserDefault.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::UserDefault;
@@ -53,16 +54,15 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
     return out;
 }
 
-class Store : public ::testing::Test {
+class Store : public TempDirTest {
 protected:
+    Store() : TempDirTest("hangets-store") {}
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "hangets-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
+        TempDirTest::SetUp();
+        if (HasFatalFailure()) return;  // no folder to work in
         path_ = dir_ + "/store.txt";
         UserDefault::instance().setFilePath(path_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // What a fresh start of the game would see.
     UserDefault& reloaded() {
@@ -70,7 +70,6 @@ protected:
         return UserDefault::instance();
     }
 
-    std::string dir_;
     std::string path_;
 };
 
