@@ -98,6 +98,25 @@ TEST_F(GameSceneTest, AFrameLongerThanAFifthOfASecondAdvancesNothing) {
     EXPECT_EQ(deaths, 1);
 }
 
+// Removal deletes the element whatever became of its picture: one already off the stage
+// leaves nothing to take down, and the element still goes.
+TEST_F(GameSceneTest, AnElementWhosePictureLeftTheStageIsStillDeleted) {
+    KrGame* game = startLevel(0);
+    int deaths = 0;
+    auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
+    KrGameTestAccess::elements(game).emplace_back(doomed);
+    eng::Node* picture = doomed->getView();
+    picture->retain();
+    picture->removeFromParent();
+    const size_t elements = game->getElements().size();
+    game->removeElementLater(doomed);
+    stepFrames(1);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(game->getElements().size(), elements - 1);
+    EXPECT_EQ(picture->getParent(), nullptr);
+    picture->release();
+}
+
 TEST_F(GameSceneTest, AnElementQueuedTwiceIsDestroyedOnce) {
     KrGame* game = startLevel(0);
     int deaths = 0;
