@@ -2,10 +2,15 @@
 
 #include <sstream>
 
+#include "KrAppSettings.h"
 #include "KrPlayerInfo.h"
 #include "base/Director.h"
 #include "game/KrGameScene.h"
+#include "game/elements/HvBow.h"
 #include "game/elements/HvHangedMan.h"
+#include "game/gui/HvGameOverWindow.h"
+#include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
 #include "game/gui/HvWindowManager.h"
@@ -21,19 +26,39 @@ eng::Node* screenLayer() {
 }
 
 const char* boolText(bool b) { return b ? "true" : "false"; }
+
+// The window on top, if any.
+const char* windowName() {
+    const auto& windows = HvWindowManager::instance()->windows();
+    if (windows.empty()) return "none";
+    const HvWindow* top = windows.back();
+    if (dynamic_cast<const HvLevelCompleteWindow*>(top)) return "complete";
+    if (dynamic_cast<const HvGameOverWindow*>(top)) return "failed";
+    if (dynamic_cast<const HvGamePauseWindow*>(top)) return "pause";
+    return "other";
+}
 }  // namespace
 
-std::string stateAsJson(unsigned long frames) {
+std::string stateAsJson(uint64_t frames) {
     std::ostringstream out;
     out << "{\"frames\": " << frames << ", \"lastUnlockedLevel\": " << KrPlayerInfo::instance()->lastLevelIndex() + 1
-        << ", \"windows\": " << HvWindowManager::instance()->windows().size();
+        << ", \"windows\": " << HvWindowManager::instance()->windows().size()
+        << ", \"sound\": " << boolText(KrAppSettings::instance()->isSoundEnabled())
+        << ", \"music\": " << boolText(KrAppSettings::instance()->isMusicEnabled())
+        << ", \"window\": \"" << windowName() << "\"";
     eng::Node* layer = screenLayer();
     if (auto* game = dynamic_cast<KrGame*>(layer)) {
         out << ", \"screen\": \"game\", \"level\": " << game->getLevelIndex() + 1
             << ", \"arrowsLeft\": " << game->getArrowsLeftNum() << ", \"shotsFired\": " << game->getShotsFired()
             << ", \"savedLeft\": " << game->getSavedLeftNum() << ", \"projectiles\": " << game->getArrows().size()
             << ", \"finished\": " << boolText(game->isFinished()) << ", \"score\": " << game->getScore()
-            << ", \"pausedByWindow\": " << boolText(game->isPausedByWindow()) << ", \"men\": [";
+            << ", \"pausedByWindow\": " << boolText(game->isPausedByWindow());
+        if (const HvBow* bow = game->getBow()) {
+            // Where a drag aims from, in screen pixels from the bottom left (for scripted touches).
+            const eng::Vec2 at = bow->getParent()->convertToWorldSpace(bow->getPosition());
+            out << ", \"launcher\": [" << at.x << ", " << at.y << "]";
+        }
+        out << ", \"men\": [";
         const char* separator = "";
         for (const HvHangedMan* man : game->getHangedMen()) {
             out << separator << "{\"hanging\": " << boolText(man->isAlive()) << ", \"health\": " << man->health()

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr int kMinSide = 64, kMaxSide = 16384;
-constexpr long kMaxSeed = 2147483647L;
-constexpr long kMaxFrames = 1L << 40;  // years of frames; keeps the arithmetic far from overflow
+constexpr int64_t kMaxSeed = 2147483647;
+constexpr int64_t kMaxFrames = int64_t(1) << 40;  // years of frames; keeps the arithmetic far from overflow
 
 enum class Flag {
     Size,
@@ -62,7 +62,7 @@ const FlagInfo* findFlag(const std::string& name) {
 enum class NumberStatus { Ok, NotANumber, OutOfRange };
 
 // Plain decimal: an optional minus and digits only (no spaces, no '+', no junk).
-NumberStatus parseNumber(const std::string& text, long min, long max, long* out) {
+NumberStatus parseNumber(const std::string& text, int64_t min, int64_t max, int64_t* out) {
     long long value = 0;
     if (!eng::parseInt(text, value)) {
         // Digits too many for any integer are still a number, only far out of range.
@@ -71,7 +71,7 @@ NumberStatus parseNumber(const std::string& text, long min, long max, long* out)
         return digitsOnly ? NumberStatus::OutOfRange : NumberStatus::NotANumber;
     }
     if (value < min || value > max) return NumberStatus::OutOfRange;
-    *out = long(value);
+    *out = int64_t(value);
     return NumberStatus::Ok;
 }
 
@@ -141,7 +141,7 @@ private:
     // Parses one value into options_; canonical is the value as compared for repeats.
     bool apply(const FlagInfo& info, const std::string& value, std::string* canonical, std::string* error) {
         const std::string flag = info.name;
-        auto number = [&](long min, long max, long* out) {
+        auto number = [&](int64_t min, int64_t max, int64_t* out) {
             switch (parseNumber(value, min, max, out)) {
                 case NumberStatus::Ok: *canonical = std::to_string(*out); return true;
                 case NumberStatus::NotANumber:
@@ -154,11 +154,11 @@ private:
             }
             return false;
         };
-        long n = 0;
+        int64_t n = 0;
         switch (info.flag) {
             case Flag::Size: {
                 size_t x = value.find_first_of("xX");
-                long w = 0, h = 0;
+                int64_t w = 0, h = 0;
                 const std::string shape = flag + ": " + quoted(value) + " is not WIDTHxHEIGHT (e.g. 1920x1080)";
                 if (x == std::string::npos) return *error = shape, false;
                 NumberStatus ws = parseNumber(value.substr(0, x), kMinSide, kMaxSide, &w);

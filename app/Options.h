@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What the command line asked for. Pure parsing: nothing here opens a window or a file.
@@ -8,7 +9,7 @@ struct Options {
     bool sizeGiven = false;
     bool fullscreen = false;
     bool headless = false;
-    long frames = -1;  // run until quit
+    int64_t frames = -1;  // run until quit
     bool seedGiven = false;
     long seed = 0;
     std::string dataDir;     // empty: the user's data directory

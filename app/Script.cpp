@@ -30,7 +30,8 @@ ScriptParseResult parseScript(const std::string& text) {
     ScriptParseResult result;
     std::istringstream lines(text);
     std::string line;
-    long lineNo = 0, lastFrame = 0;
+    long lineNo = 0;
+    int64_t lastFrame = 0;
     auto fail = [&](const std::string& why) {
         result.ok = false;
         result.events.clear();
@@ -46,7 +47,7 @@ ScriptParseResult parseScript(const std::string& text) {
         for (std::string w; split >> w;) words.push_back(w);
         if (words.empty()) continue;  // blank or comment
         const std::string& frameText = words[0];
-        long frame = -1;
+        int64_t frame = -1;
         if (!eng::parseInt(frameText, frame) || frame < 0) return fail("'" + frameText + "' is not a frame number");
         if (frame < lastFrame) return fail("frame " + frameText + " comes before an earlier line's frame");
         lastFrame = frame;

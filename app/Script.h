@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 // Frames count from 0 (the first frame drawn); x and y are screen pixels from the
 // bottom-left corner. Lines must come in frame order; anything more on a line is an error.
 struct ScriptEvent {
-    long frame = 0;
+    int64_t frame = 0;
     eng::PlatformEvent event;
 };
 

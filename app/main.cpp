@@ -21,6 +21,11 @@
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/web/WebPage.h"
+#endif
 
 namespace {
 
@@ -41,7 +46,36 @@ void useAssets(eng::FileUtils& files, const std::string& assets) {
     }
 }
 
+struct Session {
+    Session(const Options& o, std::vector<ScriptEvent> s)
+        : options(o), script(std::move(s)), app(startOptions(o)) {}
+    static AppDelegate::StartOptions startOptions(const Options& o) {
+        AppDelegate::StartOptions start;
+        start.seedGiven = o.seedGiven;
+        start.seed = o.seed;
+        start.levelIndex = o.level - 1;  // -1 without --level: the main menu
+        return start;
+    }
+    const Options options;
+    const std::vector<ScriptEvent> script;
+    size_t nextEvent = 0;
+    std::unique_ptr<eng::Platform> platform;
+    AppDelegate app;
+    bool dumped = true;
+    std::string finalState;
+    int exitStatus = 0;
+};
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// window.hangetsState() in the page: the same JSON text as --dump-state, taken now.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_state_json() {
+    static std::string text;
+    text = hangets::stateAsJson(eng::Director::instance().frameCount());
+    return text.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
     eng::setAppInfo(AppDelegate::appInfo());
@@ -96,58 +130,85 @@ int main(int argc, char** argv) {
     window.width = options.width;
     window.height = options.height;
     window.fullscreen = options.fullscreen;
+#ifdef __EMSCRIPTEN__
+    window.title = "拯救海盗";  // SDL makes it the page's title
+#else
     window.title = "拯救海盗 hangets";
+#endif
     window.iconPath = assets.assets + "/icon.png";
 
-    std::unique_ptr<eng::Platform> platform;
+    // Everything the loop uses lives here: in the browser main() is left while the
+    // page runs the frames, so nothing may stay on its stack.
+    auto* session = new Session(options, std::move(script));
     if (options.headless) {
-        platform = std::make_unique<eng::HeadlessPlatform>(
+        session->platform = std::make_unique<eng::HeadlessPlatform>(
             eng::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
         eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
     } else {
         std::string error;
-        platform = eng::SdlPlatform::create(window, &error);
-        if (!platform) {
+#ifdef __EMSCRIPTEN__
+        const eng::GlProfile profile = eng::GlProfile::Es;  // WebGL 1 is OpenGL ES 2.0
+#else
+        const eng::GlProfile profile = eng::GlProfile::Auto;
+#endif
+        session->platform = eng::SdlPlatform::create(window, &error, profile);
+        if (!session->platform) {
             std::fprintf(stderr, "hangets: %s\n", error.c_str());
+            delete session;
             return 1;
         }
         eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>());
     }
-
-    AppDelegate::StartOptions start;
-    start.seedGiven = options.seedGiven;
-    start.seed = options.seed;
-    start.levelIndex = options.level - 1;  // -1 without --level: the main menu
-    AppDelegate app(start);
+#ifdef __EMSCRIPTEN__
+    eng::web::syncStoreAfterEveryFlush();
+#endif
 
     eng::Application::RunOptions run;
     run.frames = options.frames;
     if (!options.screenshot.empty() && run.frames < 0) run.frames = 120;  // let the scene settle first
     run.screenshotPath = options.screenshot;
     if (options.headless) run.fixedDeltaTime = 1.0 / 60.0;
-    size_t nextEvent = 0;
-    if (!script.empty()) {
-        run.beforeFrame = [&script, &nextEvent](long frame) {
-            for (; nextEvent < script.size() && script[nextEvent].frame <= frame; ++nextEvent)
-                eng::Director::instance().handleEvent(script[nextEvent].event);
+#ifdef __EMSCRIPTEN__
+    // A scripted page run steps the same fixed frames as a headless one, so both end alike.
+    if (!session->script.empty() || options.frames > 0) run.fixedDeltaTime = 1.0 / 60.0;
+#endif
+    if (!session->script.empty()) {
+        run.beforeFrame = [session](int64_t frame) {
+            const auto& script = session->script;
+            for (size_t& next = session->nextEvent; next < script.size() && script[next].frame <= frame; ++next)
+                eng::Director::instance().handleEvent(script[next].event);
         };
     }
-    bool dumped = true;
     if (!options.dumpState.empty()) {
-        dumped = false;
-        run.beforeExit = [&options, &dumped] {
-            std::ofstream out(options.dumpState);
-            out << hangets::stateAsJson(eng::Director::instance().frameCount());
+        session->dumped = false;
+        run.beforeExit = [session] {
+            session->finalState = hangets::stateAsJson(eng::Director::instance().frameCount());
+            std::ofstream out(session->options.dumpState);
+            out << session->finalState;
             // Checked after closing: a full disk shows only when the buffer is written out.
             out.close();
-            dumped = !out.fail();
-            if (!dumped) std::fprintf(stderr, "hangets: cannot write '%s'\n", options.dumpState.c_str());
+            session->dumped = !out.fail();
+            if (!session->dumped)
+                std::fprintf(stderr, "hangets: cannot write '%s'\n", session->options.dumpState.c_str());
         };
     }
-    int status = app.run(*platform, run);
-    if (!dumped && status == 0) status = 1;
-
-    eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
-    platform.reset();
+    run.afterExit = [session](int status) {
+        if (!session->dumped && status == 0) status = 1;
+        session->exitStatus = status;
+        eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
+        session->platform.reset();
+#ifdef __EMSCRIPTEN__
+        eng::web::reportExit(status, session->finalState);
+        delete session;  // main() returned long ago
+#endif
+    };
+#ifdef __EMSCRIPTEN__
+    session->app.run(*session->platform, run);  // returns only when the start failed
+    return 1;
+#else
+    session->app.run(*session->platform, run);
+    const int status = session->exitStatus;
+    delete session;
     return status;
+#endif
 }

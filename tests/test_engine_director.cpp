@@ -346,7 +346,7 @@ TEST_F(DirectorTest, PauseStopsUpdatesAndActionsButKeepsDrawingAndInput) {
     ASSERT_EQ(p->updates, 11);
 
     d.pause();
-    const long framesBefore = device().frames();
+    const int64_t framesBefore = device().frames();
     stepFrames(5);
     EXPECT_EQ(s->getPositionX(), 10);
     EXPECT_EQ(p->updates, 11);
@@ -359,6 +359,23 @@ TEST_F(DirectorTest, PauseStopsUpdatesAndActionsButKeepsDrawingAndInput) {
     stepFrames(5);
     EXPECT_NEAR(s->getPositionX(), 15, 1e-3f) << "no time passed while paused";
     EXPECT_EQ(p->updates, 16);
+}
+
+TEST_F(DirectorTest, WithDrawingOffFramesUpdateButDrawNothingUntilReset) {
+    Director& d = Director::instance();
+    scene()->addChild(makeSprite(10, 10));
+    Probe* p = Probe::create();
+    scene()->addChild(p);
+    p->scheduleUpdate();
+    stepFrames(1);
+    const long drawn = device().frames();
+    d.setDrawing(false);
+    stepFrames(5);
+    EXPECT_EQ(p->updates, 6);
+    EXPECT_EQ(device().frames(), drawn);
+    EXPECT_EQ(d.frameCount(), 6u);
+    d.reset();
+    EXPECT_TRUE(d.isDrawing());
 }
 
 TEST_F(DirectorTest, TheAutoreleasePoolDrainsEveryFrame) {

@@ -8,7 +8,7 @@
 
 #include "KrUnits.h"
 #include "game/HvLevelHelper.h"
-#include "game/levels/HvLevelSolver.h"
+#include "solver/HvLevelSolver.h"
 #include "support/GameTest.h"
 
 namespace {
@@ -149,9 +149,11 @@ TEST_P(LevelTest, EveryPostStandsOnABlock) {
 }
 
 // A plan the solver found must still win: at every seed (each man starts with a random
-// swing), within 40 s and the level's allowance of shots.
+// swing), within 40 s and the level's allowance of shots. Three seeds here; the CTest label
+// "plans" replays every plan at all ten with the solver.
 TEST_P(LevelTest, StoredPlanWinsAtEverySeed) {
     startApp();
+    eng::Director::instance().setDrawing(false);  // the plays read the scene only
     std::vector<hvsolver::Shot> plan;
     std::string error;
     const std::string path =
@@ -163,6 +165,46 @@ TEST_P(LevelTest, StoredPlanWinsAtEverySeed) {
         const hvsolver::Outcome out = hvsolver::play(GetParam(), plan, seed, 2400);
         EXPECT_TRUE(out.won) << "saved " << out.saved << ", dead " << out.dead << ", still needed " << out.savedLeft;
         EXPECT_GE(out.minArrowsAfterShot, 0) << "the plan fires more shots than the level allows";
+    }
+}
+
+// A play carried on in pieces ends exactly as one played in one go, as long as the first
+// piece fired the same shots: the solver branches its searches from shared starts on this.
+class LevelPlayTest : public GameTest {
+protected:
+    LevelPlayTest() : GameTest(eng::Size(640, 480)) {}
+};
+
+TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
+    startApp();
+    eng::Director::instance().setDrawing(false);
+    std::vector<hvsolver::Shot> plan;
+    std::string error;
+    ASSERT_TRUE(hvsolver::readPlan(std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/" + hvsolver::planFileName(4),
+                                   plan, error))
+        << error;
+    ASSERT_GE(plan.size(), 2u);
+    const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400);
+    ASSERT_TRUE(whole.won);
+    const std::vector<hvsolver::Shot> firstShot(plan.begin(), plan.begin() + 1);
+    struct Case {
+        bool wholePlanFirst;  // the first piece knows every shot (else only the first)
+        int cut;              // frames the first piece plays
+    };
+    const Case cases[] = {{false, 0},          {false, plan[1].frame / 2}, {false, plan[1].frame},
+                          {true, plan[1].frame + 1}, {true, whole.frames},      {true, whole.frames + 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("first piece to frame " + std::to_string(c.cut) + (c.wholePlanFirst ? " with every shot" : ""));
+        hvsolver::Play pieces(4, 3);
+        pieces.run(c.wholePlanFirst ? plan : firstShot, c.cut, c.wholePlanFirst);
+        pieces.run(plan, 2400, true);
+        const hvsolver::Outcome o = pieces.outcome();
+        EXPECT_EQ(o.won, whole.won);
+        EXPECT_EQ(o.winFrame, whole.winFrame);
+        EXPECT_EQ(o.frames, whole.frames);
+        EXPECT_EQ(o.manState, whole.manState);
+        EXPECT_EQ(o.minHealth, whole.minHealth);
+        EXPECT_EQ(o.shotsFired, whole.shotsFired);
     }
 }
 
@@ -202,6 +244,11 @@ TEST(LevelPlanFile, ReadsShotsAndRejectsDamagedLines) {
         {"30 12.5 200 7\n", false, 0},
         {"120 1 1\n30 1 1\n", false, 0},  // out of frame order
         {"x 1 1\n", false, 0},
+        {"30 nan 200\n", false, 0},
+        {"30 +12.5 200\n", false, 0},
+        {"30 12.5 200x\n", false, 0},
+        {"-3 12.5 200\n", false, 0},
+        {"30\t-12.5e0  200\r\n", true, 1},
         {"  \t\n# only comments\n", true, 0},
     };
     for (const Case& c : cases) {

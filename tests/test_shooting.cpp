@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "support/GameTest.h"
 #include "KrUnits.h"
@@ -10,6 +11,8 @@
 #include "game/elements/HvArrowPack.h"
 #include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBow.h"
+#include "game/elements/HvHangedMan.h"
+#include "vrope/VRope.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
 
@@ -335,6 +338,80 @@ TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
     body->ApplyLinearImpulseToCenter(b2Vec2(0.01f, 0), true);
     for (int i = 0; i < 60; ++i) game->getWorld()->Step(1.0f / 60, 8, 3);
     EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
+}
+
+
+// A man who falls onto spent balls must lie on them in one piece: balls too light for the
+// joint solver left a limb's joint pulled several pixels apart until the level ended.
+TEST_F(ShootingTest, AManLandingOnSpentBallsKeepsHisJointsTogether) {
+    struct Bed {
+        int balls;  // in a trough under the man, from the left, in rows of seven
+        long seed;
+    };
+    const Bed beds[] = {{7, 1}, {14, 2}, {21, 3}, {14, 4}, {10, 5}};
+    for (const Bed& bed : beds) {
+        SCOPED_TRACE("balls " + std::to_string(bed.balls) + " seed " + std::to_string(bed.seed));
+        srand48(bed.seed);
+        // Level 1 with a trough between a low wall and the gallows post, and a second man to
+        // save, so that the level goes on after the first one falls.
+        KrGame* game = start(
+            "<level arrows=\"5\" savedMenNeeded=\"2\" ><hangman x=\"0.2\" y=\"0.7\" />"
+            "<wall x=\"0.745\" y=\"0.1\" w=\"0.02\" h=\"0.06\" /></level>");
+        HvHangedMan* man = game->getHangedMen().at(0);
+        const float radius = HvArrow::CANNON_BALL_VIEW_RADIUS / 30;
+        for (int i = 0; i < bed.balls; ++i) {
+            const b2Vec2 at((0.745f * 640 + 8) / 30 + radius * (1 + 2.1f * (i % 7)),
+                            0.07f * 480 / 30 + radius * (1 + 2.1f * (i / 7)) + 0.01f);
+            game->launchArrow(0, b2Vec2(0, 0), at, false);
+        }
+        stepFrames(1);
+        for (HvArrow* ball : game->getArrows())
+            for (int contact = 0; contact < 5; ++contact) ball->onStickIn();
+        stepFrames(60);
+
+        VRope* rope = man->getRopes().front();
+        man->cutRope(rope, rope->getSensors().front(), game->getWorld());
+        rope->removeSensors(game->getWorld());
+        float worst = 0;
+        for (int frame = 0; frame < 900; ++frame) {
+            stepFrames(1);
+            if (frame < 300) continue;  // the fall and the bounce
+            for (b2Joint* j = game->getWorld()->GetJointList(); j; j = j->GetNext())
+                if (j->GetType() == e_revoluteJoint)
+                    worst = std::max(worst, (j->GetAnchorA() - j->GetAnchorB()).Length() * 30);
+        }
+        bool onBalls = false;
+        for (b2Contact* c = game->getWorld()->GetContactList(); c; c = c->GetNext()) {
+            const uint16_t a = c->GetFixtureA()->GetFilterData().categoryBits;
+            const uint16_t b = c->GetFixtureB()->GetFilterData().categoryBits;
+            onBalls = onBalls || (c->IsTouching() && (a | b) == (HvCollision::PROJECTILE | HvCollision::HANGED_MAN));
+        }
+        EXPECT_TRUE(onBalls) << "the man did not come to rest on the balls";
+        EXPECT_LE(worst, 1.0f) << "a joint stayed pulled apart (pixels)";
+        EXPECT_FALSE(game->isFinished());
+    }
+}
+
+// Spent balls must not cost a frame more and more as shots pile up: one at rest sleeps and
+// is no longer a bullet, one that fell past the ground's end leaves the simulation.
+TEST_F(ShootingTest, SpentBallsComeToRestAndFallenOnesLeaveTheSimulation) {
+    KrGame* game = start();
+    const float groundTop = 0.07f * 480 / 30;
+    game->launchArrow(0, b2Vec2(4, 0), b2Vec2(3, groundTop + 1), false);     // lands, rolls, stops
+    game->launchArrow(0, b2Vec2(-2, 0), b2Vec2(-80, groundTop + 1), false);  // past the ground's end
+    stepFrames(1);
+    ASSERT_EQ(game->getArrows().size(), 2u);
+    b2Body* rolling = game->getArrows()[0]->getBody();
+    b2Body* falling = game->getArrows()[1]->getBody();
+    EXPECT_TRUE(rolling->IsBullet());
+    stepFrames(1200);
+    EXPECT_TRUE(game->getArrows()[0]->isSleeping());
+    EXPECT_FALSE(rolling->IsAwake());
+    EXPECT_FALSE(rolling->IsBullet());
+    EXPECT_NEAR(rolling->GetPosition().y, groundTop + HvArrow::CANNON_BALL_VIEW_RADIUS / 30, 0.01f);
+    EXPECT_FALSE(falling->IsEnabled());
+    EXPECT_LT(falling->GetPosition().y, -HvArrow::OUT_OF_PLAY_DEPTH + 0.5f);
+    EXPECT_TRUE(std::isfinite(game->getArrows()[1]->getView()->getPositionY()));
 }
 
 }  // namespace

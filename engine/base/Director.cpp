@@ -96,7 +96,7 @@ void Director::step(float dt) {
         _actionManager.update(dt);
         _scheduler.update(dt);
     }
-    drawScene();
+    if (_drawing) drawScene();
     ++_frames;
     AutoreleasePool::instance().drain();
     if (_sceneLeft) {
@@ -171,6 +171,7 @@ void Director::reset() {
     _paused = false;
     _animating = true;
     _quitRequested = false;
+    _drawing = true;
     _sceneLeft = false;
     _frames = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,8 +67,12 @@ public:
 
     // One frame: switch scene if asked, run actions and updates, draw, drain the pool.
     void step(float dt);
+    // Off: step() skips drawing (a program that only reads the scene's state after each
+    // frame). On again after reset().
+    void setDrawing(bool draw) { _drawing = draw; }
+    bool isDrawing() const { return _drawing; }
     void drawScene();
-    unsigned long frameCount() const { return _frames; }
+    uint64_t frameCount() const { return _frames; }
     float lastDeltaTime() const { return _lastDt; }
 
     // Input from the platform: touches become Touch objects dispatched to listeners.
@@ -104,8 +109,9 @@ private:
     bool _paused = false;
     bool _animating = true;
     bool _quitRequested = false;
+    bool _drawing = true;
     bool _sceneLeft = false;  // a scene went this frame: its pictures go at the frame's end
-    unsigned long _frames = 0;
+    uint64_t _frames = 0;
     float _lastDt = 0;
     std::map<int, std::unique_ptr<Touch>> _touches;
 };

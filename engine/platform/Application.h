@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,13 +13,16 @@ class Platform;
 class Application {
 public:
     struct RunOptions {
-        long frames = -1;              // stop after this many frames; -1 runs until quit
-        double fixedDeltaTime = 0;     // > 0: every frame advances by this (headless)
+        int64_t frames = -1;           // stop after this many frames; -1 runs until quit
+        double fixedDeltaTime = 0;     // > 0: every frame advances by this (headless, scripted runs)
         std::string screenshotPath;    // save the last frame here before leaving
         // Called before each frame with the number of frames drawn so far (scripted input).
-        std::function<void(long frame)> beforeFrame;
+        std::function<void(int64_t frame)> beforeFrame;
         // Called once when the loop ends, while the last scene still runs.
         std::function<void()> beforeExit;
+        // Called with the exit status once the loop has ended and the director is reset.
+        // In the browser run() never returns: the program goes on here.
+        std::function<void(int status)> afterExit;
     };
 
     virtual ~Application() = default;
@@ -30,7 +34,10 @@ public:
     // The player switched full screen on or off (the platform has done it already).
     virtual void applicationDidChangeFullscreen(bool /*on*/) {}
 
-    // The main loop. Returns the process exit status.
+    // The main loop; returns the process exit status. On the desktop it blocks until the
+    // loop ends. In the browser each frame is one call from the page's animation frames,
+    // the page stays idle between them, and run() does not return (the caller's stack is
+    // given up): everything the options refer to must outlive main().
     int run(Platform& platform, const RunOptions& options);
 };
 

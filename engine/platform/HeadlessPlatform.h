@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -31,14 +32,14 @@ public:
     void queueEvent(const PlatformEvent& event) { queue_.push_back(event); }
     size_t queuedEvents() const { return queue_.size(); }
     void advanceClock(double seconds);
-    long presentedFrames() const { return presented_; }
+    int64_t presentedFrames() const { return presented_; }
 
 private:
     Size size_;
     HeadlessDevice device_;
     std::deque<PlatformEvent> queue_;
     double clock_ = 0;
-    long presented_ = 0;
+    int64_t presented_ = 0;
     bool fullscreen_ = false;
 };
 

@@ -66,7 +66,7 @@ public:
     // Geometry uploads of the last finished frame.
     int geometryUploads() const { return lastUploads_; }
 
-    long frames() const { return frames_; }
+    int64_t frames() const { return frames_; }
     bool inFrame() const { return inFrame_; }
 
 private:
@@ -97,7 +97,7 @@ private:
     int lastWidth_ = 0, lastHeight_ = 0;
     FrameView view_, lastView_;
     float lastClear_[3] = {0, 0, 0};
-    long frames_ = 0;
+    int64_t frames_ = 0;
 };
 
 }  // namespace eng

@@ -230,6 +230,10 @@ bool UserDefault::flush() {
         batchedFlush_ = true;
         return true;
     }
+    struct Notify {
+        const std::function<void()>& listener;
+        ~Notify() { if (listener) listener(); }
+    } notify{flushListener_};  // on every way out of a save, after the file is closed
     const std::string& path = filePath();
     if (unreadable_) return false;  // said so when loading
     std::string problem;

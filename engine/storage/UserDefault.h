@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "storage/StoreFormat.h"
@@ -38,6 +39,9 @@ public:
     // Writes every entry; false when the file could not be replaced (the reason on
     // stderr the first time). The values stay in memory either way.
     bool flush();
+    // Called after every flush, saved or not (the browser copies its files to lasting
+    // storage then). Empty: none.
+    void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
 
     // While one of these lives, flush() only notes that a save is due; the last one to go
     // saves once. Start-up sets many values, and each setter flushes.
@@ -81,6 +85,7 @@ private:
     bool batchedFlush_ = false;
     unsigned long saveCount_ = 0;
     mutable store::Entries values_;
+    std::function<void()> flushListener_;
 };
 
 }  // namespace eng

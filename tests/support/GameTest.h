@@ -30,7 +30,12 @@ protected:
     // Runs the game scene of a level; the elements of `extraLevel`, a level text of its
     // own, are added to it. No frame has run yet.
     KrGame* playLevel(int index, const char* extraLevel = nullptr) {
-        eng::Director::instance().runWithScene(KrGame::scene(index));
+        // A second level in one test replaces the first at the next frame.
+        eng::Director& director = eng::Director::instance();
+        if (director.getRunningScene())
+            director.replaceScene(KrGame::scene(index));
+        else
+            director.runWithScene(KrGame::scene(index));
         KrGame* game = KrGame::instance();
         if (extraLevel) {
             HvLevelDefinition extra;

@@ -53,6 +53,11 @@ void HvArrow::update() {
         body->SetTransform(body->GetPosition(), atan2f(v.y, v.x));
     }
     const b2Vec2 p = body->GetPosition();
+    // Resting balls would otherwise stay bullets in the continuous collision pass, and balls
+    // falling past the ground's end would fall for ever: either way the cost of a frame
+    // would grow with every shot.
+    if (sleeping && body->IsBullet() && !body->IsAwake()) body->SetBullet(false);
+    if (p.y < -OUT_OF_PLAY_DEPTH && body->IsEnabled()) body->SetEnabled(false);
     view->setPosition(mtp(p));
     view->setRotation(static_cast<float>(radiansToDegrees(-static_cast<double>(body->GetAngle())) + 90.0));
 }
@@ -64,10 +69,12 @@ void HvArrow::setIsHit(bool hit) {
 void HvArrow::onStickIn() {
     // A ball rolling along a block touches it again and again; dividing without end takes the
     // mass to a denormal, Box2D's inertia to zero and the program down with its assertion.
-    // After MIN_DENSITY (four block contacts) the ball is light enough to push nothing.
+    // The floor is two divisions down: lighter still, a man lying on the ball is torn apart.
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
         f->SetDensity(std::max(MIN_DENSITY, static_cast<float>(f->GetDensity() * 0.1)));
     body->ResetMassData();
+    // A circle rolls for ever on a flat block; damping its spin lets it come to rest and sleep.
+    body->SetAngularDamping(SPENT_ANGULAR_DAMPING);
     enableSleep();
 }
 

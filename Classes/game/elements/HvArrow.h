@@ -17,8 +17,13 @@ class VRope;
 class HvArrow {
 public:
     static const float CANNON_BALL_VIEW_RADIUS;
-    // The lightest a spent ball gets (its fixture density), however often it touches blocks.
-    static constexpr float MIN_DENSITY = 0.0016f;
+    // The lightest a spent ball gets (its fixture density), however often it touches blocks:
+    // two tenths of its first density. Lighter, a limb resting on it pulls the man's joints apart.
+    static constexpr float MIN_DENSITY = 0.16f;
+    // A spent ball rolls to a stop with this angular damping, so that it can sleep.
+    static constexpr float SPENT_ANGULAR_DAMPING = 5.0f;
+    // Below the screen's bottom by this much (metres) nothing can meet a ball again.
+    static constexpr float OUT_OF_PLAY_DEPTH = 1.0f;
     static const float CANNON_BALL_VIEW_SCALE;
 
     // position in metres, angle in radians
@@ -28,11 +33,14 @@ public:
 
     eng::Sprite* getView() const { return view; }
     b2Body* getBody() const { return body; }
+    // After the world step: faces the flight; a spent ball that has come to rest stops
+    // being a bullet, and a ball that fell below the screen leaves the simulation.
     void update();
 
     void setIsHit(bool hit);
     bool getIsHit() const { return isHit; }
-    // Touched a solid block: ten times lighter (down to MIN_DENSITY), and no more turning.
+    // Touched a solid block: ten times lighter (down to MIN_DENSITY), no more turning, and
+    // it rolls to a stop.
     void onStickIn();
     void enableSleep();
     void onHitHanged() { hitHanged = true; }

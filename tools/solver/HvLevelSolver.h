@@ -1,15 +1,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+class KrGame;
+
 // Plays a level headless from a list of timed shots and reports what happened, and finds
-// the aims that carry a ball through a chosen point. The level tools search plans with
-// it; the level tests replay stored plans with it.
+// the aims that carry a ball through a chosen point. The level solver searches plans with
+// it; the level tests replay stored plans with it. The game itself does not link it.
 //
 // A play needs a running headless director with the game's assets on the search path
 // (a test fixture or the solver tool sets that up); each play replaces the running scene
-// with a fresh game scene.
+// with a fresh game scene. Plays read the scene's state only: turn the director's drawing
+// off (setDrawing(false)) and they run faster with the same results.
 namespace hvsolver {
 
 // One shot of a plan: fired at `frame` (frames of 1/60 s counted from the level's
@@ -41,6 +45,35 @@ struct Outcome {
     std::vector<float> crates;       // x, y pairs (design pixels) of the crates
 };
 
+// One play of a level, frame by frame: what play() does, in pieces, so that a caller can
+// look at the scene between frames or carry on a play from where another left off.
+class Play {
+public:
+    // Seeds the generator (each man starts with a random swing) and starts a fresh scene.
+    Play(int level, long seed);
+    // Fires one shot now, before the next frame.
+    void fire(const Shot& shot);
+    // One frame of 1/60 s.
+    void step();
+    // Fires the shots of `plan` from the first not yet fired, each at its frame, and plays
+    // until `frames` frames have been played; with stopWhenDecided it stops early once the
+    // level is won or lost and the plan has no shot left. Shots must be in frame order.
+    // Two plays of one level and seed that fire the same shots at the same frames are in
+    // the same state; carrying on either with the same plan ends the same way.
+    void run(const std::vector<Shot>& plan, int frames, bool stopWhenDecided);
+    int frame() const { return _out.frames; }
+    size_t shotsFiredFromPlan() const { return _next; }
+    bool decided() const { return _out.won || _out.lost; }
+    KrGame* game() const { return _game; }
+    // The play so far.
+    Outcome outcome() const;
+
+private:
+    KrGame* _game = nullptr;
+    Outcome _out;
+    size_t _next = 0;
+};
+
 // Plays `level` (index 0 to 29) from seed `seed` for up to `frames` frames, firing the
 // plan's shots at their frames (shots must be in frame order). With stopWhenDecided the
 // play ends as soon as the level is won or lost.
@@ -58,7 +91,9 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
 
 // Plan files: one shot a line, "frame angle drag"; '#' starts a comment. The level tests
 // replay the plans kept in tests/data/plans/; the solver tool writes them.
-std::string planFileName(int level);  // "level_07.plan" for index 6
+std::string planFileName(int level);
+// The non-empty fields of `text` between any of the separator characters.
+std::vector<std::string_view> splitFields(std::string_view text, const char* separators = " \t\r");  // "level_07.plan" for index 6
 bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& error);
 bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment,
                std::string& error);

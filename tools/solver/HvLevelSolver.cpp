@@ -1,13 +1,14 @@
-#include "game/levels/HvLevelSolver.h"
+#include "solver/HvLevelSolver.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "KrAppSettings.h"
 #include "base/Director.h"
+#include "base/Parse.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrowPack.h"
@@ -81,7 +82,7 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
     return out;
 }
 
-Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bool stopWhenDecided) {
+Play::Play(int level, long seed) {
     eng::Director& director = eng::Director::instance();
     srand48(seed);  // before the men are built: each starts with a random swing
     eng::Scene* scene = KrGame::scene(level);
@@ -89,26 +90,39 @@ Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bo
         director.replaceScene(scene);
     else
         director.runWithScene(scene);
-    KrGame* game = KrGame::instance();
+    _game = KrGame::instance();
+    _out.minArrowsAfterShot = _game->getArrowsLeftNum();
+}
 
-    Outcome out;
-    out.minArrowsAfterShot = game->getArrowsLeftNum();
-    size_t next = 0;
-    for (int f = 0; f < frames; ++f) {
-        for (; next < plan.size() && plan[next].frame <= f; ++next) {
-            fire(game, plan[next]);
-            if (game->getArrowsLeftNum() < out.minArrowsAfterShot) out.minArrowsAfterShot = game->getArrowsLeftNum();
-        }
-        director.step(1.0f / 60.0f);
-        out.frames = f + 1;
-        if (!out.won && game->getSavedLeftNum() <= 0) {
-            out.won = true;
-            out.winFrame = f;
-        }
-        if (!out.won && game->getSavedLeftNum() > game->aliveHangedNum()) out.lost = true;
-        if (stopWhenDecided && (out.won || out.lost) && next >= plan.size()) break;
+void Play::fire(const Shot& shot) {
+    hvsolver::fire(_game, shot);
+    if (_game->getArrowsLeftNum() < _out.minArrowsAfterShot) _out.minArrowsAfterShot = _game->getArrowsLeftNum();
+}
+
+void Play::step() {
+    eng::Director::instance().step(1.0f / 60.0f);
+    const int f = _out.frames++;
+    if (!_out.won && _game->getSavedLeftNum() <= 0) {
+        _out.won = true;
+        _out.winFrame = f;
     }
+    if (!_out.won && _game->getSavedLeftNum() > _game->aliveHangedNum()) _out.lost = true;
+}
 
+void Play::run(const std::vector<Shot>& plan, int frames, bool stopWhenDecided) {
+    // A play carried on from another stopped after a frame's check; the same check decides
+    // first whether it would have gone on.
+    if (stopWhenDecided && _out.frames > 0 && decided() && _next >= plan.size()) return;
+    for (int f = _out.frames; f < frames; ++f) {
+        for (; _next < plan.size() && plan[_next].frame <= f; ++_next) fire(plan[_next]);
+        step();
+        if (stopWhenDecided && decided() && _next >= plan.size()) break;
+    }
+}
+
+Outcome Play::outcome() const {
+    KrGame* game = _game;
+    Outcome out = _out;
     out.savedLeft = game->getSavedLeftNum();
     out.arrowsLeft = game->getArrowsLeftNum();
     out.shotsFired = game->getShotsFired();
@@ -143,6 +157,26 @@ Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bo
     return out;
 }
 
+Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bool stopWhenDecided) {
+    Play p(level, seed);
+    p.run(plan, frames, stopWhenDecided);
+    return p.outcome();
+}
+
+std::vector<std::string_view> splitFields(std::string_view text, const char* separators) {
+    std::vector<std::string_view> out;
+    size_t pos = 0;
+    while (true) {
+        pos = text.find_first_not_of(separators, pos);
+        if (pos == std::string_view::npos) break;
+        const size_t end = text.find_first_of(separators, pos);
+        out.push_back(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        if (end == std::string_view::npos) break;
+        pos = end;
+    }
+    return out;
+}
+
 std::string planFileName(int level) {
     char name[32];
     std::snprintf(name, sizeof name, "level_%02d.plan", level + 1);
@@ -160,11 +194,11 @@ bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& err
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank or comment line
-        std::istringstream fields(line);
+        std::vector<std::string_view> fields = splitFields(line);
+        if (fields.empty()) continue;  // blank or comment line
         Shot shot{};
-        std::string rest;
-        if (!(fields >> shot.frame >> shot.angle >> shot.drag) || (fields >> rest) || shot.frame < 0 ||
+        if (fields.size() != 3 || !eng::parseInt(fields[0], shot.frame) || !eng::parseFloat(fields[1], shot.angle) ||
+            !eng::parseFloat(fields[2], shot.drag) || shot.frame < 0 ||
             (!plan.empty() && shot.frame < plan.back().frame)) {
             error = path + ":" + std::to_string(number) + ": expected \"frame angle drag\" in frame order";
             return false;

@@ -1,0 +1,62 @@
+// What spent balls cost: the game scene's frame update on level 7 after 5 and after 200
+// shots have landed. Resting balls sleep and balls that fell off the screen leave the
+// simulation, so the two should cost about the same.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "BenchGame.h"
+#include "game/KrGameScene.h"
+#include "game/elements/HvArrow.h"
+#include "game/elements/HvBow.h"
+
+namespace {
+
+// Level 7 with `balls` shots fired one a frame, in a fan of directions and powers that keeps
+// clear of the launchers and the men (a won level would stop the frame loop), then 20 s of
+// play so that they land: some on the ground behind the cannon, some against the wall, some
+// beyond the ground's end.
+KrGame* levelWithBalls(int balls) {
+    srand48(1);
+    eng::Director::instance().runWithScene(KrGame::scene(6));
+    eng::Director::instance().step(1.0f / 60.0f);
+    KrGame* game = KrGame::instance();
+    const eng::Vec2 at = game->getBow()->getPosition();
+    for (int i = 0; i < balls; ++i) {
+        const bool back = i % 2 == 1;
+        const double degrees = back ? 100 + (i * 37) % 70 : 15 + (i * 7) % 30;
+        const double direction = degrees * 3.141592653589793 / 180.0;
+        const float speed = 6.0f + static_cast<float>((i * 13) % (back ? 9 : 5));
+        const b2Vec2 velocity(static_cast<float>(speed * std::cos(direction)),
+                              static_cast<float>(speed * std::sin(direction)));
+        game->launchArrow(static_cast<float>(90 - direction * 180 / 3.141592653589793), velocity,
+                          b2Vec2(at.x / 30.0f, at.y / 30.0f), false);
+        eng::Director::instance().step(1.0f / 60.0f);
+    }
+    for (int i = 0; i < 1200; ++i) eng::Director::instance().step(1.0f / 60.0f);
+    return game;
+}
+
+void BM_UpdateWithSpentBalls(benchmark::State& state) {
+    HeadlessGame setup;
+    KrGame* game = levelWithBalls(static_cast<int>(state.range(0)));
+    if (game->isFinished() || game->getSavedLeftNum() != 2) {
+        state.SkipWithError("a ball saved a man: the level would end");
+        return;
+    }
+    for (auto _ : state) game->update(1.0f / 60.0f);
+    int awake = 0, bullets = 0, simulated = 0;
+    for (HvArrow* ball : game->getArrows()) {
+        b2Body* body = ball->getBody();
+        awake += body->IsAwake() && body->IsEnabled();
+        bullets += body->IsBullet() && body->IsAwake() && body->IsEnabled();
+        simulated += body->IsEnabled();
+    }
+    state.counters["balls"] = static_cast<double>(game->getArrows().size());
+    state.counters["awake"] = awake;
+    state.counters["awake_bullets"] = bullets;
+    state.counters["simulated"] = simulated;
+}
+BENCHMARK(BM_UpdateWithSpentBalls)->Arg(5)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
