@@ -52,7 +52,6 @@ std::string silentWav(int milliseconds) {
 // AudioEngine over a RecordingBackend, with the temp folder as the only search path.
 class AudioEngineTest : public TempDirTest {
 protected:
-    AudioEngineTest() : TempDirTest("hangets-audio") {}
     void SetUp() override {
         TempDirTest::SetUp();
         if (HasFatalFailure()) return;  // no folder to work in
@@ -175,7 +174,6 @@ TEST_F(AudioEngineTest, RecordingBackendIsMadeWhenNoneIsSet) {
 // SDL_mixer on SDL's dummy driver: real mixing, no sound card.
 class SdlMixerAudio : public TempDirTest {
 protected:
-    SdlMixerAudio() : TempDirTest("hangets-audio") {}
     void SetUp() override {
         TempDirTest::SetUp();
         if (HasFatalFailure()) return;  // no folder to work in

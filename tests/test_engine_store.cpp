@@ -56,7 +56,6 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
 
 class Store : public TempDirTest {
 protected:
-    Store() : TempDirTest("hangets-store") {}
     void SetUp() override {
         TempDirTest::SetUp();
         if (HasFatalFailure()) return;  // no folder to work in

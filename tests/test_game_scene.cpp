@@ -53,6 +53,12 @@ protected:
         startApp();
         return playLevel(0, kCrateYard);
     }
+    // A counted element with a body and a picture, owned by the scene's element list.
+    CountedElement* addCounted(KrGame* game, int& deaths) {
+        auto* element = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
+        KrGameTestAccess::elements(game).emplace_back(element);
+        return element;
+    }
     std::vector<HvWoodenCrate*> crates(KrGame* game) {
         std::vector<HvWoodenCrate*> out;
         for (HvGameElement* e : game->getUpdatedElements()) out.push_back(static_cast<HvWoodenCrate*>(e));
@@ -82,8 +88,7 @@ TEST_F(GameSceneTest, AFrameLongerThanAFifthOfASecondAdvancesNothing) {
     KrGame* game = startYard();
     b2Body* crate = crates(game)[0]->getCrateBody();
     int deaths = 0;
-    auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
-    KrGameTestAccess::elements(game).emplace_back(doomed);
+    CountedElement* doomed = addCounted(game, deaths);
     game->removeElementLater(doomed);
     const b2Vec2 before = crate->GetPosition();
 
@@ -103,8 +108,7 @@ TEST_F(GameSceneTest, AFrameLongerThanAFifthOfASecondAdvancesNothing) {
 TEST_F(GameSceneTest, AnElementWhosePictureLeftTheStageIsStillDeleted) {
     KrGame* game = startLevel(0);
     int deaths = 0;
-    auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
-    KrGameTestAccess::elements(game).emplace_back(doomed);
+    CountedElement* doomed = addCounted(game, deaths);
     eng::Node* picture = doomed->getView();
     picture->retain();
     picture->removeFromParent();
@@ -120,8 +124,7 @@ TEST_F(GameSceneTest, AnElementWhosePictureLeftTheStageIsStillDeleted) {
 TEST_F(GameSceneTest, AnElementQueuedTwiceIsDestroyedOnce) {
     KrGame* game = startLevel(0);
     int deaths = 0;
-    auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
-    KrGameTestAccess::elements(game).emplace_back(doomed);
+    CountedElement* doomed = addCounted(game, deaths);
     eng::Node* picture = doomed->getView();
     const int bodies = game->getWorld()->GetBodyCount();
     game->removeElementLater(doomed);

@@ -22,7 +22,7 @@ inline std::string makeTempDir(const std::string& prefix) {
 // A test with a fresh temporary folder dir_ of its own, removed after the test.
 class TempDirTest : public ::testing::Test {
 protected:
-    explicit TempDirTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    explicit TempDirTest(std::string prefix = "hangets-test") : prefix_(std::move(prefix)) {}
     void SetUp() override {
         dir_ = makeTempDir(prefix_);
         ASSERT_FALSE(dir_.empty());
