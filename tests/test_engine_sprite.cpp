@@ -281,6 +281,31 @@ TEST_F(AtlasTest, WithAtlasesOffOrABrokenIndexEveryPictureIsItsOwnTexture) {
     eng::TextureCache::instance().setAtlasesEnabled(true);
 }
 
+// --- pictures without transparency live as RGB: three bytes a pixel on the GPU, not four
+
+TEST_F(SpriteTest, OpaquePicturesTakeThreeBytesAPixelAndTransparentOnesFour) {
+    eng::TextureCache& cache = eng::TextureCache::instance();
+    cache.clear();
+    struct Case {
+        const char* picture;
+        size_t bytesPerPixel;
+    };
+    // the sky (an RGB PNG), the brick wall (RGB), the nets (RGBA), the GUI atlas (RGBA)
+    for (const Case& c : {Case{"bg/bg.png", 3}, Case{"elements/brick_wall.png", 3}, Case{"elements/net.png", 4},
+                          Case{"atlases/gui.png", 4}}) {
+        const size_t before = device().liveTextureBytes();
+        Texture2D* texture = cache.addImage(c.picture);
+        ASSERT_TRUE(cache.isLoaded(c.picture)) << c.picture;
+        const size_t pixels = size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh());
+        EXPECT_EQ(texture->byteSize(), pixels * c.bytesPerPixel) << c.picture;
+        EXPECT_EQ(device().liveTextureBytes() - before, pixels * c.bytesPerPixel) << c.picture;
+        EXPECT_EQ(device().textureFormat(texture->handle()),
+                  c.bytesPerPixel == 3 ? eng::PixelFormat::Rgb8 : eng::PixelFormat::Rgba8);
+    }
+    EXPECT_EQ(cache.addImage("bg/bg.png")->byteSize(), size_t(2048) * 1536 * 3);
+    cache.clear();
+}
+
 // --- the renderer joins a quad to an earlier draw of its texture only where that cannot show
 
 TEST_F(SpriteTest, QuadsJoinAnEarlierDrawOfTheirTextureOnlyWhenTheyOverlapNothingBetween) {

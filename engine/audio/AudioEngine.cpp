@@ -12,17 +12,17 @@ AudioEngine& AudioEngine::instance() {
 }
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
-    backend_ = std::move(backend);
+    _backend = std::move(backend);
 }
 
 AudioBackend& AudioEngine::backend() {
-    if (!backend_) backend_ = std::make_unique<RecordingBackend>();
-    return *backend_;
+    if (!_backend) _backend = std::make_unique<RecordingBackend>();
+    return *_backend;
 }
 
 std::string AudioEngine::resolve(const std::string& name) {
     std::string path = FileUtils::instance().fullPathForFilename(name);
-    if (path.empty() && reported_.insert(name).second)
+    if (path.empty() && _reported.insert(name).second)
         log("%s", FileUtils::instance().describeMissing(name).c_str());
     return path;
 }

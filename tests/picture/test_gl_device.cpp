@@ -195,6 +195,36 @@ TEST_P(GlDevicePicture, QuadsLandWhereTheVerticesSayWithTheRightTexels) {
     EXPECT_EQ(d.liveTextures(), 0u);
 }
 
+// An RGB texture of rows that are no multiple of 4 bytes (3 pixels, 9 bytes) keeps every texel in
+// place, samples opaque, and counts 3 bytes a pixel.
+TEST_P(GlDevicePicture, RgbTexturesOfOddRowsShowEveryTexelOpaque) {
+    eng::GlDevice& d = platform->glDevice();
+    const uint8_t rgb[3 * 2 * 3] = {
+        255, 0,   0, 0, 255, 0,   0,  0,  255,  // top row
+        255, 255, 0, 0, 255, 255, 90, 60, 30,   // bottom row
+    };
+    const size_t before = d.liveTextureBytes();
+    unsigned texture = d.createTexture(3, 2, rgb, eng::PixelFormat::Rgb8);
+    EXPECT_EQ(d.liveTextureBytes() - before, 18u);
+    TextureParams nearest;
+    nearest.minFilter = nearest.magFilter = eng::kGlNearest;
+    d.setTextureParams(texture, nearest);
+    d.beginFrame(kWidth, kHeight, 0, 0, 0);
+    Batch b;
+    b.quad(0, 0, 192, 128, 0, 0, 1, 1);
+    b.drawOn(d, texture);
+    d.endFrame();
+    readAndSave("gl_device_rgb");
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const uint8_t* p = &rgb[(row * 3 + col) * 3];
+            expectColor(col * 64 + 32, (1 - row) * 64 + 32, {p[0], p[1], p[2]}, 1, "RGB texel");
+        }
+    expectColor(224, 64, {0, 0, 0}, 1, "outside the quad");
+    d.destroyTexture(texture);
+    EXPECT_EQ(d.liveTextureBytes(), before);
+}
+
 TEST_P(GlDevicePicture, EachFrameStartsClearAndCountsAfresh) {
     eng::GlDevice& d = platform->glDevice();
     unsigned checker = d.createTexture(2, 2, kChecker);
