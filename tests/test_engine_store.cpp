@@ -470,14 +470,24 @@ TEST_F(Store, SavingNeverWritesThroughALink) {
 }
 
 TEST_F(Store, TemporaryFilesOfInterruptedSavesAreCleanedUp) {
+    // Old enough to be left by a save that was cut short...
+    const auto ageBy = [](const std::string& file, int seconds) {
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+    };
     writeBytes(path_ + ".tmp-Ab12Cd", "half a store");
+    ageBy(path_ + ".tmp-Ab12Cd", 120);
     writeBytes(path_ + ".tmp", "half a store from an older version");
     writeBytes(path_ + ".tmp-notours-long", "kept: not a name we make");
+    ageBy(path_ + ".tmp-notours-long", 3600);
+    // ...while a fresh one may be another copy's save in progress (one that gave up waiting
+    // for the lock): removing it would make that save fail.
+    writeBytes(path_ + ".tmp-Ef34Gh", "another copy writing");
     UserDefault& s = UserDefault::instance();
     s.setInt("score", 1);
     ASSERT_TRUE(s.flush());
     std::vector<std::string> left = filesStartingWith(dir_, "store.txt.tmp");
-    EXPECT_EQ(left, std::vector<std::string>{path_ + ".tmp-notours-long"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{path_ + ".tmp-Ef34Gh", path_ + ".tmp-notours-long"}));
 }
 
 // Several copies of the game on one folder: each saves whole files one at a time, so a

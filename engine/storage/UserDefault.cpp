@@ -90,8 +90,12 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Temporary files of saves that a crash or a kill cut short. Called under the lock, when
-// no other copy can be writing one.
+// A save writes its temporary file in milliseconds; one this old was left by a save that a
+// crash or a kill cut short. Younger ones may belong to a copy that gave up waiting for the
+// lock and is writing without it.
+constexpr time_t kStaleTemporaryAge = 60;
+
+// Temporary files of interrupted saves. Called under the lock.
 void removeStaleTemporaries(const std::string& path) {
     const std::string dir = dirOf(path);
     const std::string prefix = baseOf(path) + ".tmp";
@@ -102,7 +106,15 @@ void removeStaleTemporaries(const std::string& path) {
         // "<store>.tmp" is the fixed name earlier versions used, "<store>.tmp-XXXXXX" ours.
         const bool ours = name == prefix ||
                           (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0);
-        if (ours) ::unlink((dir + "/" + name).c_str());  // a link goes, not what it points to
+        if (!ours) continue;
+        const std::string file = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0) continue;
+        // The fixed name and anything but a regular file (a planted link) are never a save of
+        // ours in progress.
+        const bool mayBeInUse = name != prefix && S_ISREG(st.st_mode);
+        if (mayBeInUse && std::time(nullptr) - st.st_mtime < kStaleTemporaryAge) continue;
+        ::unlink(file.c_str());  // a link goes, not what it points to
     }
     ::closedir(d);
 }
