@@ -44,9 +44,9 @@ void KrSoundManager::playMusic(MusicType kind, bool force) {
     audio.stopBackgroundMusic(true);
     const char* name = nullptr;
     switch (kind) {
-    case MUSIC_MENU: name = "sounds/menu"; break;
-    case MUSIC_LEVEL: name = "sounds/level"; break;
-    case MUSIC_NONE: break;
+        case MUSIC_MENU: name = "sounds/menu"; break;
+        case MUSIC_LEVEL: name = "sounds/level"; break;
+        case MUSIC_NONE: break;
     }
     if (!name) return;
     audio.playBackgroundMusic(std::string(name) + getSoundExtension(), true);

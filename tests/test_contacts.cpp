@@ -108,12 +108,12 @@ TEST_P(ContactRuleTest, EachPairOfCategoriesHasItsOneRule) {
 
     auto fixtureOf = [&](Kind k) -> b2Fixture* {
         switch (k) {
-        case Kind::Projectile: return ball->getBody()->GetFixtureList();
-        case Kind::RopeSensor: return rope->getSensors().at(2)->GetFixtureList();
-        case Kind::Man: return man->getParts().back().first->GetFixtureList();
-        case Kind::Solid: return block->GetFixtureList();
-        case Kind::AutoLauncher: return launcher->getBody()->GetFixtureList();
-        case Kind::AmmoPack: return pack->getBody()->GetFixtureList();
+            case Kind::Projectile: return ball->getBody()->GetFixtureList();
+            case Kind::RopeSensor: return rope->getSensors().at(2)->GetFixtureList();
+            case Kind::Man: return man->getParts().back().first->GetFixtureList();
+            case Kind::Solid: return block->GetFixtureList();
+            case Kind::AutoLauncher: return launcher->getBody()->GetFixtureList();
+            case Kind::AmmoPack: return pack->getBody()->GetFixtureList();
         }
         return nullptr;
     };
@@ -279,14 +279,13 @@ TEST_P(RopeCutFrameTest, CutsOncePerRopeAndTakesTheSensorsOfEveryHitRope) {
     EXPECT_EQ(events.count(HvHangedMan::EVENT_SAVED), c.savedEvents);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, RopeCutFrameTest,
-    ::testing::Values(CutCase{"OneSensor", {{0, 2}}, false, 1, 1},
-                      CutCase{"TwoSensorsOfOneRope", {{0, 1}, {0, 2}}, false, 1, 1},
-                      CutCase{"SameSensorTwice", {{0, 3}, {0, 3}}, false, 1, 1},
-                      CutCase{"RopesOfTwoMen", {{0, 0}, {1, 4}}, false, 2, 0},
-                      CutCase{"DeadMansRopeIsNotCut", {{0, 2}}, true, 0, 2},
-                      CutCase{"DeadAndLivingManInOneStep", {{0, 2}, {1, 2}}, true, 1, 1}),
-    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cuts, RopeCutFrameTest,
+                         ::testing::Values(CutCase{"OneSensor", {{0, 2}}, false, 1, 1},
+                                           CutCase{"TwoSensorsOfOneRope", {{0, 1}, {0, 2}}, false, 1, 1},
+                                           CutCase{"SameSensorTwice", {{0, 3}, {0, 3}}, false, 1, 1},
+                                           CutCase{"RopesOfTwoMen", {{0, 0}, {1, 4}}, false, 2, 0},
+                                           CutCase{"DeadMansRopeIsNotCut", {{0, 2}}, true, 0, 2},
+                                           CutCase{"DeadAndLivingManInOneStep", {{0, 2}, {1, 2}}, true, 1, 1}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,11 +40,26 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 std::string silentWav(int milliseconds) {
     const uint32_t rate = 22050, samples = rate * milliseconds / 1000, dataBytes = samples * 2;
     std::string w;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF); };
-    auto u16 = [&](uint16_t v) { w += static_cast<char>(v & 0xFF); w += static_cast<char>(v >> 8); };
-    w += "RIFF"; u32(36 + dataBytes); w += "WAVE";
-    w += "fmt "; u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    w += "data"; u32(dataBytes);
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        w += static_cast<char>(v & 0xFF);
+        w += static_cast<char>(v >> 8);
+    };
+    w += "RIFF";
+    u32(36 + dataBytes);
+    w += "WAVE";
+    w += "fmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(dataBytes);
     w.append(dataBytes, '\0');
     return w;
 }

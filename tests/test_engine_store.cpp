@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <iomanip>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,9 +35,7 @@ std::string readBytes(const std::string& path) {
     return ss.str();
 }
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string crc(const std::string& s) { return std::to_string(eng::crc32(0, s.data(), s.size())); }
 
@@ -186,7 +184,10 @@ TEST_F(Store, FlushReplacesTheFileInsteadOfRewritingIt) {
 
 TEST_F(Store, FlushThatCannotWriteFailsAndKeepsValues) {
     writeBytes(dir_ + "/plainfile", "x");
-    struct Case { std::string path; const char* reason; };
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
     std::vector<Case> cases = {
         {dir_ + "/missing/store.txt", "No such file or directory"},
         {dir_ + "/plainfile/store.txt", "Not a directory"},
@@ -256,7 +257,11 @@ TEST_F(Store, FilesOfTheFirstFormatStillLoadAndAreRewrittenInTheNewOne) {
 }
 
 TEST_F(Store, DamagedFileIsMovedAsideReportedOnceAndNotOverwritten) {
-    struct Case { const char* what; std::string bytes; const char* problem; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    };
     const std::string h = "hangets-store 1\n";
     // A whole store of the current format, then the same with one thing wrong.
     const std::string entries = "hangets-store 2\ni score 3\ns name pirate\n";
@@ -347,17 +352,24 @@ TEST_F(Store, TwoDamagedFilesInOneSecondKeepSeparateBackups) {
 // Neither a FIFO (opening it blocks), nor a device (endless), nor a huge file (read whole)
 // is a store: each is called damaged at once, moved aside, and a fresh store is saved.
 TEST_F(Store, OnlyRegularFilesOfModestSizeAreRead) {
-    struct Case { const char* what; std::function<void(const std::string&)> make; const char* problem; };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* problem;
+    };
     const Case cases[] = {
         {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
         {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
         {"link to /dev/null", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "not a regular file"},
         {"directory", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
-        {"2 MiB file", [](const std::string& p) {
+        {"2 MiB file",
+         [](const std::string& p) {
              std::ofstream out(p, std::ios::binary);
              out << "hangets-store 1\n";
-             for (int i = 0; i < 2 * 1024 * 1024 / 16; ++i) out << "i key" << std::setw(8) << std::setfill('0') << i << " 1\n";
-         }, "larger than 1 MiB"},
+             for (int i = 0; i < 2 * 1024 * 1024 / 16; ++i)
+                 out << "i key" << std::setw(8) << std::setfill('0') << i << " 1\n";
+         },
+         "larger than 1 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

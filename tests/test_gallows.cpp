@@ -100,16 +100,15 @@ TEST_P(GallowsBeamTest, BodyPictureAndMount) {
     EXPECT_EQ(parent->getChildrenCount(), c.mountSide == 0 ? 1u : 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GallowsBeams, GallowsBeamTest,
-    ::testing::Values(BeamCase{"Level", 1, 1, 0, false, false, -1, 64.0f},
-                      BeamCase{"Mirrored", -1, 1, 0, true, false, +1, 64.0f},
-                      BeamCase{"UpsideDown", 1, -1, 0, false, true, -1, 64.0f},
-                      BeamCase{"Rotated", 1, 1, 21, false, false, 0, 64.0f},
-                      BeamCase{"RotatedMirrored", -1, 1, -15, true, false, 0, 64.0f},
-                      // a record without scaleX: no picture width, the mount on the right
-                      BeamCase{"NoScaleX", 0, 1, 0, false, false, +1, 0.0f}),
-    [](const ::testing::TestParamInfo<BeamCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GallowsBeams, GallowsBeamTest,
+                         ::testing::Values(BeamCase{"Level", 1, 1, 0, false, false, -1, 64.0f},
+                                           BeamCase{"Mirrored", -1, 1, 0, true, false, +1, 64.0f},
+                                           BeamCase{"UpsideDown", 1, -1, 0, false, true, -1, 64.0f},
+                                           BeamCase{"Rotated", 1, 1, 21, false, false, 0, 64.0f},
+                                           BeamCase{"RotatedMirrored", -1, 1, -15, true, false, 0, 64.0f},
+                                           // a record without scaleX: no picture width, the mount on the right
+                                           BeamCase{"NoScaleX", 0, 1, 0, false, false, +1, 0.0f}),
+                         [](const ::testing::TestParamInfo<BeamCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GallowsTest, MirroredBeamKeepsTheSameBody) {
     auto a = HvGameElement::make<HvHangetsTop>(

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "support/GameTest.h"
 #include "KrUnits.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
@@ -9,6 +8,7 @@
 #include "game/elements/HvWoodenCrate.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
+#include "support/GameTest.h"
 
 // Reaches the scene's private lists the way the contact rules do.
 class KrGameTestAccess {

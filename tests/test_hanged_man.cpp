@@ -33,9 +33,18 @@ public:
 
 // Index of each body part in the man's `parts`, which follow the drawing order.
 enum PartIndex {
-    LEFT_LOWER_LEG, RIGHT_LOWER_LEG, LEFT_UPPER_LEG, RIGHT_UPPER_LEG,
-    LEFT_LOWER_ARM, RIGHT_LOWER_ARM, LEFT_UPPER_ARM, RIGHT_UPPER_ARM,
-    LOWER_TORSO, MIDDLE_TORSO, UPPER_TORSO, HEAD,
+    LEFT_LOWER_LEG,
+    RIGHT_LOWER_LEG,
+    LEFT_UPPER_LEG,
+    RIGHT_UPPER_LEG,
+    LEFT_LOWER_ARM,
+    RIGHT_LOWER_ARM,
+    LEFT_UPPER_ARM,
+    RIGHT_UPPER_ARM,
+    LOWER_TORSO,
+    MIDDLE_TORSO,
+    UPPER_TORSO,
+    HEAD,
 };
 
 class HangedManTest : public GameTest {
@@ -473,7 +482,9 @@ TEST_P(DeathLookTest, OnlyADeadManGreysAndDropsHisHead) {
 
 INSTANTIATE_TEST_SUITE_P(Outcome, DeathLookTest,
                          ::testing::Values(DeathLookCase{"Dead", true}, DeathLookCase{"Saved", false}),
-                         [](const ::testing::TestParamInfo<DeathLookCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DeathLookCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(HangedManTest, HealthExactlyZeroCanNoLongerDie) {
     hang();
@@ -541,13 +552,12 @@ TEST_F(HangedManTest, StaysHangingThenFallsWhenCut) {
         for (const auto& p : man->getParts()) ASSERT_LT(p.first->GetLinearVelocity().Length(), 20.0f);
     }
     ASSERT_TRUE(allFinite());
-    EXPECT_LT(longest, 1.056f + 0.02f);     // the rope never stretches...
+    EXPECT_LT(longest, 1.056f + 0.02f);      // the rope never stretches...
     EXPECT_GT(shortestLate, 1.056f - 0.1f);  // ...and the weight keeps it taut
     // The verlet rope follows the joint, its sensors along it.
     VRope* rope = man->getRopes().front();
     EXPECT_FLOAT_EQ(rope->getPoints().back()->prevX, part(HEAD)->GetPosition().x * kPixelsPerMetre);
-    for (b2Body* s : rope->getSensors())
-        EXPECT_LT((s->GetPosition() - anchor->GetPosition()).Length(), 1.1f);
+    for (b2Body* s : rope->getSensors()) EXPECT_LT((s->GetPosition() - anchor->GetPosition()).Length(), 1.1f);
     EXPECT_TRUE(man->isAlive());
 
     const float headY = part(HEAD)->GetPosition().y;

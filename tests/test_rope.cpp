@@ -399,8 +399,8 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RopeCuts, RopeCutTest,
-                         ::testing::Values(CutCase{0, 2, 1, 5, 4, 0.8f, 3.2f},   // first stick
-                                           CutCase{2, 4, 3, 3, 2, 2.4f, 1.6f},   // 3/5 above, 2/5 below
+                         ::testing::Values(CutCase{0, 2, 1, 5, 4, 0.8f, 3.2f},  // first stick
+                                           CutCase{2, 4, 3, 3, 2, 2.4f, 1.6f},  // 3/5 above, 2/5 below
                                            // last stick: nothing below, but Box2D raises a zero
                                            // length to its linear slop
                                            CutCase{4, 6, 5, 1, 0, 4.0f, b2_linearSlop}),
@@ -468,8 +468,7 @@ TEST_F(RopeTest, RopeFollowsASwingingWeight) {
     EXPECT_FLOAT_EQ(rope.getPoints().back()->prevX, w.x * kPixelsPerMetre);
     EXPECT_FLOAT_EQ(rope.getPoints().back()->prevY, w.y * kPixelsPerMetre);
     // Every point stays within the rope's reach of the anchor.
-    for (const VPoint* p : rope.getPoints())
-        EXPECT_LT(p->point().distance(eng::Vec2(120, 300)), 125.0f);
+    for (const VPoint* p : rope.getPoints()) EXPECT_LT(p->point().distance(eng::Vec2(120, 300)), 125.0f);
 }
 
 }  // namespace

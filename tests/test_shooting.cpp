@@ -2,9 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "support/GameTest.h"
 #include "KrUnits.h"
-#include "storage/UserDefault.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrow.h"
@@ -12,9 +10,11 @@
 #include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBow.h"
 #include "game/elements/HvHangedMan.h"
-#include "vrope/VRope.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
+#include "storage/UserDefault.h"
+#include "support/GameTest.h"
+#include "vrope/VRope.h"
 
 namespace {
 
@@ -339,7 +339,6 @@ TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
     for (int i = 0; i < 60; ++i) game->getWorld()->Step(1.0f / 60, 8, 3);
     EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
 }
-
 
 // A man who falls onto spent balls must lie on them in one piece: balls too light for the
 // joint solver left a limb's joint pulled several pixels apart until the level ended.

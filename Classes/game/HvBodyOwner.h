@@ -58,12 +58,22 @@ private:
 };
 
 template <>
-constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<HvArrow>() { return Kind::Projectile; }
+constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<HvArrow>() {
+    return Kind::Projectile;
+}
 template <>
-constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<HvHangedMan>() { return Kind::HangedMan; }
+constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<HvHangedMan>() {
+    return Kind::HangedMan;
+}
 template <>
-constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<VRope>() { return Kind::RopeSensor; }
+constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<VRope>() {
+    return Kind::RopeSensor;
+}
 template <>
-constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<HvAutoArrow>() { return Kind::AutoLauncher; }
+constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<HvAutoArrow>() {
+    return Kind::AutoLauncher;
+}
 template <>
-constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<HvArrowPack>() { return Kind::AmmoPack; }
+constexpr HvBodyOwner::Kind HvBodyOwner::kindOf<HvArrowPack>() {
+    return Kind::AmmoPack;
+}

@@ -23,14 +23,14 @@ void HvContactListener::BeginContact(b2Contact* contact) {
     b2Body* other = a == PROJECTILE ? B : A;
     const uint16_t category = a == PROJECTILE ? b : a;
     switch (category) {
-    case ROPE: arrowHitsRope(projectile, other); break;
-    case SOLID: projectile->onStickIn(); break;
-    case HANGED_MAN:
-        if (!projectile->alreadyHitHanged()) arrowHitsHangman(projectile, other);
-        break;
-    case AUTO_LAUNCHER: autoArrowHit(other); break;
-    case AMMO_PACK: arrowPackHit(other); break;
-    default: break;
+        case ROPE: arrowHitsRope(projectile, other); break;
+        case SOLID: projectile->onStickIn(); break;
+        case HANGED_MAN:
+            if (!projectile->alreadyHitHanged()) arrowHitsHangman(projectile, other);
+            break;
+        case AUTO_LAUNCHER: autoArrowHit(other); break;
+        case AMMO_PACK: arrowPackHit(other); break;
+        default: break;
     }
 }
 

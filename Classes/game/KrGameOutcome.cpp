@@ -61,9 +61,7 @@ void KrGame::onLevelCompleted() {
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
 }
 
-void KrGame::restart() {
-    eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex));
-}
+void KrGame::restart() { eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex)); }
 
 void KrGame::startNextLevel() {
     eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex + 1));

@@ -15,17 +15,17 @@
 #include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBg.h"
 #include "game/elements/HvBow.h"
-#include "scene/Sprite.h"
-#include "vrope/VRope.h"
 #include "game/elements/HvBrickWall.h"
+#include "game/elements/HvGroundRect.h"
 #include "game/elements/HvHangedMan.h"
 #include "game/elements/HvHangetsBottom.h"
 #include "game/elements/HvHangetsTop.h"
-#include "game/elements/HvGroundRect.h"
 #include "game/elements/HvWoodenCrate.h"
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvWindowManager.h"
+#include "scene/Sprite.h"
+#include "vrope/VRope.h"
 
 namespace {
 // Builds a T from the record at the end of the list that owns it.
@@ -103,26 +103,26 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
     b2World* w = world.get();
     for (const HvLevelDefinition::HvLevelElement& e : definition.elements()) {
         switch (e.type) {
-        case HvLevelDefinition::TYPE_BOW:
-            bow = HvBow::create();
-            bow->setPosition(KrAppSettings::originalWidth() * e.x, KrAppSettings::originalHeight() * e.y);
-            bowLayer->addChild(bow);
-            bow->addListener(HvBow::EVENT_FIRE, this);
-            break;
-        case HvLevelDefinition::TYPE_HANGMAN:
-            build<HvHangedMan>(hangedMen, w, gameLayer, e);
-            hangedMen.back()->addListener(HvHangedMan::EVENT_SAVED, this);
-            hangedMen.back()->addListener(HvHangedMan::EVENT_DIED, this);
-            break;
-        case HvLevelDefinition::TYPE_HANGETS_TOP: build<HvHangetsTop>(elements, w, gameLayer, e); break;
-        case HvLevelDefinition::TYPE_HANGETS_BOTTOM: build<HvHangetsBottom>(elements, w, gameLayer, e); break;
-        case HvLevelDefinition::TYPE_GROUND: build<HvGroundRect>(elements, w, gameLayer, e); break;
-        case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
-        case HvLevelDefinition::TYPE_WALL: build<HvBrickWall>(elements, w, gameLayer, e); break;
-        case HvLevelDefinition::TYPE_CRATE: build<HvWoodenCrate>(updatedElements, w, gameLayer, e); break;
-        case HvLevelDefinition::TYPE_AUTO_ARROW: build<HvAutoArrow>(elements, w, gameLayer, e); break;
-        case HvLevelDefinition::TYPE_ARROW_PACK: build<HvArrowPack>(elements, w, gameLayer, e); break;
-        default: break;
+            case HvLevelDefinition::TYPE_BOW:
+                bow = HvBow::create();
+                bow->setPosition(KrAppSettings::originalWidth() * e.x, KrAppSettings::originalHeight() * e.y);
+                bowLayer->addChild(bow);
+                bow->addListener(HvBow::EVENT_FIRE, this);
+                break;
+            case HvLevelDefinition::TYPE_HANGMAN:
+                build<HvHangedMan>(hangedMen, w, gameLayer, e);
+                hangedMen.back()->addListener(HvHangedMan::EVENT_SAVED, this);
+                hangedMen.back()->addListener(HvHangedMan::EVENT_DIED, this);
+                break;
+            case HvLevelDefinition::TYPE_HANGETS_TOP: build<HvHangetsTop>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_HANGETS_BOTTOM: build<HvHangetsBottom>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_GROUND: build<HvGroundRect>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
+            case HvLevelDefinition::TYPE_WALL: build<HvBrickWall>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_CRATE: build<HvWoodenCrate>(updatedElements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_AUTO_ARROW: build<HvAutoArrow>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_ARROW_PACK: build<HvArrowPack>(elements, w, gameLayer, e); break;
+            default: break;
         }
     }
 }

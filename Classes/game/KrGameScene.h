@@ -127,13 +127,13 @@ private:
     HvBow* bow = nullptr;
     std::unique_ptr<HvContactListener> contactListener;
     HvGameGui* gui = nullptr;
-    std::vector<b2Body*> bodiesToCut;      // rope sensors hit during this step, each once
+    std::vector<b2Body*> bodiesToCut;                     // rope sensors hit during this step, each once
     std::vector<std::unique_ptr<HvHangedMan>> hangedMen;  // in creation order
     std::vector<std::unique_ptr<HvArrow>> arrows;         // in creation order
     std::vector<ArrowToAdd> arrowsToAdd;
-    std::vector<std::unique_ptr<HvGameElement>> elements;  // ground, walls, islands, gallows, launchers, packs
+    std::vector<std::unique_ptr<HvGameElement>> elements;         // ground, walls, islands, gallows, launchers, packs
     std::vector<std::unique_ptr<HvGameElement>> updatedElements;  // the crates, updated every frame
-    std::vector<HvGameElement*> elementsToRemove;  // entries of `elements`, deleted after the step
+    std::vector<HvGameElement*> elementsToRemove;                 // entries of `elements`, deleted after the step
     int initialArrowsNum = 0;
     int shotsFired = 0;
     int arrowsLeftNum = 0;

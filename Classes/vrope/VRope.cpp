@@ -232,12 +232,12 @@ std::unique_ptr<VRope> VRope::cutBelow(size_t k, b2Body* first, b2Body* second) 
 
     second->SetTransform(cutAt, 0.0f);
     b2DistanceJoint* upper = createRopeJoint(
-        world, HvRopeJointDef{ropeJoint->GetBodyA(), second, ropeJoint->GetLocalAnchorA(), b2Vec2(0, 0),
-                              maxLength * ratio});
+        world,
+        HvRopeJointDef{ropeJoint->GetBodyA(), second, ropeJoint->GetLocalAnchorA(), b2Vec2(0, 0), maxLength * ratio});
     first->SetTransform(cutAt, 0.0f);
-    b2DistanceJoint* lower = createRopeJoint(
-        world, HvRopeJointDef{first, ropeJoint->GetBodyB(), b2Vec2(0, 0), ropeJoint->GetLocalAnchorB(),
-                              maxLength * (1.0f - ratio)});
+    b2DistanceJoint* lower =
+        createRopeJoint(world, HvRopeJointDef{first, ropeJoint->GetBodyB(), b2Vec2(0, 0), ropeJoint->GetLocalAnchorB(),
+                                              maxLength * (1.0f - ratio)});
     world->DestroyJoint(ropeJoint);
     ropeJoint = upper;
 

@@ -84,8 +84,8 @@ public:
         const std::string dir = std::string(HANGETS_TEST_OUTPUT_DIR) + "/picture";
         std::filesystem::create_directories(dir);
         std::string error;
-        const std::string path = dir + "/" + name + "_" + std::to_string(frame.width) + "x" +
-                                 std::to_string(frame.height) + ".png";
+        const std::string path =
+            dir + "/" + name + "_" + std::to_string(frame.width) + "x" + std::to_string(frame.height) + ".png";
         EXPECT_TRUE(eng::writePng(path, frame.width, frame.height, frame.rgba, &error)) << error;
         return frame;
     }

@@ -62,7 +62,8 @@ protected:
     template <typename T>
     static std::vector<T*> nodesUnder(eng::Node* root) {
         std::vector<eng::Node*> nodes;
-        collect(root, [](eng::Node* n) { return dynamic_cast<T*>(n) != nullptr; }, nodes);
+        collect(
+            root, [](eng::Node* n) { return dynamic_cast<T*>(n) != nullptr; }, nodes);
         std::vector<T*> out;
         for (eng::Node* n : nodes) out.push_back(static_cast<T*>(n));
         return out;

@@ -207,8 +207,7 @@ bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& err
     return true;
 }
 
-bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment,
-               std::string& error) {
+bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment, std::string& error) {
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp);

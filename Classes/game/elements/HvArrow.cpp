@@ -33,9 +33,9 @@ bool HvArrow::init(b2World* world, b2Vec2 position, float angle) {
     fixture.density = 16.0f;
     fixture.friction = 0.5f;
     fixture.restitution = 0.1f;
-    fixture.filter = HvCollision::filter(HvCollision::PROJECTILE,
-                                         HvCollision::ROPE | HvCollision::HANGED_MAN | HvCollision::SOLID |
-                                             HvCollision::AUTO_LAUNCHER | HvCollision::AMMO_PACK);
+    fixture.filter =
+        HvCollision::filter(HvCollision::PROJECTILE, HvCollision::ROPE | HvCollision::HANGED_MAN | HvCollision::SOLID |
+                                                         HvCollision::AUTO_LAUNCHER | HvCollision::AMMO_PACK);
     body->CreateFixture(&fixture);
     owner.attach(body);
     body->SetBullet(true);

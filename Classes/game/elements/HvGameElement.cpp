@@ -61,8 +61,8 @@ void HvGameElement::addSolidBox(b2Body* body, const b2Vec2& halfExtents, float d
     fixture.density = density;
     fixture.friction = friction;
     fixture.restitution = restitution;
-    fixture.filter = HvCollision::filter(HvCollision::SOLID,
-                                         HvCollision::PROJECTILE | HvCollision::HANGED_MAN | HvCollision::SOLID);
+    fixture.filter =
+        HvCollision::filter(HvCollision::SOLID, HvCollision::PROJECTILE | HvCollision::HANGED_MAN | HvCollision::SOLID);
     body->CreateFixture(&fixture);
 }
 
@@ -72,8 +72,7 @@ eng::Texture2D* HvGameElement::tilingTexture(const char* file) {
     return texture;
 }
 
-b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t category,
-                                     const HvBodyOwner& owner) {
+b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t category, const HvBodyOwner& owner) {
     b2Body* sensor = makeBody(world, b2_staticBody, centreInMetres(e));
     b2PolygonShape box;
     const b2Vec2 half = halfExtentsInMetres(e);

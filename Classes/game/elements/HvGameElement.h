@@ -18,10 +18,10 @@ class Texture2D;
 // Collision categories of the physics world; the contact rules tell pairs apart by them.
 namespace HvCollision {
 enum : uint16_t {
-    ROPE = 2,           // rope sensors and rope anchors
+    ROPE = 2,  // rope sensors and rope anchors
     PROJECTILE = 4,
     HANGED_MAN = 8,
-    SOLID = 16,         // ground, walls, islands, crates, gallows, cut rope ends
+    SOLID = 16,  // ground, walls, islands, crates, gallows, cut rope ends
     AUTO_LAUNCHER = 32,
     AMMO_PACK = 64,
 };
