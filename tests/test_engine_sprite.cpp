@@ -8,12 +8,12 @@
 #include "actions/Action.h"
 #include "platform/FileUtils.h"
 #include "render/HeadlessDevice.h"
-#include "render/TextureCache.h"
 #include "render/Texture2D.h"
+#include "render/TextureCache.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
-#include "ui/Scale9Sprite.h"
 #include "support/StageTest.h"
+#include "ui/Scale9Sprite.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ TEST_F(SpriteTest, TextureRectSetsContentSizeAndUvs) {
         {Rect(0, 12, 32, 4), 0, 1, 0.75f, 1},  // the bottom rows of the picture
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width
-                                        << "x" << c.rect.size.height);
+        SCOPED_TRACE(testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width << "x"
+                                        << c.rect.size.height);
         scene()->removeAllChildren();
         Sprite* s = Sprite::createWithTexture(makeTexture(32, 16), c.rect);
         EXPECT_EQ(s->getContentSize(), c.rect.size);
@@ -219,7 +219,8 @@ protected:
         std::ofstream(dataDir() / "atlases" / "index.txt") << text;
         eng::TextureCache::instance().clear();
     }
-    static constexpr const char* kIndex = "# picture x y w h\natlas atlases/sheet.png\none.png 10 20 40 20\ntwo.png 60 4 30 30\n";
+    static constexpr const char* kIndex =
+        "# picture x y w h\natlas atlases/sheet.png\none.png 10 20 40 20\ntwo.png 60 4 30 30\n";
 };
 
 TEST_F(AtlasTest, ASpriteOfAPackedPictureShowsItsRegionAndMeasuresAsThePicture) {

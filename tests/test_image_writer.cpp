@@ -24,8 +24,8 @@ TEST(ImageWriter, PngRoundTripKeepsRowOrderAndAlpha) {
     // 3x2: every pixel different, alpha included, so a swapped channel or a
     // flipped row shows.
     const std::vector<uint8_t> px = {
-        255, 0,   0,   255, 0,   255, 0,   255, 0,  0,  255, 255,  // top row
-        10,  20,  30,  40,  200, 100, 50,  128, 1,  2,  3,   0,    // bottom row
+        255, 0,  0,  255, 0,   255, 0,  255, 0, 0, 255, 255,  // top row
+        10,  20, 30, 40,  200, 100, 50, 128, 1, 2, 3,   0,    // bottom row
     };
     const std::string path = outputDir() + "/roundtrip.png";
     std::string error;
@@ -67,7 +67,6 @@ TEST(ImageWriter, FailuresSayWhichFileAndWhy) {
     EXPECT_FALSE(eng::writePng("", 4, 4, px, &error));
     EXPECT_FALSE(error.empty());
 }
-
 
 // Headless textures take their size from the PNG header alone; anything else is decoded.
 TEST(ImageSize, ComesFromThePngHeaderWithoutPixelsAndBrokenFilesFail) {

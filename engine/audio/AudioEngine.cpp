@@ -11,9 +11,7 @@ AudioEngine& AudioEngine::instance() {
     return engine;
 }
 
-void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
-    _backend = std::move(backend);
-}
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) { _backend = std::move(backend); }
 
 AudioBackend& AudioEngine::backend() {
     if (!_backend) _backend = std::make_unique<RecordingBackend>();
@@ -22,8 +20,7 @@ AudioBackend& AudioEngine::backend() {
 
 std::string AudioEngine::resolve(const std::string& name) {
     std::string path = FileUtils::instance().fullPathForFilename(name);
-    if (path.empty() && _reported.insert(name).second)
-        log("%s", FileUtils::instance().describeMissing(name).c_str());
+    if (path.empty() && _reported.insert(name).second) log("%s", FileUtils::instance().describeMissing(name).c_str());
     return path;
 }
 

@@ -11,7 +11,7 @@ struct AudioCall {
     std::string op;    // the AudioBackend method name, e.g. "playEffect", "stopMusic"
     std::string path;  // full path, "" for calls without one
     bool loop = false;
-    unsigned id = 0;   // id returned by playEffect, or the id given to stopEffect
+    unsigned id = 0;  // id returned by playEffect, or the id given to stopEffect
     float pitch = 1, pan = 0, gain = 1;
     bool releaseData = false;  // stopMusic's argument
 };

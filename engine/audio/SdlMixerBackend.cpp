@@ -81,7 +81,10 @@ unsigned SdlMixerBackend::playEffect(const std::string& fullPath, bool loop, flo
     // Pick the channel ourselves so panning and volume are set before it starts.
     int channel = -1;
     for (int c = 0; c < kChannels; ++c) {
-        if (!Mix_Playing(c)) { channel = c; break; }
+        if (!Mix_Playing(c)) {
+            channel = c;
+            break;
+        }
     }
     if (channel < 0) return 0;  // every channel busy: drop the sound
     pan = std::clamp(pan, -1.0f, 1.0f);
@@ -164,8 +167,6 @@ void SdlMixerBackend::preloadMusic(const std::string& fullPath) {
     if (!_silent) musicFor(fullPath);
 }
 
-bool SdlMixerBackend::isMusicPlaying() const {
-    return !_silent && Mix_PlayingMusic() != 0;
-}
+bool SdlMixerBackend::isMusicPlaying() const { return !_silent && Mix_PlayingMusic() != 0; }
 
 }  // namespace eng

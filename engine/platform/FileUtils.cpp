@@ -99,8 +99,10 @@ std::string FileUtils::describeMissing(const std::string& name) const {
         msg += ", ";
         if (dir == _resourceRoot) rootListed = true;
     }
-    if (!rootListed) msg += _resourceRoot;
-    else msg.resize(msg.size() - 2);
+    if (!rootListed)
+        msg += _resourceRoot;
+    else
+        msg.resize(msg.size() - 2);
     msg += ')';
     return msg;
 }

@@ -31,8 +31,7 @@ public:
 
     using GraphicsDevice::beginFrame;
     void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) override;
-    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                     size_t indexCount) override;
+    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount) override;
     // Texture 0 means untextured (white), as on the GL device. Draws of no
     // triangles are dropped there too, so they are not counted.
     void drawRange(unsigned texture, size_t firstIndex, size_t indexCount) override;

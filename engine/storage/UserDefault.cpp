@@ -30,7 +30,10 @@ std::string readStore(const std::string& path, std::string& out, bool& missing, 
     // stat, not open, decides first: opening a device or a FIFO can block or act.
     if (::stat(path.c_str(), &st) != 0) {
         const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) { missing = true; return {}; }
+        if (err == ENOENT || err == ENOTDIR) {
+            missing = true;
+            return {};
+        }
         unreadable = true;
         return errorText(err);
     }
@@ -39,7 +42,10 @@ std::string readStore(const std::string& path, std::string& out, bool& missing, 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
-        if (err == ENOENT) { missing = true; return {}; }  // gone since the stat
+        if (err == ENOENT) {
+            missing = true;
+            return {};
+        }  // gone since the stat
         unreadable = true;
         return errorText(err);
     }
@@ -90,8 +96,12 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Temporary files of saves that a crash or a kill cut short. Called under the lock, when
-// no other copy can be writing one.
+// A save writes its temporary file in milliseconds; one this old was left by a save that a
+// crash or a kill cut short. Younger ones may belong to a copy that gave up waiting for the
+// lock and is writing without it.
+constexpr time_t kStaleTemporaryAge = 60;
+
+// Temporary files of interrupted saves. Called under the lock.
 void removeStaleTemporaries(const std::string& path) {
     const std::string dir = dirOf(path);
     const std::string prefix = baseOf(path) + ".tmp";
@@ -102,7 +112,15 @@ void removeStaleTemporaries(const std::string& path) {
         // "<store>.tmp" is the fixed name earlier versions used, "<store>.tmp-XXXXXX" ours.
         const bool ours = name == prefix ||
                           (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0);
-        if (ours) ::unlink((dir + "/" + name).c_str());  // a link goes, not what it points to
+        if (!ours) continue;
+        const std::string file = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0) continue;
+        // The fixed name and anything but a regular file (a planted link) are never a save of
+        // ours in progress.
+        const bool mayBeInUse = name != prefix && S_ISREG(st.st_mode);
+        if (mayBeInUse && std::time(nullptr) - st.st_mtime < kStaleTemporaryAge) continue;
+        ::unlink(file.c_str());  // a link goes, not what it points to
     }
     ::closedir(d);
 }
@@ -232,7 +250,9 @@ bool UserDefault::flush() {
     }
     struct Notify {
         const std::function<void()>& listener;
-        ~Notify() { if (listener) listener(); }
+        ~Notify() {
+            if (listener) listener();
+        }
     } notify{_flushListener};  // on every way out of a save, after the file is closed
     const std::string& path = filePath();
     if (_unreadable) return false;  // said so when loading
@@ -268,9 +288,12 @@ std::string UserDefault::replaceFile(const std::string& text) {
     // names still keep saves whole, but another copy's temporary file may be in use.
     bool locked = false;
     for (int tries = 0; tries < 200 && !locked; ++tries) {
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) locked = true;
-        else if (errno == EWOULDBLOCK || errno == EINTR) ::usleep(10000);
-        else break;  // no locking on this file system
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
+            locked = true;
+        else if (errno == EWOULDBLOCK || errno == EINTR)
+            ::usleep(10000);
+        else
+            break;  // no locking on this file system
     }
     if (locked) removeStaleTemporaries(path);
 
@@ -284,11 +307,19 @@ std::string UserDefault::replaceFile(const std::string& text) {
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     const char* step = nullptr;
-    if (!writeAll(fd, text)) step = "writing";
-    else if (::fsync(fd) != 0) step = "syncing";
+    if (!writeAll(fd, text))
+        step = "writing";
+    else if (::fsync(fd) != 0)
+        step = "syncing";
     int err = errno;
-    if (::close(fd) != 0 && !step) { step = "closing"; err = errno; }
-    if (!step && ::rename(tmp.c_str(), path.c_str()) != 0) { step = "renaming"; err = errno; }
+    if (::close(fd) != 0 && !step) {
+        step = "closing";
+        err = errno;
+    }
+    if (!step && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        step = "renaming";
+        err = errno;
+    }
     if (step) {
         ::unlink(tmp.c_str());
         ::close(lock);

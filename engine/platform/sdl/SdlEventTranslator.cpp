@@ -83,17 +83,14 @@ void SdlEventTranslator::setBackground(bool background, std::vector<PlatformEven
     if (background == _background) return;  // minimise + hide + will-enter-background all say the same
     _background = background;
     if (background) cancelAllTouches(out);
-    out.push_back(plainEvent(background ? PlatformEvent::Type::EnterBackground
-                                        : PlatformEvent::Type::EnterForeground));
+    out.push_back(plainEvent(background ? PlatformEvent::Type::EnterBackground : PlatformEvent::Type::EnterForeground));
 }
 
 void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformEvent>& out) {
     using T = PlatformEvent::Type;
     switch (event.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING:
-            out.push_back(plainEvent(T::Quit));
-            break;
+        case SDL_APP_TERMINATING: out.push_back(plainEvent(T::Quit)); break;
 
         case SDL_MOUSEBUTTONDOWN:
             // Touch screens speak through finger events; their synthesised mouse is noise.
@@ -142,9 +139,8 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const auto& tf = event.tfinger;
-            auto it = std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) {
-                return f.device == tf.touchId && f.finger == tf.fingerId;
-            });
+            auto it = std::find_if(_fingers.begin(), _fingers.end(),
+                                   [&](const Finger& f) { return f.device == tf.touchId && f.finger == tf.fingerId; });
             if (it == _fingers.end()) break;  // its down went to another window or before we started
             it->last = fromNormalized(tf.x, tf.y);
             if (event.type == SDL_FINGERMOTION) {

@@ -27,8 +27,7 @@ void setError(std::string* error, const std::string& text) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform(const PlatformOptions& options, GlProfile profile)
-    : _options(options), _profile(profile) {}
+SdlPlatform::SdlPlatform(const PlatformOptions& options, GlProfile profile) : _options(options), _profile(profile) {}
 
 SdlPlatform::~SdlPlatform() {
     closeWindow();
@@ -75,8 +74,8 @@ bool SdlPlatform::tryContext(bool es, std::string* reason) {
     if (_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The window is made per attempt: on X11 its visual depends on the context kind.
     const std::string& title = _options.title.empty() ? appInfo().name : _options.title;
-    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               _options.width, _options.height, flags);
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width,
+                               _options.height, flags);
     if (!_window) {
         *reason = SDL_GetError();
         return false;
@@ -238,9 +237,7 @@ void SdlPlatform::present() {
     if (_window) SDL_GL_SwapWindow(_window);
 }
 
-bool SdlPlatform::isFullscreen() const {
-    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool SdlPlatform::isFullscreen() const { return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void SdlPlatform::setFullscreen(bool on) {
     if (!_window || on == isFullscreen()) return;

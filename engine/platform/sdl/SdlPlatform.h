@@ -69,7 +69,7 @@ private:
     unsigned long long _startCounter = 0;
     double _counterPeriod = 0;
     int _windowedWidth = 0, _windowedHeight = 0;  // restored on leaving full screen
-    Size _reportedDrawable;                        // as last reported in a Resized event
+    Size _reportedDrawable;                       // as last reported in a Resized event
 };
 
 }  // namespace eng

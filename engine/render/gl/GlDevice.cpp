@@ -12,49 +12,49 @@ namespace eng {
 
 // Every entry point is looked up at run time: the same table serves GLX, EGL,
 // desktop and ES contexts, and nothing links against a particular GL library.
-#define ENG_GL_FUNCTIONS(X)                                                                     \
-    X(GLenum, GetError, (void))                                                                 \
-    X(const GLubyte*, GetString, (GLenum))                                                      \
-    X(void, GetIntegerv, (GLenum, GLint*))                                                      \
-    X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                         \
-    X(void, Scissor, (GLint, GLint, GLsizei, GLsizei))                                          \
-    X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                   \
-    X(void, Clear, (GLbitfield))                                                                \
-    X(void, Enable, (GLenum))                                                                   \
-    X(void, Disable, (GLenum))                                                                  \
-    X(void, BlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                                \
-    X(void, PixelStorei, (GLenum, GLint))                                                       \
-    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                \
-    X(void, GenTextures, (GLsizei, GLuint*))                                                    \
-    X(void, DeleteTextures, (GLsizei, const GLuint*))                                           \
-    X(void, BindTexture, (GLenum, GLuint))                                                      \
-    X(void, ActiveTexture, (GLenum))                                                            \
+#define ENG_GL_FUNCTIONS(X)                                                                           \
+    X(GLenum, GetError, (void))                                                                       \
+    X(const GLubyte*, GetString, (GLenum))                                                            \
+    X(void, GetIntegerv, (GLenum, GLint*))                                                            \
+    X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                               \
+    X(void, Scissor, (GLint, GLint, GLsizei, GLsizei))                                                \
+    X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                         \
+    X(void, Clear, (GLbitfield))                                                                      \
+    X(void, Enable, (GLenum))                                                                         \
+    X(void, Disable, (GLenum))                                                                        \
+    X(void, BlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                                      \
+    X(void, PixelStorei, (GLenum, GLint))                                                             \
+    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                      \
+    X(void, GenTextures, (GLsizei, GLuint*))                                                          \
+    X(void, DeleteTextures, (GLsizei, const GLuint*))                                                 \
+    X(void, BindTexture, (GLenum, GLuint))                                                            \
+    X(void, ActiveTexture, (GLenum))                                                                  \
     X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
-    X(void, TexParameteri, (GLenum, GLenum, GLint))                                             \
-    X(void, GenBuffers, (GLsizei, GLuint*))                                                     \
-    X(void, DeleteBuffers, (GLsizei, const GLuint*))                                            \
-    X(void, BindBuffer, (GLenum, GLuint))                                                       \
-    X(void, BufferData, (GLenum, GLsizeiptr, const void*, GLenum))                              \
-    X(void, BufferSubData, (GLenum, GLintptr, GLsizeiptr, const void*))                         \
-    X(GLuint, CreateShader, (GLenum))                                                           \
-    X(void, ShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                \
-    X(void, CompileShader, (GLuint))                                                            \
-    X(void, GetShaderiv, (GLuint, GLenum, GLint*))                                              \
-    X(void, GetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                             \
-    X(void, DeleteShader, (GLuint))                                                             \
-    X(GLuint, CreateProgram, (void))                                                            \
-    X(void, AttachShader, (GLuint, GLuint))                                                     \
-    X(void, BindAttribLocation, (GLuint, GLuint, const GLchar*))                                \
-    X(void, LinkProgram, (GLuint))                                                              \
-    X(void, GetProgramiv, (GLuint, GLenum, GLint*))                                             \
-    X(void, GetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                            \
-    X(void, DeleteProgram, (GLuint))                                                            \
-    X(void, UseProgram, (GLuint))                                                               \
-    X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                       \
-    X(void, Uniform1i, (GLint, GLint))                                                          \
-    X(void, Uniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                             \
-    X(void, EnableVertexAttribArray, (GLuint))                                                  \
-    X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))      \
+    X(void, TexParameteri, (GLenum, GLenum, GLint))                                                   \
+    X(void, GenBuffers, (GLsizei, GLuint*))                                                           \
+    X(void, DeleteBuffers, (GLsizei, const GLuint*))                                                  \
+    X(void, BindBuffer, (GLenum, GLuint))                                                             \
+    X(void, BufferData, (GLenum, GLsizeiptr, const void*, GLenum))                                    \
+    X(void, BufferSubData, (GLenum, GLintptr, GLsizeiptr, const void*))                               \
+    X(GLuint, CreateShader, (GLenum))                                                                 \
+    X(void, ShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                      \
+    X(void, CompileShader, (GLuint))                                                                  \
+    X(void, GetShaderiv, (GLuint, GLenum, GLint*))                                                    \
+    X(void, GetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                   \
+    X(void, DeleteShader, (GLuint))                                                                   \
+    X(GLuint, CreateProgram, (void))                                                                  \
+    X(void, AttachShader, (GLuint, GLuint))                                                           \
+    X(void, BindAttribLocation, (GLuint, GLuint, const GLchar*))                                      \
+    X(void, LinkProgram, (GLuint))                                                                    \
+    X(void, GetProgramiv, (GLuint, GLenum, GLint*))                                                   \
+    X(void, GetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                  \
+    X(void, DeleteProgram, (GLuint))                                                                  \
+    X(void, UseProgram, (GLuint))                                                                     \
+    X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                             \
+    X(void, Uniform1i, (GLint, GLint))                                                                \
+    X(void, Uniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                                   \
+    X(void, EnableVertexAttribArray, (GLuint))                                                        \
+    X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))            \
     X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))
 
 struct GlDevice::Gl {
@@ -118,11 +118,11 @@ GlDevice::~GlDevice() { shutdown(); }
 bool GlDevice::init(ProcLoader loader, std::string* error) {
     ENG_ASSERT(loader != nullptr);
     shutdown();
-#define ENG_GL_LOAD(ret, name, args)                                                    \
-    _gl->name = reinterpret_cast<ret(APIENTRY*) args>(loader("gl" #name));             \
-    if (!_gl->name) {                                                                   \
-        setError(error, "the OpenGL context has no gl" #name);                          \
-        return false;                                                                   \
+#define ENG_GL_LOAD(ret, name, args)                                       \
+    _gl->name = reinterpret_cast<ret(APIENTRY*) args>(loader("gl" #name)); \
+    if (!_gl->name) {                                                      \
+        setError(error, "the OpenGL context has no gl" #name);             \
+        return false;                                                      \
     }
     ENG_GL_FUNCTIONS(ENG_GL_LOAD)
 #undef ENG_GL_LOAD
@@ -246,8 +246,7 @@ unsigned GlDevice::createTexture(int width, int height, const uint8_t* pixels, P
     ENG_ASSERT(_ready);
     ENG_ASSERT_MSG(width > 0 && height > 0, "texture size must be positive");
     if (width > _maxTextureSize || height > _maxTextureSize)
-        log("texture %dx%d is larger than this GPU's limit of %d; it will not show", width, height,
-            _maxTextureSize);
+        log("texture %dx%d is larger than this GPU's limit of %d; it will not show", width, height, _maxTextureSize);
     GLuint name = 0;
     _gl->GenTextures(1, &name);
     _gl->ActiveTexture(GL_TEXTURE0);
@@ -278,16 +277,14 @@ void GlDevice::setTextureParams(unsigned texture, const TextureParams& params) {
     // No mipmaps are ever made, so a mipmap filter would leave the texture incomplete (black).
     if (!validFilter(params.minFilter) || !validFilter(params.magFilter) || !validWrap(params.wrapS) ||
         !validWrap(params.wrapT)) {
-        log("texture %u: unsupported parameters (min 0x%x, mag 0x%x, wrap 0x%x/0x%x); kept the old ones",
-            texture, unsigned(params.minFilter), unsigned(params.magFilter), unsigned(params.wrapS),
-            unsigned(params.wrapT));
+        log("texture %u: unsupported parameters (min 0x%x, mag 0x%x, wrap 0x%x/0x%x); kept the old ones", texture,
+            unsigned(params.minFilter), unsigned(params.magFilter), unsigned(params.wrapS), unsigned(params.wrapT));
         return;
     }
     TextureInfo& info = it->second;
     bool wraps = params.wrapS != GL_CLAMP_TO_EDGE || params.wrapT != GL_CLAMP_TO_EDGE;
     if (_gles && wraps && !(isPowerOfTwo(info.width) && isPowerOfTwo(info.height)))
-        log("texture %u is %dx%d: OpenGL ES 2 only repeats power-of-two textures", texture, info.width,
-            info.height);
+        log("texture %u is %dx%d: OpenGL ES 2 only repeats power-of-two textures", texture, info.width, info.height);
     info.params = params;
     _gl->ActiveTexture(GL_TEXTURE0);
     _gl->BindTexture(GL_TEXTURE_2D, info.name);
@@ -359,8 +356,7 @@ void GlDevice::beginFrame(const FrameView& view, float clearR, float clearG, flo
     checkError("beginFrame");
 }
 
-void GlDevice::setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                           size_t indexCount) {
+void GlDevice::setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount) {
     ENG_ASSERT_MSG(_inFrame, "setGeometry outside beginFrame/endFrame");
     ENG_ASSERT_MSG(vertexCount <= 65536, "16-bit indices reach 65536 vertices at most");
 #ifndef NDEBUG

@@ -57,8 +57,7 @@ public:
 
     using GraphicsDevice::beginFrame;
     void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) override;
-    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                     size_t indexCount) override;
+    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount) override;
     void drawRange(unsigned texture, size_t firstIndex, size_t indexCount) override;
     void endFrame() override;
 
