@@ -158,15 +158,14 @@ const char* const kLevel13 =
     "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
     "</level>";
 
-// Level 14: five men under one slanting beam, the cannon on its open side: a shot rising under
-// the beam can free two at once.
+// Level 14: five men under one slanting beam, the cannon below its low end on the open side: a shot
+// rising along under the beam can free two or more at once.
 const char* const kLevel14 =
     "<level arrows=\"6\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.88\" y=\"0.18\" />"
-    "<hangetsTop x=\"0.55\" y=\"0.52\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
-    "<hangman x=\"0.375\" y=\"0.274\" /><hangman x=\"0.463\" y=\"0.390\" />"
-    "<hangman x=\"0.550\" y=\"0.507\" /><hangman x=\"0.637\" y=\"0.624\" />"
-    "<hangman x=\"0.725\" y=\"0.740\" /></level>";
+    "<bow x=\"0.36\" y=\"0.18\" />"
+    "<hangetsTop x=\"0.6\" y=\"0.58\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
+    "<hangman x=\"0.425\" y=\"0.334\" /><hangman x=\"0.513\" y=\"0.450\" /><hangman x=\"0.600\" y=\"0.567\" />"
+    "<hangman x=\"0.687\" y=\"0.684\" /><hangman x=\"0.775\" y=\"0.800\" /></level>";
 
 // Level 15: one shot: take the ammo pack on the way to the first rope.
 const char* const kLevel15 =
