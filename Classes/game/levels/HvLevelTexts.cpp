@@ -348,17 +348,18 @@ const char* const kLevel29 =
     "<hangetsTop x=\"0.8\" y=\"0.56\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.56\" />"
     "<arrowPack x=\"0.55\" y=\"0.55\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 30: finale without ground: eight men under eight blocks, every one must be saved.
+// Level 30: finale without ground: eight men under eight blocks in a rising stair of pairs,
+// every one must be saved.
 const char* const kLevel30 =
-    "<level arrows=\"20\" savedMenNeeded=\"8\" ><bow x=\"0.5\" y=\"0.12\" />"
-    "<wall x=\"0.14\" y=\"0.76\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.14\" y=\"0.73\" />"
-    "<wall x=\"0.3\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.3\" y=\"0.61\" />"
-    "<wall x=\"0.45\" y=\"0.8\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.45\" y=\"0.77\" />"
-    "<wall x=\"0.6\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.6\" y=\"0.61\" />"
-    "<wall x=\"0.75\" y=\"0.8\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.75\" y=\"0.77\" />"
-    "<wall x=\"0.88\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.88\" y=\"0.59\" />"
-    "<wall x=\"0.2\" y=\"0.42\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.2\" y=\"0.39\" />"
-    "<wall x=\"0.8\" y=\"0.4\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.37\" /></level>";
+    "<level arrows=\"20\" savedMenNeeded=\"8\" ><bow x=\"0.08\" y=\"0.3\" />"
+    "<wall x=\"0.3\" y=\"0.265\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.3\" y=\"0.22\" />"
+    "<wall x=\"0.4\" y=\"0.265\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.4\" y=\"0.22\" />"
+    "<wall x=\"0.48\" y=\"0.465\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.48\" y=\"0.42\" />"
+    "<wall x=\"0.58\" y=\"0.465\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.58\" y=\"0.42\" />"
+    "<wall x=\"0.64\" y=\"0.645\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.64\" y=\"0.6\" />"
+    "<wall x=\"0.74\" y=\"0.645\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.74\" y=\"0.6\" />"
+    "<wall x=\"0.8\" y=\"0.825\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.78\" />"
+    "<wall x=\"0.9\" y=\"0.825\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.9\" y=\"0.78\" /></level>";
 
 }  // namespace
 
