@@ -338,10 +338,11 @@ const char* const kLevel28 =
     "<wall x=\"0.61\" y=\"0.45\" w=\"0.075\" h=\"0.18\" /><wall x=\"0.61\" y=\"0.685\" w=\"0.075\" h=\"0.15\" />"
     "<wall x=\"0.69\" y=\"0.79\" w=\"0.23\" h=\"0.06\" /><wall x=\"0.4\" y=\"0.13\" w=\"0.075\" h=\"0.12\" /></level>";
 
-// Level 29: two shots for two distant men: the pack in between gives spares.
+// Level 29: two shots for two distant men: the left island hides its rope from the cannon,
+// and the pack in between gives spares.
 const char* const kLevel29 =
     "<level arrows=\"2\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.55\" y=\"0.15\" /><isle x=\"0.25\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
+    "<bow x=\"0.45\" y=\"0.12\" /><isle x=\"0.25\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.19\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.26\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.26\" y=\"0.78\" />"
     "<isle x=\"0.8\" y=\"0.28\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.87\" y=\"0.455\" w=\"0.016\" h=\"0.23\" />"
