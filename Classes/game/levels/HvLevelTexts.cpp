@@ -307,15 +307,16 @@ const char* const kLevel25 =
     "<autoArrow x=\"0.94\" y=\"0.605\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
-// rope off from the bow; the relay from the nearest launcher ends behind the last man.
+// rope off from the bow; the three nearest launchers fire away, so only a shot at the
+// middle one starts the relay that ends behind the last man.
 const char* const kLevel26 =
     "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.66\" y=\"0.8\" w=\"0.6\" h=\"0.05\" />"
     "<wall x=\"0.42\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><wall x=\"0.6\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" />"
     "<wall x=\"0.78\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><hangman x=\"0.47\" y=\"0.77\" />"
     "<hangman x=\"0.51\" y=\"0.77\" /><hangman x=\"0.65\" y=\"0.77\" /><hangman x=\"0.83\" y=\"0.77\" />"
-    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-62.7\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"4.2\" />"
-    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"55.4\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
+    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-135\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"170\" />"
+    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"-120\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
     "<autoArrow x=\"0.75\" y=\"0.35\" angle=\"-24.4\" /><autoArrow x=\"0.93\" y=\"0.45\" angle=\"-90\" />"
     "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-179\" /></level>";
 
