@@ -307,8 +307,8 @@ const char* const kLevel25 =
     "<autoArrow x=\"0.94\" y=\"0.605\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
-// rope off from the bow; the three nearest launchers fire away, so only a shot at the
-// middle one starts the relay that ends behind the last man.
+// rope off from the bow; the three nearest launchers fire away, so only a shot at one of
+// the far four starts the relay that ends behind the last man.
 const char* const kLevel26 =
     "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.66\" y=\"0.8\" w=\"0.6\" h=\"0.05\" />"
