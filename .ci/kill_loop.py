@@ -19,6 +19,7 @@ import time
 BINARY = sys.argv[1]
 ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 LEVELS = 30
+STALE_AGE = 60  # seconds: the store's own rule for a temporary file nobody is writing
 
 
 def saving_script():
@@ -44,9 +45,12 @@ def check(data, state):
     for word in ("damaged", "cannot", "Sanitizer", "runtime error"):
         if word in out:
             return 0, f"check run said: {out}"
-    leftovers = glob.glob(os.path.join(data, "store.txt.tmp*"))
-    if leftovers:
-        return 0, f"temporary files left after a save: {leftovers}"
+    # A killed save leaves its temporary file; the next save removes it once it is old enough
+    # never to be another copy's save in progress.
+    now = time.time()
+    stale = [p for p in glob.glob(os.path.join(data, "store.txt.tmp*")) if now - os.path.getmtime(p) > STALE_AGE + 5]
+    if stale:
+        return 0, f"stale temporary files left after a save: {stale}"
     with open(state) as f:
         return json.load(f)["lastUnlockedLevel"], ""
 
@@ -70,6 +74,7 @@ def main():
     killed_mid_run = resets = finished = mid_save = 0
     highest = progress
     problems = []
+    seen_temporaries = set()
     for round_no in range(1, ROUNDS + 1):
         if progress >= LEVELS:  # nothing left to unlock: start over
             shutil.rmtree(data)
@@ -87,9 +92,11 @@ def main():
             game.wait()
             finished += 1
             length = min(length, time.monotonic() - started)
-        # A temporary file left behind: the kill landed inside a save.
-        if glob.glob(os.path.join(data, "store.txt.tmp-*")):
+        # A new temporary file left behind: the kill landed inside a save.
+        temporaries = set(glob.glob(os.path.join(data, "store.txt.tmp-*")))
+        if temporaries - seen_temporaries:
             mid_save += 1
+        seen_temporaries = temporaries
         after, problem = check(data, state)
         if not problem and after < progress:
             problem = f"progress went back from {progress} to {after}"

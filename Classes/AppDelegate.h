@@ -10,7 +10,7 @@ public:
     struct StartOptions {
         bool seedGiven = false;  // otherwise the random generator is seeded with the time
         long seed = 0;
-        int levelIndex = -1;     // >= 0: open this level instead of the main menu
+        int levelIndex = -1;  // >= 0: open this level instead of the main menu
     };
 
     explicit AppDelegate(const StartOptions& options) : _options(options) {}

@@ -14,22 +14,10 @@ const char* const kTrajectoryEnabledKey = "trajectoryEnabled";
 const char* const kFullscreenKey = "fullscreenEnabled";
 }  // namespace
 
-KrAppSettings* KrAppSettings::_instance = nullptr;
-
 const char* const KrAppSettings::FONT_PATH = "fonts/font.fnt";
 const char* const KrAppSettings::FONT_PATH_TTF = "fonts/w12_p.ttf";
 const char* const KrAppSettings::FONT_PATH_TEXT = "fonts/venus50.fnt";
 const char* const KrAppSettings::FONT_PATH_TEXT_SMALL = "fonts/venus25.fnt";
-
-KrAppSettings* KrAppSettings::instance() {
-    if (!_instance) _instance = new KrAppSettings();
-    return _instance;
-}
-
-void KrAppSettings::releaseInstance() {
-    delete _instance;
-    _instance = nullptr;
-}
 
 void KrAppSettings::init() {
     const eng::Size window = eng::Director::instance().getVisibleSize();

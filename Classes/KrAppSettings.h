@@ -1,13 +1,11 @@
 #pragma once
 
+#include "KrSingleton.h"
 #include "base/Types.h"
 
 // Screen metrics captured at start-up and the player's persisted switches.
-class KrAppSettings {
+class KrAppSettings : public KrSingleton<KrAppSettings> {
 public:
-    static KrAppSettings* instance();
-    static void releaseInstance();
-
     // Captures the window size and loads (and writes back) the four switches.
     void init();
 
@@ -36,8 +34,8 @@ public:
     static void storeFullscreen(bool on);
 
 private:
+    friend class KrSingleton<KrAppSettings>;
     KrAppSettings() = default;
-    static KrAppSettings* _instance;
 
     eng::Size _visibleSize;
     eng::Size _fullSize;

@@ -5,19 +5,7 @@
 #include "game/HvLevelHelper.h"
 #include "storage/UserDefault.h"
 
-KrPlayerInfo* KrPlayerInfo::_instance = nullptr;
-
 const char* const KrPlayerInfo::kLastLevelKey = "bdfom1b5k0cu0ugfo5";
-
-KrPlayerInfo* KrPlayerInfo::instance() {
-    if (!_instance) _instance = new KrPlayerInfo();
-    return _instance;
-}
-
-void KrPlayerInfo::releaseInstance() {
-    delete _instance;
-    _instance = nullptr;
-}
 
 void KrPlayerInfo::init() {
     lastLevel.asdfefijflr(2);

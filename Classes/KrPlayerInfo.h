@@ -1,17 +1,15 @@
 #pragma once
 
 #include "KrEventDispatcher.h"
+#include "KrSingleton.h"
 #include "KrValueStore.h"
 
 #include <string>
 
 // How far the player has come: the index of the last unlocked level, kept across runs in
 // a scrambled store entry. Levels 0..lastLevelIndex() are open.
-class KrPlayerInfo : public KrEventDispatcher {
+class KrPlayerInfo : public KrSingleton<KrPlayerInfo>, public KrEventDispatcher {
 public:
-    static KrPlayerInfo* instance();
-    static void releaseInstance();
-
     // Name under which the last unlocked index is stored; saved progress depends on it.
     static const char* const kLastLevelKey;
 
@@ -34,10 +32,10 @@ public:
     static std::string bestScoreKey(int levelIndex);
 
 private:
+    friend class KrSingleton<KrPlayerInfo>;
     KrPlayerInfo() = default;
     ~KrPlayerInfo() override = default;
     void save(int index);
 
-    static KrPlayerInfo* _instance;
     adf::asdfefdfeadfe lastLevel;
 };

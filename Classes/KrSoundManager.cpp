@@ -3,18 +3,6 @@
 #include "KrAppSettings.h"
 #include "audio/AudioEngine.h"
 
-KrSoundManager* KrSoundManager::_instance = nullptr;
-
-KrSoundManager* KrSoundManager::instance() {
-    if (!_instance) _instance = new KrSoundManager();
-    return _instance;
-}
-
-void KrSoundManager::releaseInstance() {
-    delete _instance;
-    _instance = nullptr;
-}
-
 KrSoundManager::KrSoundManager() {
     soundNames = {
         {SOUND_BUTTON, "sounds/button"},
@@ -56,9 +44,9 @@ void KrSoundManager::playMusic(MusicType kind, bool force) {
     audio.stopBackgroundMusic(true);
     const char* name = nullptr;
     switch (kind) {
-    case MUSIC_MENU: name = "sounds/menu"; break;
-    case MUSIC_LEVEL: name = "sounds/level"; break;
-    case MUSIC_NONE: break;
+        case MUSIC_MENU: name = "sounds/menu"; break;
+        case MUSIC_LEVEL: name = "sounds/level"; break;
+        case MUSIC_NONE: break;
     }
     if (!name) return;
     audio.playBackgroundMusic(std::string(name) + getSoundExtension(), true);

@@ -3,9 +3,11 @@
 #include <map>
 #include <string>
 
+#include "KrSingleton.h"
+
 // Every sound effect and music track of the game, by kind. The saved and died kinds
 // are consecutive: callers pick a variant arithmetically (3 + n % 6, 12 + n % 3).
-class KrSoundManager {
+class KrSoundManager : public KrSingleton<KrSoundManager> {
 public:
     enum SoundType {
         SOUND_BUTTON = 1,
@@ -30,9 +32,6 @@ public:
         MUSIC_LEVEL = 2,
     };
 
-    static KrSoundManager* instance();
-    static void releaseInstance();
-
     // Returns the playing effect's id, 0 when nothing was played.
     unsigned playSound(SoundType kind, bool loop);
     void stopSound(SoundType kind, int id);
@@ -45,8 +44,8 @@ public:
     static std::string getSoundExtension() { return ".mp3"; }
 
 private:
+    friend class KrSingleton<KrSoundManager>;
     KrSoundManager();
-    static KrSoundManager* _instance;
 
     MusicType music = MUSIC_NONE;
     std::map<SoundType, std::string> soundNames;

@@ -44,8 +44,8 @@ std::string stateAsJson(uint64_t frames) {
     out << "{\"frames\": " << frames << ", \"lastUnlockedLevel\": " << KrPlayerInfo::instance()->lastLevelIndex() + 1
         << ", \"windows\": " << HvWindowManager::instance()->windows().size()
         << ", \"sound\": " << boolText(KrAppSettings::instance()->isSoundEnabled())
-        << ", \"music\": " << boolText(KrAppSettings::instance()->isMusicEnabled())
-        << ", \"window\": \"" << windowName() << "\"";
+        << ", \"music\": " << boolText(KrAppSettings::instance()->isMusicEnabled()) << ", \"window\": \""
+        << windowName() << "\"";
     eng::Node* layer = screenLayer();
     if (auto* game = dynamic_cast<KrGame*>(layer)) {
         out << ", \"screen\": \"game\", \"level\": " << game->getLevelIndex() + 1

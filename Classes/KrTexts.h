@@ -31,9 +31,8 @@ inline constexpr const char* kUnlockNext = "解锁下一个关卡";
 
 // every text above, for checks that walk them all
 inline constexpr const char* kAll[] = {
-    kGameTitle, kAmmoInfinite, kSavedLeftInitial, kSavedLeft, kUseTrajectory,
-    kQuit,      kRestart,      kBack,             kComplete,  kScore,
-    kMainMenu,  kNextLevel,    kLevelFailed,      kOptions,   kUnlockNext,
+    kGameTitle, kAmmoInfinite, kSavedLeftInitial, kSavedLeft, kUseTrajectory, kQuit,    kRestart,    kBack,
+    kComplete,  kScore,        kMainMenu,         kNextLevel, kLevelFailed,   kOptions, kUnlockNext,
 };
 
 }  // namespace hangets::texts

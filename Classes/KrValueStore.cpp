@@ -17,9 +17,7 @@ namespace adf {
 
 namespace {
 
-uint8_t reverseBits(uint8_t c) {
-    return static_cast<uint8_t>(((c * 0x0202020202ull) & 0x010884422010ull) % 1023);
-}
+uint8_t reverseBits(uint8_t c) { return static_cast<uint8_t>(((c * 0x0202020202ull) & 0x010884422010ull) % 1023); }
 
 uint8_t positionMasks(int p) {
     uint8_t m = 0;
@@ -68,8 +66,7 @@ void asdfefdfeadfe::asdfefijflr(const char* text) {
 
     for (size_t k = 0; k < length; ++k) {
         const int p = order[k];
-        const uint8_t scrambled =
-            static_cast<uint8_t>(reverseBits(static_cast<uint8_t>(text[p])) ^ positionMasks(p));
+        const uint8_t scrambled = static_cast<uint8_t>(reverseBits(static_cast<uint8_t>(text[p])) ^ positionMasks(p));
         words[p] = (static_cast<uint64_t>(checkValue(scrambled)) << 23) | (static_cast<uint64_t>(scrambled) << 15) |
                    static_cast<uint64_t>(lrand48() & 0x7fff);
     }

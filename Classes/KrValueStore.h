@@ -28,8 +28,7 @@ public:
     static constexpr uint32_t R = 0x2F8D6C05u;
     // Summed for the set bits of a scrambled byte (entry k for bit k) before R's CRC.
     static constexpr uint32_t CHECK_TABLE[8] = {
-        0x8E3A1F07u, 0x1B7C64D2u, 0xC95A0E3Bu, 0x64F1B8A9u,
-        0x3AD2F750u, 0xF70C4E16u, 0x29B6D38Cu, 0xD4851A6Fu,
+        0x8E3A1F07u, 0x1B7C64D2u, 0xC95A0E3Bu, 0x64F1B8A9u, 0x3AD2F750u, 0xF70C4E16u, 0x29B6D38Cu, 0xD4851A6Fu,
     };
     // Never zero: an odd product XOR an even constant, an even product XOR an odd one.
     static constexpr uint8_t positionMask1(int p) { return static_cast<uint8_t>(0x5A ^ (p * 0x6D)); }

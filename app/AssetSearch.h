@@ -16,7 +16,7 @@ struct AssetSearch {
     std::string environment;  // HANGETS_ASSETS; empty when unset
     std::string exeDir;       // folder of the running program
     std::string dataDirFromExe = "../share/hangets";
-    std::string devDir;       // source tree in a development build, else empty
+    std::string devDir;  // source tree in a development build, else empty
     std::string marker = "fonts/w12_p.ttf";
 };
 

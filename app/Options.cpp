@@ -242,8 +242,10 @@ std::string usageText(const char* programName) {
         std::string left = std::string("  ") + f.name;
         if (f.flag == Flag::Help) left = "  -h, --help";
         if (f.takesValue) left += std::string(" ") + f.valueName;
-        if (left.size() < 26) left.resize(26, ' ');
-        else left += "  ";
+        if (left.size() < 26)
+            left.resize(26, ' ');
+        else
+            left += "  ";
         text += left + f.help + "\n";
     }
     text +=

@@ -13,10 +13,14 @@
 namespace {
 
 bool keyNamed(const std::string& name, eng::KeyCode* key) {
-    if (name == "back") *key = eng::KeyCode::Back;
-    else if (name == "enter") *key = eng::KeyCode::Enter;
-    else if (name == "space") *key = eng::KeyCode::Space;
-    else return false;
+    if (name == "back")
+        *key = eng::KeyCode::Back;
+    else if (name == "enter")
+        *key = eng::KeyCode::Enter;
+    else if (name == "space")
+        *key = eng::KeyCode::Space;
+    else
+        return false;
     return true;
 }
 
@@ -58,8 +62,10 @@ ScriptParseResult parseScript(const std::string& text) {
         e.frame = frame;
         size_t used = 2;
         if (verb == "down" || verb == "move" || verb == "up" || verb == "cancel") {
-            e.event.type = verb == "down" ? T::TouchBegan : verb == "move" ? T::TouchMoved
-                          : verb == "up"  ? T::TouchEnded : T::TouchCancelled;
+            e.event.type = verb == "down"   ? T::TouchBegan
+                           : verb == "move" ? T::TouchMoved
+                           : verb == "up"   ? T::TouchEnded
+                                            : T::TouchCancelled;
             float x = 0, y = 0;
             if (words.size() < 4 || !eng::parseFloat(words[2], x) || !eng::parseFloat(words[3], y))
                 return fail(verb + " needs x and y");

@@ -47,8 +47,7 @@ void useAssets(eng::FileUtils& files, const std::string& assets) {
 }
 
 struct Session {
-    Session(const Options& o, std::vector<ScriptEvent> s)
-        : options(o), script(std::move(s)), app(startOptions(o)) {}
+    Session(const Options& o, std::vector<ScriptEvent> s) : options(o), script(std::move(s)), app(startOptions(o)) {}
     static AppDelegate::StartOptions startOptions(const Options& o) {
         AppDelegate::StartOptions start;
         start.seedGiven = o.seedGiven;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "BenchGame.h"
+#include "KrUnits.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrow.h"
 #include "game/elements/HvBow.h"
@@ -25,12 +26,12 @@ KrGame* levelWithBalls(int balls) {
     for (int i = 0; i < balls; ++i) {
         const bool back = i % 2 == 1;
         const double degrees = back ? 100 + (i * 37) % 70 : 15 + (i * 7) % 30;
-        const double direction = degrees * 3.141592653589793 / 180.0;
+        const double direction = degreesToRadians(degrees);
         const float speed = 6.0f + static_cast<float>((i * 13) % (back ? 9 : 5));
         const b2Vec2 velocity(static_cast<float>(speed * std::cos(direction)),
                               static_cast<float>(speed * std::sin(direction)));
-        game->launchArrow(static_cast<float>(90 - direction * 180 / 3.141592653589793), velocity,
-                          b2Vec2(at.x / 30.0f, at.y / 30.0f), false);
+        game->launchArrow(static_cast<float>(90 - radiansToDegrees(direction)), velocity,
+                          b2Vec2(at.x / kPixelsPerMetre, at.y / kPixelsPerMetre), false);
         eng::Director::instance().step(1.0f / 60.0f);
     }
     for (int i = 0; i < 1200; ++i) eng::Director::instance().step(1.0f / 60.0f);

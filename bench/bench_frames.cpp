@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "BenchGame.h"
+#include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
-#include "game/HvLevelHelper.h"
 
 extern char** environ;
 
@@ -87,7 +87,14 @@ void BM_LevelUpdate(benchmark::State& state) {
 BENCHMARK(BM_LevelUpdate)->DenseRange(0, 29)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 enum Screen {
-    kMainMenu, kLevelSelect, kLevel30, kPause30, kOptions30, kFailed30, kComplete30, kComplete1,
+    kMainMenu,
+    kLevelSelect,
+    kLevel30,
+    kPause30,
+    kOptions30,
+    kFailed30,
+    kComplete30,
+    kComplete1,
     kLevel30ViaMenus,  // as a player gets there: main menu, level selection, level 30
 };
 
@@ -96,27 +103,27 @@ void BM_Screen(benchmark::State& state) {
     eng::Director& director = eng::Director::instance();
     const auto screen = static_cast<Screen>(state.range(0));
     switch (screen) {
-    case kMainMenu: director.runWithScene(HvMainMenuScene::scene()); break;
-    case kLevelSelect: director.runWithScene(HvLevelSelectScene::scene()); break;
-    case kLevel30ViaMenus:
-        director.runWithScene(HvMainMenuScene::scene());
-        for (int i = 0; i < 10; ++i) director.step(kDt);
-        director.replaceScene(HvLevelSelectScene::scene());
-        for (int i = 0; i < 10; ++i) director.step(kDt);
-        director.replaceScene(KrGame::scene(29));
-        break;
-    default: {
-        const int level = screen == kComplete1 ? 0 : 29;
-        director.runWithScene(KrGame::scene(level));
-        HvWindowManager::instance()->setContainer(KrGame::instance());
-        director.step(kDt);
-        HvWindow* window = nullptr;
-        if (screen == kPause30) window = HvGamePauseWindow::create();
-        if (screen == kOptions30) window = HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS);
-        if (screen == kFailed30) window = HvGameOverWindow::create(HvGameOverWindow::MODE_FAILED);
-        if (screen == kComplete30 || screen == kComplete1) window = HvLevelCompleteWindow::create(level, 3);
-        if (window) HvWindowManager::instance()->showWindow(window);
-    }
+        case kMainMenu: director.runWithScene(HvMainMenuScene::scene()); break;
+        case kLevelSelect: director.runWithScene(HvLevelSelectScene::scene()); break;
+        case kLevel30ViaMenus:
+            director.runWithScene(HvMainMenuScene::scene());
+            for (int i = 0; i < 10; ++i) director.step(kDt);
+            director.replaceScene(HvLevelSelectScene::scene());
+            for (int i = 0; i < 10; ++i) director.step(kDt);
+            director.replaceScene(KrGame::scene(29));
+            break;
+        default: {
+            const int level = screen == kComplete1 ? 0 : 29;
+            director.runWithScene(KrGame::scene(level));
+            HvWindowManager::instance()->setContainer(KrGame::instance());
+            director.step(kDt);
+            HvWindow* window = nullptr;
+            if (screen == kPause30) window = HvGamePauseWindow::create();
+            if (screen == kOptions30) window = HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS);
+            if (screen == kFailed30) window = HvGameOverWindow::create(HvGameOverWindow::MODE_FAILED);
+            if (screen == kComplete30 || screen == kComplete1) window = HvLevelCompleteWindow::create(level, 3);
+            if (window) HvWindowManager::instance()->showWindow(window);
+        }
     }
     for (int i = 0; i < 60; ++i) director.step(kDt);  // windows and transitions settled
     for (auto _ : state) director.step(kDt);
@@ -162,8 +169,13 @@ void BM_StartUp(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string dataDir =
         (std::filesystem::temp_directory_path() / ("hangets-bench-start-" + std::to_string(::getpid()))).string();
-    std::vector<std::string> args = {HANGETS_GAME_BINARY, "--frames", "1", "--data-dir", dataDir,
-                                     "--assets", std::string(HANGETS_SOURCE_DIR) + "/assets"};
+    std::vector<std::string> args = {HANGETS_GAME_BINARY,
+                                     "--frames",
+                                     "1",
+                                     "--data-dir",
+                                     dataDir,
+                                     "--assets",
+                                     std::string(HANGETS_SOURCE_DIR) + "/assets"};
     if (state.range(0) > 0) {
         args.push_back("--level");
         args.push_back(std::to_string(state.range(0)));

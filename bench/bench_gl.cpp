@@ -63,19 +63,19 @@ void BM_GlScreen(benchmark::State& state) {
         return;
     }
     switch (static_cast<Screen>(state.range(0))) {
-    case kMainMenu: eng::Director::instance().runWithScene(HvMainMenuScene::scene()); break;
-    case kLevelSelect: eng::Director::instance().runWithScene(HvLevelSelectScene::scene()); break;
-    case kLevel30: showLevel(29); break;
-    case kPause30:
-        showLevel(29);
-        game.frame();
-        HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
-        break;
-    case kComplete30:
-        showLevel(29);
-        game.frame();
-        HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(29, 3));
-        break;
+        case kMainMenu: eng::Director::instance().runWithScene(HvMainMenuScene::scene()); break;
+        case kLevelSelect: eng::Director::instance().runWithScene(HvLevelSelectScene::scene()); break;
+        case kLevel30: showLevel(29); break;
+        case kPause30:
+            showLevel(29);
+            game.frame();
+            HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
+            break;
+        case kComplete30:
+            showLevel(29);
+            game.frame();
+            HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(29, 3));
+            break;
     }
     for (int i = 0; i < 60; ++i) game.frame();
     for (auto _ : state) game.frame();

@@ -36,8 +36,10 @@ protected:
     }
     void TearDown() override {
         eng::setAppInfo(saved_);
-        if (hadDataHome_) ::setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
+        if (hadDataHome_)
+            ::setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
         fs::remove_all(dataHome_);
     }
     static eng::AppInfo other() {

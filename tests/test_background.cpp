@@ -1,8 +1,8 @@
-#include "support/GameTest.h"
 #include "game/elements/HvBg.h"
 #include "render/Texture2D.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "support/GameTest.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ protected:
 };
 
 TEST_F(BackgroundTest, PicturesInTheirOrderAndPlaces) {
-    const char* pictures[] = {"bg/bg.png",       "bg/sun.png",       "bg/cloud1.png",    "bg/cloud1.png",
-                              "bg/cloud2.png",   "elements/net.png", "elements/net.png", "elements/wall.png"};
+    const char* pictures[] = {"bg/bg.png",     "bg/sun.png",       "bg/cloud1.png",    "bg/cloud1.png",
+                              "bg/cloud2.png", "elements/net.png", "elements/net.png", "elements/wall.png"};
     ASSERT_EQ(bg->getChildrenCount(), 8u);
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(child(i)->pictureName(), pictures[i]) << i;
 
@@ -58,8 +58,8 @@ TEST_F(BackgroundTest, SunPulsesInAFourSecondCycle) {
     // The first step after the actions start counts no time, hence the extra frame.
     stepFrames(1);
     int done = 0;
-    for (const Moment m : {Moment{60, 110.16f}, Moment{120, 91.8f}, Moment{180, 82.62f}, Moment{240, 91.8f},
-                           Moment{300, 110.16f}}) {
+    for (const Moment m :
+         {Moment{60, 110.16f}, Moment{120, 91.8f}, Moment{180, 82.62f}, Moment{240, 91.8f}, Moment{300, 110.16f}}) {
         stepFrames(m.frames - done);
         done = m.frames;
         EXPECT_NEAR(shownHeight(1), m.height, 0.05f) << "after " << m.frames << " frames";

@@ -85,13 +85,17 @@ TEST_F(CommandLine, AStateDumpThatCannotBeWrittenFailsTheRun) {
     const GameRun full = runGame("--headless --frames 2 " + data() + " --dump-state /dev/full");
     EXPECT_NE(full.status, 0) << full.output;
     EXPECT_NE(full.output.find("cannot write '/dev/full'"), std::string::npos) << full.output;
-    const GameRun missing = runGame("--headless --frames 2 " + data() + " --dump-state " + (dir / "no" / "state.json").string());
+    const GameRun missing =
+        runGame("--headless --frames 2 " + data() + " --dump-state " + (dir / "no" / "state.json").string());
     EXPECT_NE(missing.status, 0) << missing.output;
 }
 
 TEST_F(CommandLine, AScriptMustBeARegularReadableFileOfWholeLines) {
     std::ofstream(dir / "junk.txt") << "10 down 1 1 garbage\n";
-    struct Case { std::string script; const char* message; };
+    struct Case {
+        std::string script;
+        const char* message;
+    };
     const Case cases[] = {
         {dir.string(), "it is a directory"},
         {"/dev/null", "it is not a regular file"},
@@ -134,8 +138,8 @@ TEST_F(CommandLine, NoAssetsExitsWithOneNamingTheFoldersSearched) {
 TEST_F(CommandLine, AssetsFolderGivenEitherWayHasEveryPicture) {
     fs::create_directory_symlink(kSourceAssets, dir / "my art");
     for (const std::string& given : {kSourceAssets, std::string(HANGETS_SOURCE_DIR), (dir / "my art").string()}) {
-        const GameRun run = runGame("--headless --level 1 --frames 3 " + data() + " --assets '" + given + "'",
-                                    "-u HANGETS_ASSETS");
+        const GameRun run =
+            runGame("--headless --level 1 --frames 3 " + data() + " --assets '" + given + "'", "-u HANGETS_ASSETS");
         EXPECT_EQ(run.status, 0) << given << "\n" << run.output;
         EXPECT_EQ(run.output.find("cannot"), std::string::npos) << given << "\n" << run.output;
     }
@@ -145,7 +149,7 @@ TEST_F(CommandLine, AssetsFolderGivenEitherWayHasEveryPicture) {
 // working directory; alone, it finds none (or, in a development build, this tree's).
 TEST_F(CommandLine, CopiedGameFindsItsAssetsRelativeToItself) {
     const struct {
-        const char* layout;   // where the assets are linked in, relative to the copy's folder
+        const char* layout;  // where the assets are linked in, relative to the copy's folder
         bool found;
     } cases[] = {{"bin/assets", true}, {"share/hangets/assets", true}, {"", false}, {"share/assets", false}};
     for (const auto& c : cases) {

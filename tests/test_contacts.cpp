@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "KrEventDispatcher.h"
+#include "game/HvBodyOwner.h"
 #include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
@@ -56,8 +57,30 @@ protected:
             if (auto* t = dynamic_cast<T*>(e)) return t;
         return nullptr;
     }
+    // Level 1's man with the pack and the launcher of kTargets, and a ball of our own
+    // parked high above the level, where it touches nothing by itself.
+    void startAmongTargets() {
+        game = start(0, kTargets);
+        man = game->getHangedMen().front();
+        rope = man->getRopes().front();
+        pack = element<HvArrowPack>(game);
+        launcher = element<HvAutoArrow>(game);
+        ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
+        ball->getBody()->SetGravityScale(0);
+    }
+
+    void TearDown() override {
+        ball.reset();  // while the scene that shows it still runs
+        GameTest::TearDown();
+    }
 
     EventLog events;
+    KrGame* game = nullptr;
+    HvHangedMan* man = nullptr;
+    VRope* rope = nullptr;
+    HvArrowPack* pack = nullptr;
+    HvAutoArrow* launcher = nullptr;
+    std::unique_ptr<HvArrow> ball;
 };
 
 // --- the contact table: which pair of categories does what, in either fixture order
@@ -78,26 +101,19 @@ class ContactRuleTest : public ContactsScene, public ::testing::WithParamInterfa
 
 TEST_P(ContactRuleTest, EachPairOfCategoriesHasItsOneRule) {
     const ContactCase& c = GetParam();
-    KrGame* game = start(0, kTargets);
-    HvHangedMan* man = game->getHangedMen().front();
-    VRope* rope = man->getRopes().front();
-    auto* pack = element<HvArrowPack>(game);
-    auto* launcher = element<HvAutoArrow>(game);
+    startAmongTargets();
     ASSERT_TRUE(pack && launcher);
-    // A ball parked high above the level, where it touches nothing by itself.
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(10, 60), 0);
-    ball->getBody()->SetGravityScale(0);
     b2Body* block = HvGameElement::makeBody(game->getWorld(), b2_staticBody, b2Vec2(-20, 60));
     HvGameElement::addSolidBox(block, b2Vec2(1, 1), 1.0f, 0.4f, 0.1f);
 
     auto fixtureOf = [&](Kind k) -> b2Fixture* {
         switch (k) {
-        case Kind::Projectile: return ball->getBody()->GetFixtureList();
-        case Kind::RopeSensor: return rope->getSensors().at(2)->GetFixtureList();
-        case Kind::Man: return man->getParts().back().first->GetFixtureList();
-        case Kind::Solid: return block->GetFixtureList();
-        case Kind::AutoLauncher: return launcher->getBody()->GetFixtureList();
-        case Kind::AmmoPack: return pack->getBody()->GetFixtureList();
+            case Kind::Projectile: return ball->getBody()->GetFixtureList();
+            case Kind::RopeSensor: return rope->getSensors().at(2)->GetFixtureList();
+            case Kind::Man: return man->getParts().back().first->GetFixtureList();
+            case Kind::Solid: return block->GetFixtureList();
+            case Kind::AutoLauncher: return launcher->getBody()->GetFixtureList();
+            case Kind::AmmoPack: return pack->getBody()->GetFixtureList();
         }
         return nullptr;
     };
@@ -128,7 +144,6 @@ TEST_P(ContactRuleTest, EachPairOfCategoriesHasItsOneRule) {
     EXPECT_EQ(game->getArrowsLeftNum(), arrowsLeft + (c.effect == Effect::CollectsPack ? 3 : 0));
     const bool removes = c.effect == Effect::FiresLauncher || c.effect == Effect::CollectsPack;
     EXPECT_EQ(game->getElements().size(), elements - (removes ? 1 : 0));
-    delete ball;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,6 +162,74 @@ INSTANTIATE_TEST_SUITE_P(
                       ContactCase{"BlockUnderMan", Kind::Solid, Kind::Man, Effect::Nothing}),
     [](const ::testing::TestParamInfo<ContactCase>& info) { return std::string(info.param.name); });
 
+// --- bodies whose user data is not what their category promises
+
+// A body of the given category whose user data is another kind's record (or none): the
+// rules read the owner through its tag, so such a contact changes nothing and follows no
+// pointer of the wrong type.
+TEST_F(ContactsScene, ABodyNotOwnedAsItsCategorySaysTakesNoPart) {
+    startAmongTargets();
+    ASSERT_TRUE(pack && launcher);
+    b2Body* manBody = man->getParts().back().first;
+    b2Body* ropeSensor = rope->getSensors().at(2);
+
+    auto impostor = [&](uint16_t category, b2Body* ownerOf) {
+        b2Body* body = HvGameElement::makeBody(game->getWorld(), b2_staticBody, b2Vec2(-20, 60));
+        b2CircleShape circle;
+        circle.m_radius = 0.1f;
+        b2FixtureDef fixture;
+        fixture.shape = &circle;
+        fixture.isSensor = true;
+        fixture.filter = HvCollision::filter(category, 0);
+        body->CreateFixture(&fixture);
+        body->GetUserData().pointer = ownerOf ? ownerOf->GetUserData().pointer : 0;
+        return body->GetFixtureList();
+    };
+    struct Case {
+        const char* name;
+        b2Fixture* a;
+        b2Fixture* b;
+    };
+    const Case cases[] = {
+        {"ownerless ball on a rope", impostor(HvCollision::PROJECTILE, nullptr), ropeSensor->GetFixtureList()},
+        {"ball on a rope sensor owned by a man", ball->getBody()->GetFixtureList(),
+         impostor(HvCollision::ROPE, manBody)},
+        {"ball on a man owned by a rope", ball->getBody()->GetFixtureList(),
+         impostor(HvCollision::HANGED_MAN, ropeSensor)},
+        {"ball on a pack owned by the launcher", ball->getBody()->GetFixtureList(),
+         impostor(HvCollision::AMMO_PACK, launcher->getBody())},
+        {"ball on a launcher owned by the pack", impostor(HvCollision::AUTO_LAUNCHER, pack->getBody()),
+         ball->getBody()->GetFixtureList()},
+        {"man's body as a ball on a man", impostor(HvCollision::PROJECTILE, manBody), manBody->GetFixtureList()},
+    };
+    const float health = man->health();
+    const int arrowsLeft = game->getArrowsLeftNum();
+    const size_t elements = game->getElements().size();
+    HvContactListener listener;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeContact contact(c.a, c.b);
+        listener.BeginContact(&contact);
+    }
+    stepFrames(1);
+
+    EXPECT_FALSE(ball->getIsHit());
+    EXPECT_EQ(ball->crossedRopeCount(), 0u);
+    EXPECT_FALSE(ball->alreadyHitHanged());
+    EXPECT_FALSE(rope->getSensors().empty());
+    EXPECT_TRUE(man->isAlive());
+    EXPECT_FLOAT_EQ(man->health(), health);
+    EXPECT_TRUE(game->getArrows().empty());
+    EXPECT_EQ(game->getArrowsLeftNum(), arrowsLeft);
+    EXPECT_EQ(game->getElements().size(), elements);
+    // The tag also answers a direct question.
+    EXPECT_EQ(HvBodyOwner::of<HvHangedMan>(manBody), man);
+    EXPECT_EQ(HvBodyOwner::of<VRope>(manBody), nullptr);
+    EXPECT_EQ(HvBodyOwner::of<HvArrow>(ropeSensor), nullptr);
+    EXPECT_EQ(HvBodyOwner::of<HvArrowPack>(launcher->getBody()), nullptr);
+    EXPECT_EQ(HvBodyOwner::of<HvAutoArrow>(launcher->getBody()), launcher);
+}
+
 // --- the frame loop's rope cuts: sensors recorded during a step, handled after it
 
 struct CutCase {
@@ -164,8 +247,8 @@ class RopeCutFrameTest : public ContactsScene, public ::testing::WithParamInterf
 
 TEST_P(RopeCutFrameTest, CutsOncePerRopeAndTakesTheSensorsOfEveryHitRope) {
     const CutCase& c = GetParam();
-    KrGame* game = start(1);  // two men, both needed
-    const std::vector<HvHangedMan*> men = game->getHangedMen();
+    game = start(1);  // two men, both needed
+    const KrPointerView<HvHangedMan> men = game->getHangedMen();
     ASSERT_EQ(men.size(), 2u);
     if (c.firstManDeadBefore) men[0]->onHit(2.0f);
     std::vector<VRope*> hitRopes;
@@ -196,14 +279,13 @@ TEST_P(RopeCutFrameTest, CutsOncePerRopeAndTakesTheSensorsOfEveryHitRope) {
     EXPECT_EQ(events.count(HvHangedMan::EVENT_SAVED), c.savedEvents);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, RopeCutFrameTest,
-    ::testing::Values(CutCase{"OneSensor", {{0, 2}}, false, 1, 1},
-                      CutCase{"TwoSensorsOfOneRope", {{0, 1}, {0, 2}}, false, 1, 1},
-                      CutCase{"SameSensorTwice", {{0, 3}, {0, 3}}, false, 1, 1},
-                      CutCase{"RopesOfTwoMen", {{0, 0}, {1, 4}}, false, 2, 0},
-                      CutCase{"DeadMansRopeIsNotCut", {{0, 2}}, true, 0, 2},
-                      CutCase{"DeadAndLivingManInOneStep", {{0, 2}, {1, 2}}, true, 1, 1}),
-    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cuts, RopeCutFrameTest,
+                         ::testing::Values(CutCase{"OneSensor", {{0, 2}}, false, 1, 1},
+                                           CutCase{"TwoSensorsOfOneRope", {{0, 1}, {0, 2}}, false, 1, 1},
+                                           CutCase{"SameSensorTwice", {{0, 3}, {0, 3}}, false, 1, 1},
+                                           CutCase{"RopesOfTwoMen", {{0, 0}, {1, 4}}, false, 2, 0},
+                                           CutCase{"DeadMansRopeIsNotCut", {{0, 2}}, true, 0, 2},
+                                           CutCase{"DeadAndLivingManInOneStep", {{0, 2}, {1, 2}}, true, 1, 1}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -186,7 +186,6 @@ TEST_F(ActionTest, RepeatForeverCyclesAndCarriesTheTimePastEachEnd) {
         EXPECT_NEAR(n->getScale(), want, 1e-3) << "frame " << k;
     }
     EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
-
 }
 
 TEST_F(ActionTest, RepeatForeverKeepsTheBeatForMinutes) {
@@ -199,8 +198,8 @@ TEST_F(ActionTest, RepeatForeverKeepsTheBeatForMinutes) {
         Node* beat = addNode();
         int beats = 0;
         frames = 0;
-        beat->runAction(RepeatForever::create(
-            Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++beats; })})));
+        beat->runAction(
+            RepeatForever::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++beats; })})));
         frame(dt);
         for (int k = 1; k <= 4 * 120; ++k) {
             for (int i = 0; i < perBeat - 1; ++i) frame(dt);

@@ -14,6 +14,7 @@
 #include "audio/RecordingBackend.h"
 #include "audio/SdlMixerBackend.h"
 #include "platform/FileUtils.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::AudioEngine;
@@ -39,31 +40,36 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 std::string silentWav(int milliseconds) {
     const uint32_t rate = 22050, samples = rate * milliseconds / 1000, dataBytes = samples * 2;
     std::string w;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF); };
-    auto u16 = [&](uint16_t v) { w += static_cast<char>(v & 0xFF); w += static_cast<char>(v >> 8); };
-    w += "RIFF"; u32(36 + dataBytes); w += "WAVE";
-    w += "fmt "; u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    w += "data"; u32(dataBytes);
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        w += static_cast<char>(v & 0xFF);
+        w += static_cast<char>(v >> 8);
+    };
+    w += "RIFF";
+    u32(36 + dataBytes);
+    w += "WAVE";
+    w += "fmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(dataBytes);
     w.append(dataBytes, '\0');
     return w;
 }
-
-class TempDirTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "hangets-audio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string dir_;
-};
 
 // AudioEngine over a RecordingBackend, with the temp folder as the only search path.
 class AudioEngineTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
+        if (HasFatalFailure()) return;  // no folder to work in
         savedPaths_ = FileUtils::instance().searchPaths();
         FileUtils::instance().clearSearchPaths();
         FileUtils::instance().addSearchPath(dir_);
@@ -185,6 +191,7 @@ class SdlMixerAudio : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
+        if (HasFatalFailure()) return;  // no folder to work in
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         shortWav_ = dir_ + "/short.wav";
         longWav_ = dir_ + "/long.wav";

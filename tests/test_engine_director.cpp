@@ -113,7 +113,7 @@ TEST_F(SchedulerTest, PausedAndOffStageNodesAreSkipped) {
     Probe* b = addProbe("b");
     Probe* off = Probe::create(nullptr, &stageLog(), "off");
     off->retain();  // the scheduler does not keep it
-    a->pause();  // before scheduling: the update starts paused
+    a->pause();     // before scheduling: the update starts paused
     a->scheduleUpdate();
     b->scheduleUpdate();
     off->scheduleUpdate();
@@ -264,11 +264,11 @@ TEST_P(DirectorResizeTest, TheLayoutIsScaledIntoTheNewDrawableAndTouchesMapBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, DirectorResizeTest,
-    ::testing::Values(ResizeCase{"Same", eng::Size(960, 540), eng::FrameView{960, 540, 0, 0, 960, 540, 960, 540}},
-                      ResizeCase{"Larger16by9", eng::Size(1600, 900),
-                                 eng::FrameView{1600, 900, 0, 0, 1600, 900, 960, 540}},
-                      ResizeCase{"Taller4by3", eng::Size(800, 600), eng::FrameView{800, 600, 0, 75, 800, 450, 960, 540}},
-                      ResizeCase{"Wider", eng::Size(1200, 400), eng::FrameView{1200, 400, 244, 0, 711, 400, 960, 540}}),
+    ::testing::Values(
+        ResizeCase{"Same", eng::Size(960, 540), eng::FrameView{960, 540, 0, 0, 960, 540, 960, 540}},
+        ResizeCase{"Larger16by9", eng::Size(1600, 900), eng::FrameView{1600, 900, 0, 0, 1600, 900, 960, 540}},
+        ResizeCase{"Taller4by3", eng::Size(800, 600), eng::FrameView{800, 600, 0, 75, 800, 450, 960, 540}},
+        ResizeCase{"Wider", eng::Size(1200, 400), eng::FrameView{1200, 400, 244, 0, 711, 400, 960, 540}}),
     [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DirectorTest, AnEmptyDrawableKeepsThePreviousViewAndResetViewStartsAfresh) {

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "platform/FileUtils.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::FileUtils;
 
 namespace {
-
-std::string makeTempDir() {
-    std::string templ = (fs::temp_directory_path() / "hangets-files-XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    EXPECT_NE(made, nullptr);
-    return templ;
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
@@ -34,7 +28,7 @@ protected:
         FileUtils& fu = FileUtils::instance();
         savedRoot_ = fu.resourceRoot();
         savedPaths_ = fu.searchPaths();
-        root_ = makeTempDir();
+        root_ = makeTempDir("hangets-files");
         fu.setResourceRoot(root_);
         fu.clearSearchPaths();
     }
@@ -61,12 +55,15 @@ TEST_F(Files, ResolvesThroughSearchPathsInOrderThenRoot) {
     fu.addSearchPath("hd", true);
     ASSERT_EQ(fu.searchPaths(), (std::vector<std::string>{root_ + "/hd/", root_ + "/assets/"}));
 
-    struct Case { const char* name; std::string expected; };
+    struct Case {
+        const char* name;
+        std::string expected;
+    };
     const Case cases[] = {
-        {"a.png", root_ + "/hd/a.png"},                // front path wins
-        {"sub/b.txt", root_ + "/assets/sub/b.txt"},    // nested names
-        {"only_root.txt", root_ + "/only_root.txt"},   // root is the last resort
-        {"sub", ""},                                    // folders are not files
+        {"a.png", root_ + "/hd/a.png"},               // front path wins
+        {"sub/b.txt", root_ + "/assets/sub/b.txt"},   // nested names
+        {"only_root.txt", root_ + "/only_root.txt"},  // root is the last resort
+        {"sub", ""},                                  // folders are not files
         {"missing.png", ""},
         {"", ""},
     };
@@ -105,8 +102,7 @@ TEST_F(Files, DescribeMissingNamesEveryFolderSearched) {
               "cannot find 'elements/ground.png' (searched: " + root_ + "/assets/, " + root_ + "/)");
     // The root is not listed twice when it is also a search path.
     fu.addSearchPath(root_);
-    EXPECT_EQ(fu.describeMissing("x.png"),
-              "cannot find 'x.png' (searched: " + root_ + "/assets/, " + root_ + "/)");
+    EXPECT_EQ(fu.describeMissing("x.png"), "cannot find 'x.png' (searched: " + root_ + "/assets/, " + root_ + "/)");
     EXPECT_NE(fu.describeMissing("/abs/x.png").find("'/abs/x.png'"), std::string::npos);
 }
 
@@ -158,8 +154,10 @@ TEST_F(Files, DefaultWritablePathIsThePerUserDataFolder) {
     setenv("XDG_DATA_HOME", (root_ + "/xdg").c_str(), 1);
     FileUtils::instance().setWritablePath("");
     std::string dir = FileUtils::instance().writablePath();
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 
     EXPECT_EQ(dir.rfind(root_ + "/xdg/", 0), 0u) << dir;
     EXPECT_EQ(dir.back(), '/');

@@ -337,9 +337,7 @@ TEST_F(InputTest, KeysGoByFixedPriorityAroundTheSceneGraph) {
 
 TEST_F(InputTest, AKeyboardHookListensUntilItsOwnerGoes) {
     Log log;
-    auto logAs = [&log](const std::string& name) {
-        return [&log, name](KeyCode, Event*) { log.push_back(name); };
-    };
+    auto logAs = [&log](const std::string& name) { return [&log, name](KeyCode, Event*) { log.push_back(name); }; };
     {
         eng::KeyboardHook hook;
         hook.listen(-5, logAs("first"), logAs("first:up"));
@@ -371,7 +369,7 @@ TEST_F(InputTest, TheDirectorTracksEachFingerAndIgnoresStrayEvents) {
     l->onTouchCancelled = [&](Touch* t, Event*) { note("cancelled", t); };
     dispatcher().addEventListenerWithSceneGraphPriority(l, addLayer());
     using T = PlatformEvent::Type;
-    touch(T::TouchMoved, Vec2(1, 0), 4);   // never began
+    touch(T::TouchMoved, Vec2(1, 0), 4);  // never began
     touch(T::TouchEnded, Vec2(1, 0), 4);
     touch(T::TouchBegan, Vec2(10, 0), 1);
     touch(T::TouchBegan, Vec2(20, 0), 2);
@@ -383,11 +381,10 @@ TEST_F(InputTest, TheDirectorTracksEachFingerAndIgnoresStrayEvents) {
     touch(T::TouchEnded, Vec2(13, 0), 1);
     touch(T::TouchEnded, Vec2(13, 0), 1);  // already up
     touch(T::TouchMoved, Vec2(23, 0), 2);  // already cancelled
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "began 1 at 10 from 10 start 10", "began 2 at 20 from 20 start 20",
-                        "moved 1 at 11 from 10 start 10", "moved 2 at 21 from 20 start 20",
-                        "moved 1 at 12 from 11 start 10", "cancelled 2 at 22 from 21 start 20",
-                        "ended 1 at 13 from 12 start 10"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 1 at 10 from 10 start 10", "began 2 at 20 from 20 start 20",
+                                              "moved 1 at 11 from 10 start 10", "moved 2 at 21 from 20 start 20",
+                                              "moved 1 at 12 from 11 start 10", "cancelled 2 at 22 from 21 start 20",
+                                              "ended 1 at 13 from 12 start 10"}));
 }
 
 }  // namespace

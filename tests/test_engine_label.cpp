@@ -31,14 +31,14 @@ const char* const kGameFont = "fonts/w12_p.ttf";
 // A Latin face to measure with: the game's font when the assets have it, else a system one.
 std::string latinFont() {
     if (eng::FileUtils::instance().isFileExist(kGameFont)) return kGameFont;
-    for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"})
+    for (const char* f :
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"})
         if (fs::exists(f)) return f;
     return "";
 }
 
-#define REQUIRE_FONT(var)                                              \
-    const std::string var = latinFont();                               \
+#define REQUIRE_FONT(var)                \
+    const std::string var = latinFont(); \
     if (var.empty()) GTEST_SKIP() << "no TrueType font on this machine"
 
 class LabelTest : public StageTest {
@@ -140,9 +140,12 @@ PixelCount countPixels(const eng::TextBitmap& b, eng::Color4B textColour, eng::C
             return std::abs(b.rgba[i] - c.r) < 8 && std::abs(b.rgba[i + 1] - c.g) < 8 &&
                    std::abs(b.rgba[i + 2] - c.b) < 8;
         };
-        if (near(textColour)) ++n.text;
-        else if (near(outlineColour)) ++n.outline;
-        else ++n.other;
+        if (near(textColour))
+            ++n.text;
+        else if (near(outlineColour))
+            ++n.outline;
+        else
+            ++n.other;
     }
     return n;
 }
@@ -401,13 +404,12 @@ TEST_F(BitmapLabelTest, LineWidthsKerningAndLines) {
         float firstX;  // left of the first glyph, label at the origin
     };
     const Case cases[] = {
-        {"3", Size(10, 20), 1, 1},
-        {"A", Size(11, 20), 1, -1},       // the glyph reaches past its advance
-        {"1A", Size(17, 20), 2, 1},       // kerning pulls the A in by 2
-        {"A1", Size(18, 20), 2, -1},      // the pair is ordered: no kerning this way
-        {"1 1", Size(21, 20), 2, 1},      // a space advances but draws nothing
-        {"1\n22", Size(18, 40), 3, 6},    // second line wider: the first is centred
-        {"剩", Size(17, 20), 1, 0},        // a code point past ASCII
+        {"3", Size(10, 20), 1, 1},     {"A", Size(11, 20), 1, -1},  // the glyph reaches past its advance
+        {"1A", Size(17, 20), 2, 1},                                 // kerning pulls the A in by 2
+        {"A1", Size(18, 20), 2, -1},                                // the pair is ordered: no kerning this way
+        {"1 1", Size(21, 20), 2, 1},                                // a space advances but draws nothing
+        {"1\n22", Size(18, 40), 3, 6},                              // second line wider: the first is centred
+        {"剩", Size(17, 20), 1, 0},                                 // a code point past ASCII
         {"", Size(0, 0), 0, 0},
     };
     for (const Case& c : cases) {
@@ -557,10 +559,14 @@ TEST(BMFontParser, ReadsQuotedNamesCrLfAndKernings) {
 
 TEST(Utf8, DecodesAndReplacesBadBytes) {
     EXPECT_EQ(eng::decodeUtf8("a剩∞😀"), (std::vector<char32_t>{'a', 0x5269, 0x221E, 0x1F600}));
-    EXPECT_EQ(eng::decodeUtf8("\xE5\x89"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));      // cut short
-    EXPECT_EQ(eng::decodeUtf8("\xC0\xAF" "b"), (std::vector<char32_t>{0xFFFD, 0xFFFD, 'b'}));  // overlong
-    EXPECT_EQ(eng::decodeUtf8("\xED\xA0\x80"), (std::vector<char32_t>(3, 0xFFFD)));    // a surrogate
-    EXPECT_EQ(eng::decodeUtf8("\xFF" "c"), (std::vector<char32_t>{0xFFFD, 'c'}));
+    EXPECT_EQ(eng::decodeUtf8("\xE5\x89"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));  // cut short
+    EXPECT_EQ(eng::decodeUtf8("\xC0\xAF"
+                              "b"),
+              (std::vector<char32_t>{0xFFFD, 0xFFFD, 'b'}));                         // overlong
+    EXPECT_EQ(eng::decodeUtf8("\xED\xA0\x80"), (std::vector<char32_t>(3, 0xFFFD)));  // a surrogate
+    EXPECT_EQ(eng::decodeUtf8("\xFF"
+                              "c"),
+              (std::vector<char32_t>{0xFFFD, 'c'}));
 }
 
 // The game's own bitmap fonts, when the assets are in place.

@@ -156,12 +156,7 @@ TEST_F(MenuTest, HitTestingFollowsScaledAndRotatedParents) {
     const Case cases[] = {
         {"plain", 1, 0, 1, 0, {{{19, 9}, true}, {{-19, -9}, true}, {{21, 0}, false}, {{0, 11}, false}}},
         {"scaled layer", 2, 0, 1, 0, {{{39, 19}, true}, {{41, 0}, false}, {{0, 21}, false}}},
-        {"quarter-turned layer",
-         1,
-         90,
-         1,
-         0,
-         {{{0, -19}, true}, {{9, 19}, true}, {{19, 0}, false}, {{0, 21}, false}}},
+        {"quarter-turned layer", 1, 90, 1, 0, {{{0, -19}, true}, {{9, 19}, true}, {{19, 0}, false}, {{0, 21}, false}}},
         {"scaled and eighth-turned layer",
          2,
          45,
@@ -248,9 +243,7 @@ TEST_F(MenuTest, OnlyTheItemUnderTheFingerAtReleaseIsActivated) {
     const Vec2 onA(100, 100), onB(200, 100), off(150, 300);
     const Case cases[] = {
         {"press and release", {{T::TouchBegan, onA, "A"}, {T::TouchEnded, onA, ""}}, {"A"}},
-        {"moved off and released",
-         {{T::TouchBegan, onA, "A"}, {T::TouchMoved, off, ""}, {T::TouchEnded, off, ""}},
-         {}},
+        {"moved off and released", {{T::TouchBegan, onA, "A"}, {T::TouchMoved, off, ""}, {T::TouchEnded, off, ""}}, {}},
         {"moved off and back",
          {{T::TouchBegan, onA, "A"}, {T::TouchMoved, off, ""}, {T::TouchMoved, onA, "A"}, {T::TouchEnded, onA, ""}},
          {"A"}},
@@ -259,9 +252,7 @@ TEST_F(MenuTest, OnlyTheItemUnderTheFingerAtReleaseIsActivated) {
          {"B"}},
         {"released off without a move first", {{T::TouchBegan, onA, "A"}, {T::TouchEnded, off, ""}}, {}},
         {"cancelled", {{T::TouchBegan, onA, "A"}, {T::TouchCancelled, onA, ""}}, {}},
-        {"began off every item",
-         {{T::TouchBegan, off, ""}, {T::TouchMoved, onA, ""}, {T::TouchEnded, onA, ""}},
-         {}},
+        {"began off every item", {{T::TouchBegan, off, ""}, {T::TouchMoved, onA, ""}, {T::TouchEnded, onA, ""}}, {}},
     };
     MenuItem* a = item("A", onA);
     MenuItem* b = item("B", onB);
@@ -340,9 +331,7 @@ TEST_F(MenuTest, ACallbackMayTakeTheMenuAwayOrChangeTheScene) {
 
     MenuItem* next = item("next", Vec2(100, 100));
     menuWith({next});
-    next->setCallback([](MenuItem*) {
-        eng::Director::instance().replaceScene(eng::Scene::create());
-    });
+    next->setCallback([](MenuItem*) { eng::Director::instance().replaceScene(eng::Scene::create()); });
     eng::Scene* before = eng::Director::instance().getRunningScene();
     tap(Vec2(100, 100));
     stepFrames(1);

@@ -102,12 +102,12 @@ TEST_F(Scale9Test, StretchesTheMiddleAndKeepsTheBorders) {
         float u0, u1, vTop, vBottom;
     };
     const Corner corners[] = {
-        {15, 25, 0, third, twoThirds, 1},        // bottom-left
-        {605, 25, twoThirds, 1, twoThirds, 1},   // bottom-right
-        {15, 215, 0, third, 0, third},           // top-left
-        {605, 215, twoThirds, 1, 0, third},      // top-right
+        {15, 25, 0, third, twoThirds, 1},                // bottom-left
+        {605, 25, twoThirds, 1, twoThirds, 1},           // bottom-right
+        {15, 215, 0, third, 0, third},                   // top-left
+        {605, 215, twoThirds, 1, 0, third},              // top-right
         {300, 100, third, twoThirds, third, twoThirds},  // centre
-        {300, 215, third, twoThirds, 0, third},  // top edge
+        {300, 215, third, twoThirds, 0, third},          // top edge
     };
     for (const Corner& c : corners) {
         SCOPED_TRACE(testing::Message() << "piece at " << c.x << "," << c.y);

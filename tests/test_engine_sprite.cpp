@@ -8,12 +8,12 @@
 #include "actions/Action.h"
 #include "platform/FileUtils.h"
 #include "render/HeadlessDevice.h"
-#include "render/TextureCache.h"
 #include "render/Texture2D.h"
+#include "render/TextureCache.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
-#include "ui/Scale9Sprite.h"
 #include "support/StageTest.h"
+#include "ui/Scale9Sprite.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ TEST_F(SpriteTest, TextureRectSetsContentSizeAndUvs) {
         {Rect(0, 12, 32, 4), 0, 1, 0.75f, 1},  // the bottom rows of the picture
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width
-                                        << "x" << c.rect.size.height);
+        SCOPED_TRACE(testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width << "x"
+                                        << c.rect.size.height);
         scene()->removeAllChildren();
         Sprite* s = Sprite::createWithTexture(makeTexture(32, 16), c.rect);
         EXPECT_EQ(s->getContentSize(), c.rect.size);
@@ -219,7 +219,8 @@ protected:
         std::ofstream(dataDir() / "atlases" / "index.txt") << text;
         eng::TextureCache::instance().clear();
     }
-    static constexpr const char* kIndex = "# picture x y w h\natlas atlases/sheet.png\none.png 10 20 40 20\ntwo.png 60 4 30 30\n";
+    static constexpr const char* kIndex =
+        "# picture x y w h\natlas atlases/sheet.png\none.png 10 20 40 20\ntwo.png 60 4 30 30\n";
 };
 
 TEST_F(AtlasTest, ASpriteOfAPackedPictureShowsItsRegionAndMeasuresAsThePicture) {
@@ -279,6 +280,31 @@ TEST_F(AtlasTest, WithAtlasesOffOrABrokenIndexEveryPictureIsItsOwnTexture) {
         EXPECT_EQ(one->pictureName(), "one.png");
     }
     eng::TextureCache::instance().setAtlasesEnabled(true);
+}
+
+// --- pictures without transparency live as RGB: three bytes a pixel on the GPU, not four
+
+TEST_F(SpriteTest, OpaquePicturesTakeThreeBytesAPixelAndTransparentOnesFour) {
+    eng::TextureCache& cache = eng::TextureCache::instance();
+    cache.clear();
+    struct Case {
+        const char* picture;
+        size_t bytesPerPixel;
+    };
+    // the sky (an RGB PNG), the brick wall (RGB), the nets (RGBA), the GUI atlas (RGBA)
+    for (const Case& c : {Case{"bg/bg.png", 3}, Case{"elements/brick_wall.png", 3}, Case{"elements/net.png", 4},
+                          Case{"atlases/gui.png", 4}}) {
+        const size_t before = device().liveTextureBytes();
+        Texture2D* texture = cache.addImage(c.picture);
+        ASSERT_TRUE(cache.isLoaded(c.picture)) << c.picture;
+        const size_t pixels = size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh());
+        EXPECT_EQ(texture->byteSize(), pixels * c.bytesPerPixel) << c.picture;
+        EXPECT_EQ(device().liveTextureBytes() - before, pixels * c.bytesPerPixel) << c.picture;
+        EXPECT_EQ(device().textureFormat(texture->handle()),
+                  c.bytesPerPixel == 3 ? eng::PixelFormat::Rgb8 : eng::PixelFormat::Rgba8);
+    }
+    EXPECT_EQ(cache.addImage("bg/bg.png")->byteSize(), size_t(2048) * 1536 * 3);
+    cache.clear();
 }
 
 // --- the renderer joins a quad to an earlier draw of its texture only where that cannot show

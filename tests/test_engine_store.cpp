@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <iomanip>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "base/Crc32.h"
 #include "platform/FileUtils.h"
 #include "storage/UserDefault.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::UserDefault;
@@ -34,9 +35,7 @@ std::string readBytes(const std::string& path) {
     return ss.str();
 }
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string crc(const std::string& s) { return std::to_string(eng::crc32(0, s.data(), s.size())); }
 
@@ -53,16 +52,14 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
     return out;
 }
 
-class Store : public ::testing::Test {
+class Store : public TempDirTest {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "hangets-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
+        TempDirTest::SetUp();
+        if (HasFatalFailure()) return;  // no folder to work in
         path_ = dir_ + "/store.txt";
         UserDefault::instance().setFilePath(path_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // What a fresh start of the game would see.
     UserDefault& reloaded() {
@@ -70,7 +67,6 @@ protected:
         return UserDefault::instance();
     }
 
-    std::string dir_;
     std::string path_;
 };
 
@@ -188,7 +184,10 @@ TEST_F(Store, FlushReplacesTheFileInsteadOfRewritingIt) {
 
 TEST_F(Store, FlushThatCannotWriteFailsAndKeepsValues) {
     writeBytes(dir_ + "/plainfile", "x");
-    struct Case { std::string path; const char* reason; };
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
     std::vector<Case> cases = {
         {dir_ + "/missing/store.txt", "No such file or directory"},
         {dir_ + "/plainfile/store.txt", "Not a directory"},
@@ -258,7 +257,11 @@ TEST_F(Store, FilesOfTheFirstFormatStillLoadAndAreRewrittenInTheNewOne) {
 }
 
 TEST_F(Store, DamagedFileIsMovedAsideReportedOnceAndNotOverwritten) {
-    struct Case { const char* what; std::string bytes; const char* problem; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    };
     const std::string h = "hangets-store 1\n";
     // A whole store of the current format, then the same with one thing wrong.
     const std::string entries = "hangets-store 2\ni score 3\ns name pirate\n";
@@ -349,17 +352,24 @@ TEST_F(Store, TwoDamagedFilesInOneSecondKeepSeparateBackups) {
 // Neither a FIFO (opening it blocks), nor a device (endless), nor a huge file (read whole)
 // is a store: each is called damaged at once, moved aside, and a fresh store is saved.
 TEST_F(Store, OnlyRegularFilesOfModestSizeAreRead) {
-    struct Case { const char* what; std::function<void(const std::string&)> make; const char* problem; };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* problem;
+    };
     const Case cases[] = {
         {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
         {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
         {"link to /dev/null", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "not a regular file"},
         {"directory", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
-        {"2 MiB file", [](const std::string& p) {
+        {"2 MiB file",
+         [](const std::string& p) {
              std::ofstream out(p, std::ios::binary);
              out << "hangets-store 1\n";
-             for (int i = 0; i < 2 * 1024 * 1024 / 16; ++i) out << "i key" << std::setw(8) << std::setfill('0') << i << " 1\n";
-         }, "larger than 1 MiB"},
+             for (int i = 0; i < 2 * 1024 * 1024 / 16; ++i)
+                 out << "i key" << std::setw(8) << std::setfill('0') << i << " 1\n";
+         },
+         "larger than 1 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -472,14 +482,24 @@ TEST_F(Store, SavingNeverWritesThroughALink) {
 }
 
 TEST_F(Store, TemporaryFilesOfInterruptedSavesAreCleanedUp) {
+    // Old enough to be left by a save that was cut short...
+    const auto ageBy = [](const std::string& file, int seconds) {
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+    };
     writeBytes(path_ + ".tmp-Ab12Cd", "half a store");
+    ageBy(path_ + ".tmp-Ab12Cd", 120);
     writeBytes(path_ + ".tmp", "half a store from an older version");
     writeBytes(path_ + ".tmp-notours-long", "kept: not a name we make");
+    ageBy(path_ + ".tmp-notours-long", 3600);
+    // ...while a fresh one may be another copy's save in progress (one that gave up waiting
+    // for the lock): removing it would make that save fail.
+    writeBytes(path_ + ".tmp-Ef34Gh", "another copy writing");
     UserDefault& s = UserDefault::instance();
     s.setInt("score", 1);
     ASSERT_TRUE(s.flush());
     std::vector<std::string> left = filesStartingWith(dir_, "store.txt.tmp");
-    EXPECT_EQ(left, std::vector<std::string>{path_ + ".tmp-notours-long"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{path_ + ".tmp-Ef34Gh", path_ + ".tmp-notours-long"}));
 }
 
 // Several copies of the game on one folder: each saves whole files one at a time, so a

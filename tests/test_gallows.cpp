@@ -4,15 +4,12 @@
 #include "game/elements/HvHangetsBottom.h"
 #include "game/elements/HvHangetsTop.h"
 #include "scene/Sprite.h"
+#include "support/ElementChecks.h"
 #include "support/HeadlessTest.h"
 
 namespace {
 
 using Record = HvLevelDefinition::HvLevelElement;
-
-
-float scaledWidth(const eng::Node* n) { return n->getContentSize().width * n->getScaleX(); }
-float scaledHeight(const eng::Node* n) { return n->getContentSize().height * n->getScaleY(); }
 
 class GallowsTest : public HeadlessTest {
 protected:
@@ -39,15 +36,8 @@ protected:
         EXPECT_NEAR(b->GetPosition().y, cy * kMetresPerPixel, 1e-5f);
         EXPECT_FLOAT_EQ(b->GetAngle(), angle);
         EXPECT_EQ(b->GetUserData().pointer, 0u);
+        ASSERT_NO_FATAL_FAILURE(expectOneFixture(b, {30.0f, 0.3f, 0.1f, 16, 28}));
         const b2Fixture* f = b->GetFixtureList();
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->GetNext(), nullptr);
-        EXPECT_FLOAT_EQ(f->GetDensity(), 30.0f);
-        EXPECT_FLOAT_EQ(f->GetFriction(), 0.3f);
-        EXPECT_FLOAT_EQ(f->GetRestitution(), 0.1f);
-        EXPECT_EQ(f->GetFilterData().categoryBits, 16);
-        EXPECT_EQ(f->GetFilterData().maskBits, 28);
-        EXPECT_FALSE(f->IsSensor());
         ASSERT_EQ(f->GetType(), b2Shape::e_polygon);
         const auto* box = static_cast<const b2PolygonShape*>(f->GetShape());
         float maxX = 0, maxY = 0;
@@ -76,7 +66,7 @@ class GallowsBeamTest : public GallowsTest, public ::testing::WithParamInterface
 TEST_P(GallowsBeamTest, BodyPictureAndMount) {
     const BeamCase c = GetParam();
     const Record r(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, c.scaleX, c.scaleY, c.angle, 0);
-    HvHangetsTop* top = HvHangetsTop::create(&world, parent, r);
+    auto top = HvGameElement::make<HvHangetsTop>(&world, parent, r);
     ASSERT_NE(top, nullptr);
 
     const float bodyAngle = static_cast<float>(-static_cast<double>(c.angle) * kPi / 180.0);
@@ -106,26 +96,24 @@ TEST_P(GallowsBeamTest, BodyPictureAndMount) {
 
     EXPECT_EQ(top->getView(), nullptr);
     EXPECT_EQ(top->getBody(), nullptr);
-    top->destroy();  // keeps no picture: stays alive
+    top->leaveStage();  // keeps no picture: the pictures it built stay
     EXPECT_EQ(parent->getChildrenCount(), c.mountSide == 0 ? 1u : 2u);
-    delete top;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GallowsBeams, GallowsBeamTest,
-    ::testing::Values(BeamCase{"Level", 1, 1, 0, false, false, -1, 64.0f},
-                      BeamCase{"Mirrored", -1, 1, 0, true, false, +1, 64.0f},
-                      BeamCase{"UpsideDown", 1, -1, 0, false, true, -1, 64.0f},
-                      BeamCase{"Rotated", 1, 1, 21, false, false, 0, 64.0f},
-                      BeamCase{"RotatedMirrored", -1, 1, -15, true, false, 0, 64.0f},
-                      // a record without scaleX: no picture width, the mount on the right
-                      BeamCase{"NoScaleX", 0, 1, 0, false, false, +1, 0.0f}),
-    [](const ::testing::TestParamInfo<BeamCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GallowsBeams, GallowsBeamTest,
+                         ::testing::Values(BeamCase{"Level", 1, 1, 0, false, false, -1, 64.0f},
+                                           BeamCase{"Mirrored", -1, 1, 0, true, false, +1, 64.0f},
+                                           BeamCase{"UpsideDown", 1, -1, 0, false, true, -1, 64.0f},
+                                           BeamCase{"Rotated", 1, 1, 21, false, false, 0, 64.0f},
+                                           BeamCase{"RotatedMirrored", -1, 1, -15, true, false, 0, 64.0f},
+                                           // a record without scaleX: no picture width, the mount on the right
+                                           BeamCase{"NoScaleX", 0, 1, 0, false, false, +1, 0.0f}),
+                         [](const ::testing::TestParamInfo<BeamCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GallowsTest, MirroredBeamKeepsTheSameBody) {
-    HvHangetsTop* a = HvHangetsTop::create(
+    auto a = HvGameElement::make<HvHangetsTop>(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, 1, 1, 0, 0));
-    HvHangetsTop* b = HvHangetsTop::create(
+    auto b = HvGameElement::make<HvHangetsTop>(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, -1, 1, 0, 0));
     ASSERT_EQ(world.GetBodyCount(), 2);
     b2Body* second = world.GetBodyList();  // newest first
@@ -136,13 +124,11 @@ TEST_F(GallowsTest, MirroredBeamKeepsTheSameBody) {
     ASSERT_EQ(parent->getChildrenCount(), 4u);
     EXPECT_LT(child(1)->getPositionX(), 140.8f);
     EXPECT_GT(child(3)->getPositionX(), 140.8f);
-    delete a;
-    delete b;
 }
 
 TEST_F(GallowsTest, PostStandsInFrontOfAFullHeightMast) {
     const Record r(HvLevelDefinition::TYPE_HANGETS_BOTTOM, 0.16f, 0.545f, 0.016f, 0.23f, 1, 1, 0, 0);
-    HvHangetsBottom* post = HvHangetsBottom::create(&world, parent, r);
+    auto post = HvGameElement::make<HvHangetsBottom>(&world, parent, r);
     expectSolidBlock(onlyBody(), 102.4f, 261.6f, 10.24f, 110.4f, 0.0f);
 
     ASSERT_EQ(parent->getChildrenCount(), 2u);
@@ -163,12 +149,11 @@ TEST_F(GallowsTest, PostStandsInFrontOfAFullHeightMast) {
 
     EXPECT_EQ(post->getView(), nullptr);
     EXPECT_EQ(post->getBody(), nullptr);
-    post->destroy();
-    delete post;
+    post->leaveStage();
 }
 
 TEST_F(GallowsTest, BeamStopsAFallingBox) {
-    HvHangetsTop* top = HvHangetsTop::create(
+    auto top = HvGameElement::make<HvHangetsTop>(
         &world, parent, Record(HvLevelDefinition::TYPE_HANGETS_TOP, 0.22f, 0.65f, 0.1f, 0.018f, 1, 1, 0, 0));
     b2BodyDef def;
     def.type = b2_dynamicBody;
@@ -185,7 +170,6 @@ TEST_F(GallowsTest, BeamStopsAFallingBox) {
     for (int i = 0; i < 240; ++i) world.Step(1.0f / 120.0f, 10, 10);
     // resting on top of the beam (top at 312 + 4.32 px)
     EXPECT_NEAR(crate->GetPosition().y, (316.32f * kMetresPerPixel) + 0.2f, 0.02f);
-    delete top;
 }
 
 }  // namespace

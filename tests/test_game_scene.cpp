@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "support/GameTest.h"
 #include "KrUnits.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
@@ -9,11 +8,12 @@
 #include "game/elements/HvWoodenCrate.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
+#include "support/GameTest.h"
 
 // Reaches the scene's private lists the way the contact rules do.
 class KrGameTestAccess {
 public:
-    static std::vector<HvGameElement*>& elements(KrGame* g) { return g->elements; }
+    static std::vector<std::unique_ptr<HvGameElement>>& elements(KrGame* g) { return g->elements; }
     static std::vector<HvGameElement*>& toRemove(KrGame* g) { return g->elementsToRemove; }
 };
 
@@ -53,6 +53,12 @@ protected:
         startApp();
         return playLevel(0, kCrateYard);
     }
+    // A counted element with a body and a picture, owned by the scene's element list.
+    CountedElement* addCounted(KrGame* game, int& deaths) {
+        auto* element = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
+        KrGameTestAccess::elements(game).emplace_back(element);
+        return element;
+    }
     std::vector<HvWoodenCrate*> crates(KrGame* game) {
         std::vector<HvWoodenCrate*> out;
         for (HvGameElement* e : game->getUpdatedElements()) out.push_back(static_cast<HvWoodenCrate*>(e));
@@ -82,8 +88,7 @@ TEST_F(GameSceneTest, AFrameLongerThanAFifthOfASecondAdvancesNothing) {
     KrGame* game = startYard();
     b2Body* crate = crates(game)[0]->getCrateBody();
     int deaths = 0;
-    auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
-    KrGameTestAccess::elements(game).push_back(doomed);
+    CountedElement* doomed = addCounted(game, deaths);
     game->removeElementLater(doomed);
     const b2Vec2 before = crate->GetPosition();
 
@@ -98,11 +103,28 @@ TEST_F(GameSceneTest, AFrameLongerThanAFifthOfASecondAdvancesNothing) {
     EXPECT_EQ(deaths, 1);
 }
 
+// Removal deletes the element whatever became of its picture: one already off the stage
+// leaves nothing to take down, and the element still goes.
+TEST_F(GameSceneTest, AnElementWhosePictureLeftTheStageIsStillDeleted) {
+    KrGame* game = startLevel(0);
+    int deaths = 0;
+    CountedElement* doomed = addCounted(game, deaths);
+    eng::Node* picture = doomed->getView();
+    picture->retain();
+    picture->removeFromParent();
+    const size_t elements = game->getElements().size();
+    game->removeElementLater(doomed);
+    stepFrames(1);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(game->getElements().size(), elements - 1);
+    EXPECT_EQ(picture->getParent(), nullptr);
+    picture->release();
+}
+
 TEST_F(GameSceneTest, AnElementQueuedTwiceIsDestroyedOnce) {
     KrGame* game = startLevel(0);
     int deaths = 0;
-    auto* doomed = new CountedElement(game->getWorld(), game->getGameLayer(), deaths);
-    KrGameTestAccess::elements(game).push_back(doomed);
+    CountedElement* doomed = addCounted(game, deaths);
     eng::Node* picture = doomed->getView();
     const int bodies = game->getWorld()->GetBodyCount();
     game->removeElementLater(doomed);
@@ -186,7 +208,7 @@ TEST_F(GameSceneTest, WallsRepeatBricksUpwardAndSitWhereTheirBodiesAre) {
     };
     for (const Case c : {Case{0.075f, 0.517f, 7}, Case{0.18f, 0.12f, 1}, Case{0.075f, 0.06f, 1}}) {
         HvLevelDefinition::HvLevelElement record(HvLevelDefinition::TYPE_WALL, 0.5f, 0.5f, c.w, c.h, 1, 1, 0, 0);
-        std::unique_ptr<HvBrickWall> wall(HvBrickWall::create(&world, layer, record));
+        std::unique_ptr<HvBrickWall> wall(HvGameElement::make<HvBrickWall>(&world, layer, record));
         auto* sprite = static_cast<eng::Sprite*>(layer->getChildren().back());
         const eng::Size tex = sprite->getTexture()->getContentSize();
         EXPECT_EQ(sprite->getTextureRect().size.height, std::floor(tex.height * c.repeats)) << c.h;
@@ -198,7 +220,7 @@ TEST_F(GameSceneTest, WallsRepeatBricksUpwardAndSitWhereTheirBodiesAre) {
         EXPECT_NEAR(sprite->getPositionX(), 319.9997f, 1e-4f);
         EXPECT_EQ(wall->getView(), nullptr);
         EXPECT_EQ(wall->getBody(), nullptr);
-        wall->destroy();  // nothing on stage: stays alive (unique_ptr frees it)
+        wall->leaveStage();  // nothing on stage: nothing to take off
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/elements/HvHangedMan.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
+#include "support/ElementChecks.h"
 #include "support/GameTest.h"
 #include "vrope/VPoint.h"
 #include "vrope/VRope.h"
@@ -32,13 +33,19 @@ public:
 
 // Index of each body part in the man's `parts`, which follow the drawing order.
 enum PartIndex {
-    LEFT_LOWER_LEG, RIGHT_LOWER_LEG, LEFT_UPPER_LEG, RIGHT_UPPER_LEG,
-    LEFT_LOWER_ARM, RIGHT_LOWER_ARM, LEFT_UPPER_ARM, RIGHT_UPPER_ARM,
-    LOWER_TORSO, MIDDLE_TORSO, UPPER_TORSO, HEAD,
+    LEFT_LOWER_LEG,
+    RIGHT_LOWER_LEG,
+    LEFT_UPPER_LEG,
+    RIGHT_UPPER_LEG,
+    LEFT_LOWER_ARM,
+    RIGHT_LOWER_ARM,
+    LEFT_UPPER_ARM,
+    RIGHT_UPPER_ARM,
+    LOWER_TORSO,
+    MIDDLE_TORSO,
+    UPPER_TORSO,
+    HEAD,
 };
-
-float scaledWidth(const eng::Node* n) { return n->getContentSize().width * n->getScaleX(); }
-float scaledHeight(const eng::Node* n) { return n->getContentSize().height * n->getScaleY(); }
 
 class HangedManTest : public GameTest {
 protected:
@@ -50,14 +57,14 @@ protected:
         srand48(7);
     }
     void TearDown() override {
-        delete man;
+        owned.reset();
         man = nullptr;
         parent->release();
         GameTest::TearDown();
     }
 
     HvHangedMan* hang(float x = 0.22f, float y = 0.65f) {
-        man = HvHangedMan::create(&world, parent, Record(HvLevelDefinition::TYPE_HANGMAN, x, y, 0, 0, 1, 1, 0, 0));
+        man = own(makeMan(world, x, y));
         man->addListener(HvHangedMan::EVENT_SAVED, &events);
         man->addListener(HvHangedMan::EVENT_DIED, &events);
         return man;
@@ -102,9 +109,21 @@ protected:
         return true;
     }
 
+    // A man hanging from (x, y), fractions of the frame.
+    std::unique_ptr<HvHangedMan> makeMan(b2World& in, float x, float y) {
+        const Record record(HvLevelDefinition::TYPE_HANGMAN, x, y, 0, 0, 1, 1, 0, 0);
+        return HvGameElement::make<HvHangedMan>(&in, parent, record);
+    }
+    // Keeps a new man as the one under test.
+    HvHangedMan* own(std::unique_ptr<HvHangedMan> m) {
+        owned = std::move(m);
+        return owned.get();
+    }
+
     b2World world{b2Vec2(0, -10)};
     eng::Node* parent = nullptr;
-    HvHangedMan* man = nullptr;
+    std::unique_ptr<HvHangedMan> owned;
+    HvHangedMan* man = nullptr;  // the owned one
     EventLog events;
 };
 
@@ -155,16 +174,8 @@ TEST_F(HangedManTest, BodyPartsAreMenForTheCollisionRules) {
     for (const auto& [body, sprite] : man->getParts()) {
         distinct.insert(body);
         EXPECT_EQ(body->GetType(), b2_dynamicBody);
-        EXPECT_EQ(HvGameElement::userData<HvHangedMan>(body), man);
-        const b2Fixture* f = body->GetFixtureList();
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->GetNext(), nullptr);
-        EXPECT_FLOAT_EQ(f->GetDensity(), 10.0f);
-        EXPECT_FLOAT_EQ(f->GetFriction(), 0.4f);
-        EXPECT_FLOAT_EQ(f->GetRestitution(), 0.3f);
-        EXPECT_EQ(f->GetFilterData().categoryBits, 8);
-        EXPECT_EQ(f->GetFilterData().maskBits, 28);
-        EXPECT_FALSE(f->IsSensor());
+        EXPECT_EQ(HvBodyOwner::of<HvHangedMan>(body), man);
+        expectOneFixture(body, {10.0f, 0.4f, 0.3f, 8, 28});
     }
     EXPECT_EQ(distinct.size(), 12u);
     EXPECT_EQ(part(HEAD)->GetFixtureList()->GetType(), b2Shape::e_circle);
@@ -222,11 +233,10 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         const long swing = lrand48() % 30;
         const long skin = lrand48() % 2 + 1;
         srand48(seed);
-        delete man;
+        owned.reset();
         man = nullptr;
         b2World fresh(b2Vec2(0, -10));
-        man =
-            HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
+        man = own(makeMan(fresh, 0.5f, 0.6f));
         b2Body* torso = part(LOWER_TORSO);
         EXPECT_NEAR(torso->GetLinearVelocity().x * torso->GetMass(), static_cast<float>(swing - 15), 1e-4f);
         EXPECT_TRUE(torso->IsAwake());
@@ -234,7 +244,7 @@ TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
         EXPECT_EQ(headPicture, "elements/hangedmen/head" + std::to_string(skin) + ".png");
         for (const auto& p : man->getParts())
             EXPECT_NE(p.second->pictureName().find(std::to_string(skin) + ".png"), std::string::npos);
-        delete man;
+        owned.reset();
         man = nullptr;
     }
 }
@@ -243,10 +253,8 @@ TEST_F(HangedManTest, SkinsAreOneOrTwoAndBothOccur) {
     std::set<std::string> heads;
     for (int i = 0; i < 40; ++i) {
         b2World fresh(b2Vec2(0, -10));
-        HvHangedMan* m =
-            HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
+        auto m = makeMan(fresh, 0.5f, 0.6f);
         heads.insert(m->getHead()->pictureName());
-        delete m;
     }
     EXPECT_EQ(heads, (std::set<std::string>{"elements/hangedmen/head1.png", "elements/hangedmen/head2.png"}));
 }
@@ -288,7 +296,7 @@ TEST_F(HangedManTest, PicturesAreThirtyPercentLargerThanTheBodies) {
     VRope* rope = man->getRopes().front();
     EXPECT_EQ(rope->getSticks().size(), 5u);
     EXPECT_EQ(rope->getSensors().size(), 5u);
-    EXPECT_EQ(rope->getUserData(), man);
+    EXPECT_EQ(rope->ownerAs<HvHangedMan>(), man);
     EXPECT_EQ(rope->getSprites().front()->getTexture()->debugName(), "vrope/rope.png");
 }
 
@@ -353,10 +361,10 @@ TEST_F(HangedManTest, ProjectileHitsDoNotResetTheClock) {
     hang();
     man->update(kDt);
     const int untouched = framesToNextTick();
-    delete man;
+    owned.reset();
     man = nullptr;
     b2World fresh(b2Vec2(0, -10));
-    man = HvHangedMan::create(&fresh, parent, Record(HvLevelDefinition::TYPE_HANGMAN, 0.22f, 0.65f, 0, 0, 1, 1, 0, 0));
+    man = own(makeMan(fresh, 0.22f, 0.65f));
     man->update(kDt);
     for (int i = 0; i < 30; ++i) man->update(kDt);
     man->onArrowHit(nullptr);
@@ -401,7 +409,7 @@ TEST_F(HangedManTest, ProjectileHits) {
     const Case cases[] = {{1, true, 0.85f}, {6, true, 0.1f}, {7, false, -0.05f}, {9, false, -0.05f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hits);
-        delete man;
+        owned.reset();
         man = nullptr;
         events.names.clear();
         b2World fresh(b2Vec2(0, -10));
@@ -458,23 +466,25 @@ TEST_P(DeathLookTest, OnlyADeadManGreysAndDropsHisHead) {
     frame(60);
     EXPECT_FLOAT_EQ(man->headDroop(), dies ? HvHangedMan::DEAD_HEAD_DROOP_DEGREES : 0);
     const b2Body* headBody = part(HEAD);
-    const float bodyRotation = static_cast<float>(-headBody->GetAngle() * 180.0 / 3.141592653589793);
+    const float bodyRotation = static_cast<float>(radiansToDegrees(-static_cast<double>(headBody->GetAngle())));
     EXPECT_NEAR(man->getHead()->getRotation() - bodyRotation, man->headDroop(), 1e-3);
     // The head sinks toward the chest: drawn lower than its body when he hangs upright.
     if (dies)
-        EXPECT_LT(man->getHead()->getPositionY(), headBody->GetPosition().y * 30 - 1);
+        EXPECT_LT(man->getHead()->getPositionY(), mtp(headBody->GetPosition().y) - 1);
     else
-        EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), headBody->GetPosition().y * 30);
+        EXPECT_FLOAT_EQ(man->getHead()->getPositionY(), mtp(headBody->GetPosition().y));
     // The other parts still show their bodies exactly.
     for (const auto& [body, sprite] : man->getParts()) {
         if (sprite == man->getHead()) continue;
-        EXPECT_FLOAT_EQ(sprite->getPositionX(), body->GetPosition().x * 30);
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), mtp(body->GetPosition().x));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcome, DeathLookTest,
                          ::testing::Values(DeathLookCase{"Dead", true}, DeathLookCase{"Saved", false}),
-                         [](const ::testing::TestParamInfo<DeathLookCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DeathLookCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(HangedManTest, HealthExactlyZeroCanNoLongerDie) {
     hang();
@@ -542,13 +552,12 @@ TEST_F(HangedManTest, StaysHangingThenFallsWhenCut) {
         for (const auto& p : man->getParts()) ASSERT_LT(p.first->GetLinearVelocity().Length(), 20.0f);
     }
     ASSERT_TRUE(allFinite());
-    EXPECT_LT(longest, 1.056f + 0.02f);     // the rope never stretches...
+    EXPECT_LT(longest, 1.056f + 0.02f);      // the rope never stretches...
     EXPECT_GT(shortestLate, 1.056f - 0.1f);  // ...and the weight keeps it taut
     // The verlet rope follows the joint, its sensors along it.
     VRope* rope = man->getRopes().front();
     EXPECT_FLOAT_EQ(rope->getPoints().back()->prevX, part(HEAD)->GetPosition().x * kPixelsPerMetre);
-    for (b2Body* s : rope->getSensors())
-        EXPECT_LT((s->GetPosition() - anchor->GetPosition()).Length(), 1.1f);
+    for (b2Body* s : rope->getSensors()) EXPECT_LT((s->GetPosition() - anchor->GetPosition()).Length(), 1.1f);
     EXPECT_TRUE(man->isAlive());
 
     const float headY = part(HEAD)->GetPosition().y;

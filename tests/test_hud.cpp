@@ -5,11 +5,11 @@
 #include "KrAppSettings.h"
 #include "KrTexts.h"
 #include "game/KrGameScene.h"
+#include "game/elements/HvHangedMan.h"
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvLevelCompleteWindow.h"
-#include "game/elements/HvHangedMan.h"
 #include "storage/UserDefault.h"
 #include "support/UiTest.h"
 

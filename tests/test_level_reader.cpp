@@ -83,7 +83,10 @@ TEST(LevelReader, OddDocumentsGiveEmptyDefinitionsAndBrokenOnesFail) {
 
 // What cannot be built is refused with the attribute named, and the definition is untouched.
 TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
-    struct Case { const char* level; const char* error; };
+    struct Case {
+        const char* level;
+        const char* error;
+    };
     const Case cases[] = {
         {"<level arrows='-2147483648'/>", "level: \"arrows\" is -2147483648, must be 0 to 1000"},
         {"<level arrows='1001'/>", "level: \"arrows\" is 1001"},
@@ -104,11 +107,14 @@ TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
         {"<level><hangman x='1e39' y='0.5'/></level>", "hangman 1: \"x\" is \"1e39\", not a finite number"},
         {"<level><bow x='0.5' y='-11'/></level>", "bow: \"y\" is -11"},
         {"<level><bow x='' y='0.5'/></level>", "bow: \"x\" is \"\", not a finite number"},
-        {"<level><hangetsTop x='0.5' y='0.5' w='0.1' h='0.02' scaleX='1e30'/></level>", "hangetsTop 1: \"scaleX\" is 1e+30"},
-        {"<level><hangetsTop x='0.5' y='0.5' w='0.1' h='0.02' angle='1e20'/></level>", "hangetsTop 1: \"angle\" is 1e+20"},
+        {"<level><hangetsTop x='0.5' y='0.5' w='0.1' h='0.02' scaleX='1e30'/></level>",
+         "hangetsTop 1: \"scaleX\" is 1e+30"},
+        {"<level><hangetsTop x='0.5' y='0.5' w='0.1' h='0.02' angle='1e20'/></level>",
+         "hangetsTop 1: \"angle\" is 1e+20"},
         {"<level><hangetsBottom x='0.5' y='0.5' w='0.1' h='0'/></level>", "hangetsBottom 1: \"h\" is 0"},
         {"<level><autoArrow x='0.5' y='0.5' angle='-nan'/></level>", "autoArrow 1: \"angle\" is \"-nan\""},
-        {"<level><arrowPack x='0.5' y='0.5' amount='2147483647'/></level>", "arrowPack 1: \"amount\" is 2147483647, must be 0 to 1000"},
+        {"<level><arrowPack x='0.5' y='0.5' amount='2147483647'/></level>",
+         "arrowPack 1: \"amount\" is 2147483647, must be 0 to 1000"},
         {"<level><arrowPack x='0.5' y='0.5' amount='1001'/></level>", "arrowPack 1: \"amount\" is 1001"},
         {"<level><arrowPack x='0.5' y='0.5' amount='-3'/></level>", "arrowPack 1: \"amount\" is -3"},
         {"<level arrows='1'><ground", "not well-formed XML"},
@@ -123,8 +129,10 @@ TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
         EXPECT_TRUE(d.elements().empty());
     }
     // The edges of what is allowed still read.
-    const Def edges = parse("<level arrows='1000' savedMenNeeded='0'><arrowPack x='-10' y='10' amount='1000'/>"
-                            "<crate x='0' y='0' w='10' h='0.001'/><hangetsTop x='1' y='1' w='1' h='1' scaleX='-10' angle='-3600'/></level>");
+    const Def edges = parse(
+        "<level arrows='1000' savedMenNeeded='0'><arrowPack x='-10' y='10' amount='1000'/>"
+        "<crate x='0' y='0' w='10' h='0.001'/><hangetsTop x='1' y='1' w='1' h='1' scaleX='-10' "
+        "angle='-3600'/></level>");
     EXPECT_EQ(edges.getArrowsNum(), 1000);
     EXPECT_EQ(edges.elements().size(), 3u);
 }
@@ -133,7 +141,10 @@ TEST(LevelReader, DefinitionsMadeOtherwiseMeetTheSameLimits) {
     Def ok;
     ok.addElement(Def::HvLevelElement(Def::TYPE_CRATE, 0.5f, 0.5f, 0.1f, 0.1f, 1, 1, 0, 0));
     EXPECT_TRUE(HvLevelHelper::checkLevel(ok));
-    struct Case { Def::HvLevelElement element; const char* error; };
+    struct Case {
+        Def::HvLevelElement element;
+        const char* error;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {Def::HvLevelElement(0, 0.5f, 0.5f, 0.1f, 0.1f, 1, 1, 0, 0), "element 2: unknown type 0"},

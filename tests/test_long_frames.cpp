@@ -2,10 +2,10 @@
 // fast ball still meets every rope it crosses, while a 60 Hz frame stays one step.
 #include <cstdlib>
 
-#include "support/GameTest.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvHangedMan.h"
+#include "support/GameTest.h"
 
 namespace {
 

@@ -75,11 +75,16 @@ TEST_P(LoopCallbacksTest, CallbacksRunInOrderAndTheStatusReachesAfterExit) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, LoopCallbacksTest,
     ::testing::Values(
-        LoopCase{"ThreeFrames", true, 3, false,
-                 {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"}, 3, 0},
+        LoopCase{"ThreeFrames",
+                 true,
+                 3,
+                 false,
+                 {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"},
+                 3,
+                 0},
         // The quit arrives with frame 2's events: the script still sees that frame, nothing draws it.
-        LoopCase{"QuitEvent", true, -1, true,
-                 {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"}, 2, 0},
+        LoopCase{
+            "QuitEvent", true, -1, true, {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"}, 2, 0},
         LoopCase{"StartFails", false, 3, false, {"start", "after exit"}, 0, 1}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 

@@ -11,7 +11,6 @@
 #include "game/KrGameScene.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
-#include "scene/Sprite.h"
 #include "game/gui/HvMusicButton.h"
 #include "game/gui/HvSoundButton.h"
 #include "game/gui/HvWindow.h"

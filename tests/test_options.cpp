@@ -53,13 +53,27 @@ void expectSame(const Options& want, const Options& got, const std::string& cmd)
 TEST(Options, GoodCommandLines) {
     const Good cases[] = {
         {{}, Options()},
-        {{"--size", "1920x1080"}, with([](Options& o) { o.width = 1920; o.height = 1080; o.sizeGiven = true; })},
-        {{"--size=64X16384"}, with([](Options& o) { o.width = 64; o.height = 16384; o.sizeGiven = true; })},
+        {{"--size", "1920x1080"}, with([](Options& o) {
+             o.width = 1920;
+             o.height = 1080;
+             o.sizeGiven = true;
+         })},
+        {{"--size=64X16384"}, with([](Options& o) {
+             o.width = 64;
+             o.height = 16384;
+             o.sizeGiven = true;
+         })},
         {{"--fullscreen"}, with([](Options& o) { o.fullscreen = true; })},
-        {{"--headless", "--frames", "600"}, with([](Options& o) { o.headless = true; o.frames = 600; })},
+        {{"--headless", "--frames", "600"}, with([](Options& o) {
+             o.headless = true;
+             o.frames = 600;
+         })},
         {{"--frames=1"}, with([](Options& o) { o.frames = 1; })},
         {{"--seed", "0"}, with([](Options& o) { o.seedGiven = true; })},
-        {{"--seed=2147483647"}, with([](Options& o) { o.seedGiven = true; o.seed = 2147483647L; })},
+        {{"--seed=2147483647"}, with([](Options& o) {
+             o.seedGiven = true;
+             o.seed = 2147483647L;
+         })},
         {{"--data-dir", "/tmp/save dir"}, with([](Options& o) { o.dataDir = "/tmp/save dir"; })},
         {{"--data-dir=rel/path=x"}, with([](Options& o) { o.dataDir = "rel/path=x"; })},
         {{"--assets", "/opt/hangets art"}, with([](Options& o) { o.assetsDir = "/opt/hangets art"; })},
@@ -67,18 +81,34 @@ TEST(Options, GoodCommandLines) {
         {{"--screenshot", "out/shot.PNG"}, with([](Options& o) { o.screenshot = "out/shot.PNG"; })},
         {{"--level", "1"}, with([](Options& o) { o.level = 1; })},
         {{"--level=30"}, with([](Options& o) { o.level = 30; })},
-        {{"--headless", "--script", "run.txt", "--dump-state=out.json"},
-         with([](Options& o) { o.headless = true; o.script = "run.txt"; o.dumpState = "out.json"; })},
+        {{"--headless", "--script", "run.txt", "--dump-state=out.json"}, with([](Options& o) {
+             o.headless = true;
+             o.script = "run.txt";
+             o.dumpState = "out.json";
+         })},
         {{"-h"}, with([](Options& o) { o.help = true; })},
-        {{"--help", "--version"}, with([](Options& o) { o.help = true; o.version = true; })},
+        {{"--help", "--version"}, with([](Options& o) {
+             o.help = true;
+             o.version = true;
+         })},
         // Repeating a value is harmless when it says the same thing.
-        {{"--level", "7", "--level=07", "--headless", "--headless"},
-         with([](Options& o) { o.level = 7; o.headless = true; })},
-        {{"--size", "800x600", "--fullscreen", "--seed", "42", "--level", "12", "--screenshot", "a.png",
-          "--data-dir", "d", "--frames", "3"},
+        {{"--level", "7", "--level=07", "--headless", "--headless"}, with([](Options& o) {
+             o.level = 7;
+             o.headless = true;
+         })},
+        {{"--size", "800x600", "--fullscreen", "--seed", "42", "--level", "12", "--screenshot", "a.png", "--data-dir",
+          "d", "--frames", "3"},
          with([](Options& o) {
-             o.width = 800; o.height = 600; o.sizeGiven = true; o.fullscreen = true;
-             o.seedGiven = true; o.seed = 42; o.level = 12; o.screenshot = "a.png"; o.dataDir = "d"; o.frames = 3;
+             o.width = 800;
+             o.height = 600;
+             o.sizeGiven = true;
+             o.fullscreen = true;
+             o.seedGiven = true;
+             o.seed = 42;
+             o.level = 12;
+             o.screenshot = "a.png";
+             o.dataDir = "d";
+             o.frames = 3;
          })},
     };
     for (const Good& c : cases) {
@@ -180,8 +210,7 @@ TEST(Options, UsageNamesTheProgramByItsBaseName) {
                  {"hangets-test", "Usage: hangets-test [options]"},
                  {"", "Usage: hangets [options]"},
                  {nullptr, "Usage: hangets [options]"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(usageText(c.argv0).rfind(c.shown, 0), 0u) << (c.argv0 ? c.argv0 : "(null)");
+    for (const auto& c : cases) EXPECT_EQ(usageText(c.argv0).rfind(c.shown, 0), 0u) << (c.argv0 ? c.argv0 : "(null)");
 }
 
 }  // namespace

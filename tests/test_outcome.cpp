@@ -35,9 +35,11 @@ protected:
     }
     // The three men of the added level; level 1's own man is taken out of the count first.
     std::vector<HvHangedMan*> extraMen(KrGame* game) {
-        const auto& all = game->getHangedMen();
-        kill(all.front());
-        return std::vector<HvHangedMan*>(all.end() - 3, all.end());
+        const auto all = game->getHangedMen();
+        std::vector<HvHangedMan*> men(all.begin(), all.end());
+        kill(men.front());
+        men.erase(men.begin(), men.end() - 3);
+        return men;
     }
     int savedSounds() {
         int n = 0;

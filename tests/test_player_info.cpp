@@ -107,20 +107,11 @@ TEST_F(PlayerInfoTest, CompletingALevelOpensAtMostOneMore) {
         int expected;
     };
     const Case cases[] = {
-        {2, 2, 3},    // the last open level
-        {3, 1, 3},    // replaying an earlier one
-        {3, 3, 4},
-        {0, 0, 1},
-        {2, 7, 3},    // a later level still moves by one
-        {28, 28, 29},
-        {29, 29, 29},  // no level after the last
-        {5, 28, 6},
-        {5, 29, 5},
-        {29, 30, 29},
-        {5, -1, 5},
-        {5, 100, 5},
-        {5, INT_MAX, 5},
-        {5, INT_MIN, 5},
+        {2, 2, 3},                              // the last open level
+        {3, 1, 3},                              // replaying an earlier one
+        {3, 3, 4},    {0, 0, 1},    {2, 7, 3},  // a later level still moves by one
+        {28, 28, 29}, {29, 29, 29},             // no level after the last
+        {5, 28, 6},   {5, 29, 5},   {29, 30, 29}, {5, -1, 5}, {5, 100, 5}, {5, INT_MAX, 5}, {5, INT_MIN, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.last) + " completing " + std::to_string(c.completed));
@@ -177,7 +168,7 @@ TEST_F(PlayerInfoTest, ChangesNothingWithoutProgress) {
 }
 
 TEST_F(PlayerInfoTest, OutOfRangeProgressIsClampedAndHealed) {
-    const std::pair<int, int> cases[] = {{-5, 0},       {-1, 0},  {30, 29},        {57, 29},
+    const std::pair<int, int> cases[] = {{-5, 0},       {-1, 0},      {30, 29},         {57, 29},
                                          {INT_MAX, 29}, {INT_MIN, 0}, {INT_MIN + 1, 0}, {1000000, 29}};
     for (const auto& [stored, expected] : cases) {
         SCOPED_TRACE(stored);

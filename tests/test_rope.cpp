@@ -85,7 +85,7 @@ TEST_F(RopeTest, LaysOutFiveSegmentsShortOfTheFarEnd) {
         EXPECT_EQ(s->getPointB(), rope.getPoints()[i + 1]);
     }
     EXPECT_EQ(rope.getRopeJoint(), joint);
-    EXPECT_EQ(rope.getUserData(), nullptr);
+    EXPECT_EQ(rope.getOwner(), nullptr);
     EXPECT_TRUE(rope.getSensors().empty());
     EXPECT_FALSE(rope.areSensorsActive());
 }
@@ -264,7 +264,7 @@ TEST_F(RopeTest, SensorsSitOnPointsOneToFiveAndFollowTheSticks) {
         b2Body* s = rope.getSensors()[i];
         EXPECT_EQ(s->GetType(), b2_dynamicBody);
         EXPECT_EQ(s->GetGravityScale(), 0.0f);
-        EXPECT_EQ(reinterpret_cast<VRope*>(s->GetUserData().pointer), &rope);
+        EXPECT_EQ(HvBodyOwner::of<VRope>(s), &rope);
         const b2Fixture* f = s->GetFixtureList();
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->GetNext(), nullptr);
@@ -310,9 +310,9 @@ class RopeCutTest : public RopeTest, public ::testing::WithParamInterface<CutCas
 
 TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     const CutCase c = GetParam();
-    int owner = 0;
+    const HvBodyOwner owner{static_cast<HvHangedMan*>(nullptr)};  // only its address matters
     VRope rope(joint, batch, 5);
-    rope.setUserData(&owner);
+    rope.setOwner(&owner);
     rope.addSensors(&world);
     for (int i = 0; i < 20; ++i) {
         world.Step(1.0f / 120.0f, 10, 10);
@@ -325,7 +325,7 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     b2Body* first = smallBody(world);
     b2Body* second = smallBody(world);
 
-    VRope* lower = rope.cutRopeInSensor(rope.getSensors()[c.stick], first, second);
+    std::unique_ptr<VRope> lower = rope.cutRopeInSensor(rope.getSensors()[c.stick], first, second);
     ASSERT_NE(lower, nullptr);
     EXPECT_FALSE(rope.areSensorsActive());
 
@@ -373,9 +373,9 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     }
 
     // The owner's data and the frozen sensors stay above; the lower piece has neither.
-    EXPECT_EQ(rope.getUserData(), &owner);
+    EXPECT_EQ(rope.getOwner(), &owner);
     EXPECT_EQ(rope.getSensors().size(), 5u);
-    EXPECT_EQ(lower->getUserData(), nullptr);
+    EXPECT_EQ(lower->getOwner(), nullptr);
     EXPECT_TRUE(lower->getSensors().empty());
     const b2Vec2 frozen = rope.getSensors()[0]->GetPosition();
     rope.getPoints()[1]->x += 50;
@@ -396,12 +396,11 @@ TEST_P(RopeCutTest, SplitsChainSpritesAndJoint) {
     EXPECT_TRUE(finite(rope));
     EXPECT_TRUE(finite(*lower));
     EXPECT_FLOAT_EQ(lower->getPoints().back()->prevY, weight->GetPosition().y * kPixelsPerMetre);
-    delete lower;
 }
 
 INSTANTIATE_TEST_SUITE_P(RopeCuts, RopeCutTest,
-                         ::testing::Values(CutCase{0, 2, 1, 5, 4, 0.8f, 3.2f},   // first stick
-                                           CutCase{2, 4, 3, 3, 2, 2.4f, 1.6f},   // 3/5 above, 2/5 below
+                         ::testing::Values(CutCase{0, 2, 1, 5, 4, 0.8f, 3.2f},  // first stick
+                                           CutCase{2, 4, 3, 3, 2, 2.4f, 1.6f},  // 3/5 above, 2/5 below
                                            // last stick: nothing below, but Box2D raises a zero
                                            // length to its linear slop
                                            CutCase{4, 6, 5, 1, 0, 4.0f, b2_linearSlop}),
@@ -413,7 +412,7 @@ TEST_F(RopeTest, LowerPieceOfALastStickCutIsASinglePoint) {
     VRope rope(joint, batch, 5);
     b2Body* first = smallBody(world);
     b2Body* second = smallBody(world);
-    VRope* lower = rope.cutRopeInStick(rope.getSticks().back(), first, second);
+    std::unique_ptr<VRope> lower = rope.cutRopeInStick(rope.getSticks().back(), first, second);
     ASSERT_NE(lower, nullptr);
     ASSERT_EQ(lower->getNumPoints(), 1);
     EXPECT_LE(lower->getRopeJoint()->GetMaxLength(), b2_linearSlop);  // asked for 0
@@ -421,7 +420,6 @@ TEST_F(RopeTest, LowerPieceOfALastStickCutIsASinglePoint) {
     lower->updateSprites();
     lower->reset();  // one point, no gaps: must not divide by zero
     EXPECT_TRUE(finite(*lower));
-    delete lower;
 }
 
 TEST_F(RopeTest, AForeignSensorCutsNothing) {
@@ -431,7 +429,7 @@ TEST_F(RopeTest, AForeignSensorCutsNothing) {
     b2Body* first = smallBody(world);
     b2Body* second = smallBody(world);
     ::testing::internal::CaptureStderr();
-    VRope* lower = rope.cutRopeInSensor(stranger, first, second);
+    std::unique_ptr<VRope> lower = rope.cutRopeInSensor(stranger, first, second);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lower, nullptr);
     EXPECT_NE(err.find("No such sensor in rope"), std::string::npos);
@@ -445,16 +443,15 @@ TEST_F(RopeTest, AForeignSensorCutsNothing) {
 TEST_F(RopeTest, ALeftoverSensorBelowAnEarlierCutCutsNothing) {
     VRope rope(joint, batch, 5);
     rope.addSensors(&world);
-    VRope* lower = rope.cutRopeInSensor(rope.getSensors()[1], smallBody(world), smallBody(world));
+    std::unique_ptr<VRope> lower = rope.cutRopeInSensor(rope.getSensors()[1], smallBody(world), smallBody(world));
     ASSERT_NE(lower, nullptr);
     ::testing::internal::CaptureStderr();
-    VRope* again = rope.cutRopeInSensor(rope.getSensors()[3], smallBody(world), smallBody(world));
+    std::unique_ptr<VRope> again = rope.cutRopeInSensor(rope.getSensors()[3], smallBody(world), smallBody(world));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(again, nullptr);
     EXPECT_NE(err.find("No such sensor in rope"), std::string::npos);
     EXPECT_EQ(rope.getSticks().size(), 2u);
     EXPECT_EQ(world.GetJointCount(), 2);
-    delete lower;
 }
 
 TEST_F(RopeTest, RopeFollowsASwingingWeight) {
@@ -471,8 +468,7 @@ TEST_F(RopeTest, RopeFollowsASwingingWeight) {
     EXPECT_FLOAT_EQ(rope.getPoints().back()->prevX, w.x * kPixelsPerMetre);
     EXPECT_FLOAT_EQ(rope.getPoints().back()->prevY, w.y * kPixelsPerMetre);
     // Every point stays within the rope's reach of the anchor.
-    for (const VPoint* p : rope.getPoints())
-        EXPECT_LT(p->point().distance(eng::Vec2(120, 300)), 125.0f);
+    for (const VPoint* p : rope.getPoints()) EXPECT_LT(p->point().distance(eng::Vec2(120, 300)), 125.0f);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST(RopeJoint, NeverStretchesPastItsLength) {
         h.world.Step(1.0f / 120.0f, 10, 10);
         longest = std::max(longest, h.distance());
     }
-    EXPECT_LT(longest, 1.056f + 0.01f);   // within Box2D's slop
-    EXPECT_GT(longest, 1.056f - 0.01f);   // and it did pull taut
+    EXPECT_LT(longest, 1.056f + 0.01f);  // within Box2D's slop
+    EXPECT_GT(longest, 1.056f - 0.01f);  // and it did pull taut
     EXPECT_FLOAT_EQ(h.rope->GetMaxLength(), 1.056f);
 }
 

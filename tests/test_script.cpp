@@ -76,7 +76,11 @@ TEST(Script, OnlyARegularReadableFileIsRead) {
     fs::create_directories(dir);
     std::ofstream(dir / "run.txt") << "1 quit\n";
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-    struct Case { fs::path path; bool ok; const char* error; };
+    struct Case {
+        fs::path path;
+        bool ok;
+        const char* error;
+    };
     const Case cases[] = {
         {dir / "run.txt", true, ""},
         {dir, false, "it is a directory"},

@@ -78,8 +78,8 @@ protected:
 };
 
 TEST_F(SdlEvents, LeftMouseDragIsTouchZeroInDrawablePixelsFromBottomLeft) {
-    auto out = feed({mouseMotion(5, 5, 0), mouseButton(true, 10, 20), mouseMotion(100, 180),
-                     mouseButton(false, 320, 360)});
+    auto out =
+        feed({mouseMotion(5, 5, 0), mouseButton(true, 10, 20), mouseMotion(100, 180), mouseButton(false, 320, 360)});
     ASSERT_EQ(out.size(), 3u);  // motion before the press is no touch
     expectTouch(out[0], T::TouchBegan, 0, 20, 680);
     expectTouch(out[1], T::TouchMoved, 0, 200, 360);
@@ -147,10 +147,10 @@ TEST_F(SdlEvents, KeysMapToEngineCodes) {
         SDL_Keycode sym;
         KeyCode code;
     } table[] = {
-        {SDLK_ESCAPE, KeyCode::Back}, {SDLK_AC_BACK, KeyCode::Back},  {SDLK_RETURN, KeyCode::Enter},
-        {SDLK_KP_ENTER, KeyCode::Enter}, {SDLK_SPACE, KeyCode::Space}, {SDLK_LEFT, KeyCode::Left},
-        {SDLK_RIGHT, KeyCode::Right}, {SDLK_UP, KeyCode::Up},         {SDLK_DOWN, KeyCode::Down},
-        {SDLK_a, KeyCode::Other},     {SDLK_F1, KeyCode::Other},
+        {SDLK_ESCAPE, KeyCode::Back},    {SDLK_AC_BACK, KeyCode::Back}, {SDLK_RETURN, KeyCode::Enter},
+        {SDLK_KP_ENTER, KeyCode::Enter}, {SDLK_SPACE, KeyCode::Space},  {SDLK_LEFT, KeyCode::Left},
+        {SDLK_RIGHT, KeyCode::Right},    {SDLK_UP, KeyCode::Up},        {SDLK_DOWN, KeyCode::Down},
+        {SDLK_a, KeyCode::Other},        {SDLK_F1, KeyCode::Other},
     };
     for (const auto& row : table) {
         auto out = feed({key(true, row.sym), key(true, row.sym, 1), key(false, row.sym)});

@@ -2,9 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "support/GameTest.h"
 #include "KrUnits.h"
-#include "storage/UserDefault.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrow.h"
@@ -12,9 +10,11 @@
 #include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBow.h"
 #include "game/elements/HvHangedMan.h"
-#include "vrope/VRope.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
+#include "storage/UserDefault.h"
+#include "support/GameTest.h"
+#include "vrope/VRope.h"
 
 namespace {
 
@@ -303,7 +303,7 @@ TEST_F(ShootingTest, AutoLauncherFiresAlongItsPictureAndVanishesOnce) {
 
 TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
     KrGame* game = start();
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), static_cast<float>(kPi) / 2);
+    std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), static_cast<float>(kPi) / 2);
     ball->getBody()->SetLinearVelocity(b2Vec2(3, 4));
     ball->update();
     EXPECT_NEAR(ball->getBody()->GetAngle(), 0.9273f, 1e-4f);
@@ -323,14 +323,13 @@ TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
     ball->onStickIn();
     EXPECT_NEAR(ball->getBody()->GetFixtureList()->GetDensity(), 0.16f, 1e-6f);
     EXPECT_TRUE(ball->isSleeping());
-    delete ball;
 }
 
 // A ball that rolls along a block touches it hundreds of times; it must stay a body the
 // world can step (dividing its density without end took the program down in Box2D).
 TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
     KrGame* game = start();
-    HvArrow* ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), 0);
+    std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), 0);
     for (int contact = 0; contact < 200; ++contact) ball->onStickIn();
     b2Body* body = ball->getBody();
     EXPECT_FLOAT_EQ(body->GetFixtureList()->GetDensity(), HvArrow::MIN_DENSITY);
@@ -339,9 +338,7 @@ TEST_F(ShootingTest, ABallTouchingBlocksOverAndOverStaysAWellFormedBody) {
     body->ApplyLinearImpulseToCenter(b2Vec2(0.01f, 0), true);
     for (int i = 0; i < 60; ++i) game->getWorld()->Step(1.0f / 60, 8, 3);
     EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
-    delete ball;
 }
-
 
 // A man who falls onto spent balls must lie on them in one piece: balls too light for the
 // joint solver left a limb's joint pulled several pixels apart until the level ended.

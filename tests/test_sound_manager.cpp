@@ -2,8 +2,8 @@
 #include <iterator>
 #include <string>
 
-#include "support/GameTest.h"
 #include "storage/UserDefault.h"
+#include "support/GameTest.h"
 
 namespace {
 
@@ -21,11 +21,14 @@ protected:
 TEST_F(SoundManagerTest, EveryEffectKindPlaysItsOwnFile) {
     // Callers name kinds by number (3 + random % 6 for a rescue, 12 + random % 3 for a death).
     const char* const files[] = {
-        "sounds/button.mp3",         "sounds/cannon.mp3",         "sounds/pirate_saved_0.mp3",
-        "sounds/pirate_saved_1.mp3", "sounds/pirate_saved_2.mp3", "sounds/pirate_saved_3.mp3",
-        "sounds/pirate_saved_4.mp3", "sounds/pirate_saved_5.mp3", "sounds/bonus.mp3",
-        "sounds/win.mp3",            "sounds/loose.mp3",          "sounds/pirate_died_0.mp3",
-        "sounds/pirate_died_1.mp3",  "sounds/pirate_died_2.mp3",  "sounds/locked.mp3",
+        "sounds/button.mp3",         "sounds/cannon.mp3",
+        "sounds/pirate_saved_0.mp3", "sounds/pirate_saved_1.mp3",
+        "sounds/pirate_saved_2.mp3", "sounds/pirate_saved_3.mp3",
+        "sounds/pirate_saved_4.mp3", "sounds/pirate_saved_5.mp3",
+        "sounds/bonus.mp3",          "sounds/win.mp3",
+        "sounds/loose.mp3",          "sounds/pirate_died_0.mp3",
+        "sounds/pirate_died_1.mp3",  "sounds/pirate_died_2.mp3",
+        "sounds/locked.mp3",
     };
     constexpr int kKinds = static_cast<int>(std::size(files));
     for (int kind = 1; kind <= kKinds; ++kind) {

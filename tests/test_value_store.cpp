@@ -294,8 +294,9 @@ TEST_F(ValueStoreTest, DamagedCharactersReadAsSomethingWithoutHarm) {
 
     // The longest count with entries of every kind of rubbish.
     setCount(Store::MAX_TEXT_LENGTH);
-    const char* junk[] = {"", "x", "-", "99999999999999999999", "-9223372036854775808", "9223372036854775807",
-                          "2147483647", "-1", "0", "\\x01"};
+    const char* junk[] = {
+        "",   "x", "-",    "99999999999999999999", "-9223372036854775808", "9223372036854775807", "2147483647",
+        "-1", "0", "\\x01"};
     for (int i = 0; i < Store::MAX_TEXT_LENGTH; ++i) store.setString(charKey(name, i), junk[i % std::size(junk)]);
     Store s;
     s.arlsdfefjfr(name);
@@ -381,8 +382,7 @@ TEST_F(ValueStoreTest, NullArgumentsDoNothing) {
 
 TEST_F(ValueStoreTest, EntriesAreMaskedBothWays) {
     Store::writeEntry("entry", 1234, kQ, kP);
-    EXPECT_EQ(eng::UserDefault::instance().getString(crcText(kQ, "entry"), ""),
-              std::to_string(1234 ^ kP));
+    EXPECT_EQ(eng::UserDefault::instance().getString(crcText(kQ, "entry"), ""), std::to_string(1234 ^ kP));
     EXPECT_EQ(Store::readEntry("entry", kQ, kP), 1234);
     Store::writeEntry("entry", 1234, kP, kQ);  // Q has bit 31 set
     EXPECT_EQ(Store::readEntry("entry", kP, kQ), 1234);

@@ -120,7 +120,7 @@ TEST(VerletStick, ContractSplitsTheErrorBetweenBothEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         VPoint a = pointAt(0, 0), b = pointAt(c.rest, 0);
-        VStick stick(&a, &b);  // rest length fixed here...
+        VStick stick(&a, &b);    // rest length fixed here...
         a.setPos(c.a.x, c.a.y);  // ...then the ends are moved
         b.setPos(c.b.x, c.b.y);
         stick.contract();

@@ -302,20 +302,19 @@ TEST_P(ClosingBoundsTapTest, ATapAroundTheRectangleClosesTheWindowAndInsideItDoe
     EXPECT_EQ(sounds("sounds/button"), 0);  // the bounds close silently
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Taps, ClosingBoundsTapTest,
-    ::testing::Values(BoundsTap{"left", {100, 400}, true}, BoundsTap{"right", {1200, 400}, true},
-                      BoundsTap{"above", {640, 700}, true}, BoundsTap{"below", {640, 100}, true},
-                      BoundsTap{"inside", {640, 400}, false},
-                      // the side strips end 75.6 px above the bottom edge: this band is not caught
-                      BoundsTap{"left, lowest band", {100, 40}, false},
-                      BoundsTap{"right, lowest band", {1200, 40}, false}),
-    [](const ::testing::TestParamInfo<BoundsTap>& info) {
-        std::string name = info.param.where;
-        for (char& c : name)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Taps, ClosingBoundsTapTest,
+                         ::testing::Values(BoundsTap{"left", {100, 400}, true}, BoundsTap{"right", {1200, 400}, true},
+                                           BoundsTap{"above", {640, 700}, true}, BoundsTap{"below", {640, 100}, true},
+                                           BoundsTap{"inside", {640, 400}, false},
+                                           // the side strips end 75.6 px above the bottom edge: this band is not caught
+                                           BoundsTap{"left, lowest band", {100, 40}, false},
+                                           BoundsTap{"right, lowest band", {1200, 40}, false}),
+                         [](const ::testing::TestParamInfo<BoundsTap>& info) {
+                             std::string name = info.param.where;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST_F(WindowManagerTest, AWindowThatRegainsTheFocusHasOneSetOfStripsAndClosesOnce) {
     ProbeWindow* lower = ProbeWindow::createWithBounds(kRect);

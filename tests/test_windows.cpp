@@ -116,16 +116,16 @@ TEST_P(PauseWindowTapTest, WhereATapLeads) {
     eng::MenuItem* closeBtn = itemWithTag(w, HvGamePauseWindow::BTN_CLOSE);
 
     switch (c.target) {
-    case PauseTap::Close: tapNode(closeBtn); break;
-    case PauseTap::CloseOuterEdge: {  // the part of the icon outside the background
-        const eng::Rect box = screenBox(closeBtn);
-        tap({box.maxX() - 3, box.maxY() - 3});
-        break;
-    }
-    case PauseTap::Quit: tapNode(itemWithTag(w, HvGamePauseWindow::BTN_QUIT)); break;
-    case PauseTap::Outside: tap({100, 600}); break;
-    case PauseTap::LowestBand: tap({100, 40}); break;  // under the side strips
-    case PauseTap::Inside: tap({340, 520}); break;  // on the background, beside every control
+        case PauseTap::Close: tapNode(closeBtn); break;
+        case PauseTap::CloseOuterEdge: {  // the part of the icon outside the background
+            const eng::Rect box = screenBox(closeBtn);
+            tap({box.maxX() - 3, box.maxY() - 3});
+            break;
+        }
+        case PauseTap::Quit: tapNode(itemWithTag(w, HvGamePauseWindow::BTN_QUIT)); break;
+        case PauseTap::Outside: tap({100, 600}); break;
+        case PauseTap::LowestBand: tap({100, 40}); break;  // under the side strips
+        case PauseTap::Inside: tap({340, 520}); break;     // on the background, beside every control
     }
 
     EXPECT_EQ(w->getParent() == nullptr, c.closes);
@@ -138,15 +138,14 @@ TEST_P(PauseWindowTapTest, WhereATapLeads) {
         EXPECT_EQ(nextScreen<KrGame>(), game);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pause, PauseWindowTapTest,
-    ::testing::Values(PauseTap{"CloseIcon", PauseTap::Close, true, 1, false},
-                      PauseTap{"CloseIconOuterEdge", PauseTap::CloseOuterEdge, true, 1, false},
-                      PauseTap{"Quit", PauseTap::Quit, true, 1, true},
-                      PauseTap{"Outside", PauseTap::Outside, true, 0, false},
-                      PauseTap{"LowestBandBeside", PauseTap::LowestBand, false, 0, false},
-                      PauseTap{"InsideBackground", PauseTap::Inside, false, 0, false}),
-    [](const ::testing::TestParamInfo<PauseTap>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pause, PauseWindowTapTest,
+                         ::testing::Values(PauseTap{"CloseIcon", PauseTap::Close, true, 1, false},
+                                           PauseTap{"CloseIconOuterEdge", PauseTap::CloseOuterEdge, true, 1, false},
+                                           PauseTap{"Quit", PauseTap::Quit, true, 1, true},
+                                           PauseTap{"Outside", PauseTap::Outside, true, 0, false},
+                                           PauseTap{"LowestBandBeside", PauseTap::LowestBand, false, 0, false},
+                                           PauseTap{"InsideBackground", PauseTap::Inside, false, 0, false}),
+                         [](const ::testing::TestParamInfo<PauseTap>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsTest, PauseWindowTogglesShowAndChangeTheSwitches) {
     startLevel(0);

@@ -66,8 +66,10 @@ int pack(std::vector<Picture*>& order, int width) {
         }
         sky.clear();
         for (const Segment& s : next) {
-            if (!sky.empty() && sky.back().y == s.y) sky.back().w += s.w;
-            else sky.push_back(s);
+            if (!sky.empty() && sky.back().y == s.y)
+                sky.back().w += s.w;
+            else
+                sky.push_back(s);
         }
     }
     return height;

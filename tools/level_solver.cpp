@@ -74,8 +74,8 @@ const int kWinWithin = 2400;    // 40 s at 60 frames per second
 
 // A person's imprecision: how far off a shot may be.
 const int kFrameSlack = 6;
-const float kAngleSlack = 1.0f;   // degrees
-const float kDragSlack = 0.03f;   // share of the drag
+const float kAngleSlack = 1.0f;  // degrees
+const float kDragSlack = 0.03f;  // share of the drag
 const std::vector<long> kFairSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 // Small, fast and the same everywhere: the samples must not depend on the C library.
@@ -104,7 +104,7 @@ Score reduce(const Outcome& o) {
     unsigned savedMen = 0;
     for (size_t i = 0; i < o.manState.size() && i < 32; ++i)
         if (o.manState[i] == 1) savedMen |= 1u << i;
-    return Score{o.won, o.lost, o.winFrame, o.saved, o.dead, o.arrowsLeft, o.minArrowsAfterShot,
+    return Score{o.won,       o.lost,          o.winFrame,  o.saved,  o.dead, o.arrowsLeft, o.minArrowsAfterShot,
                  o.packsLeft, o.launchersLeft, o.minHealth, savedMen, 0};
 }
 
@@ -171,13 +171,15 @@ Score reasonablePlay(int level, long seed, int sample) {
                 for (size_t i = 0; i + 1 < now.targetsLeft.size(); i += 2)
                     targets.emplace_back(now.targetsLeft[i], now.targetsLeft[i + 1]);
                 if (!targets.empty()) {
-                    const auto target = targets[static_cast<size_t>(rng.between(0, static_cast<int>(targets.size()) - 1))];
+                    const auto target =
+                        targets[static_cast<size_t>(rng.between(0, static_cast<int>(targets.size()) - 1))];
                     for (int attempt = 0; attempt < 8; ++attempt) {
                         const float power = static_cast<float>(rng.uniform(0.3, 1.0));
                         const std::vector<float> arcs = hvsolver::anglesThrough(
                             g.bowX, g.bowY, target.first, target.second, hvsolver::speedForPower(power));
                         if (arcs.empty()) continue;
-                        const float angle = arcs[static_cast<size_t>(rng.between(0, static_cast<int>(arcs.size()) - 1))];
+                        const float angle =
+                            arcs[static_cast<size_t>(rng.between(0, static_cast<int>(arcs.size()) - 1))];
                         const float drag = hvsolver::dragForPower(power);
                         play.fire(Shot{play.frame(), angle + static_cast<float>(rng.uniform(-kAngleSlack, kAngleSlack)),
                                        drag * static_cast<float>(1 + rng.uniform(-kDragSlack, kDragSlack))});
@@ -285,8 +287,7 @@ std::vector<Score> runAll(const std::vector<Job>& jobs) {
     if (jobs.empty()) return results;
     // Tasks: jobs of one level and seed, in slices small enough to keep every worker busy.
     std::map<std::tuple<int, bool, long>, std::vector<size_t>> groups;
-    for (size_t i = 0; i < jobs.size(); ++i)
-        groups[{jobs[i].level, jobs[i].sample >= 0, jobs[i].seed}].push_back(i);
+    for (size_t i = 0; i < jobs.size(); ++i) groups[{jobs[i].level, jobs[i].sample >= 0, jobs[i].seed}].push_back(i);
     const size_t slice = std::max<size_t>(1, (jobs.size() + 2 * gJobs - 1) / (2 * static_cast<size_t>(gJobs)));
     std::vector<std::vector<size_t>> tasks;
     for (auto& g : groups)
@@ -400,8 +401,8 @@ std::vector<Job> toleranceJobs(int level, const std::vector<Shot>& plan, uint64_
     std::vector<Job> jobs;
     for (long seed : kFairSeeds)
         for (int k = 0; k < gTolerancePlays; ++k) {
-            Rng rng(static_cast<uint64_t>(level) * 7919u + static_cast<uint64_t>(seed) * 104729u + static_cast<uint64_t>(k) +
-                    salt * 0x51ED27u);
+            Rng rng(static_cast<uint64_t>(level) * 7919u + static_cast<uint64_t>(seed) * 104729u +
+                    static_cast<uint64_t>(k) + salt * 0x51ED27u);
             jobs.push_back(Job{level, perturbed(plan, 0, rng), seed, kWinWithin});
         }
     return jobs;
@@ -494,8 +495,8 @@ struct Pick {
     size_t helped = 0;  // options that helped at the first seed: how forgiving the step is
 };
 
-int gRobustPlays = 3;     // imprecise versions of a candidate per seed; 0: exact shots only
-size_t gRobustKeep = 8;   // candidates checked for imprecision
+int gRobustPlays = 3;    // imprecise versions of a candidate per seed; 0: exact shots only
+size_t gRobustKeep = 8;  // candidates checked for imprecision
 
 // The continuation of `plan` that does best at its worst seed. Continuations are scored at
 // the first seed; the best few are checked at the others, and the best of those for how
@@ -637,8 +638,8 @@ std::vector<Shot> search(int level, const std::vector<long>& seeds, bool verbose
 
 // The proof of each level's plan: the whole plan, at every seed, within the time limit and
 // the allowance; with the figures asked for. Every level's plays run together.
-void prove(std::vector<Result>& results, const std::vector<int>& levels, const std::vector<long>& seeds,
-           bool tolerance, bool difficulty) {
+void prove(std::vector<Result>& results, const std::vector<int>& levels, const std::vector<long>& seeds, bool tolerance,
+           bool difficulty) {
     std::vector<Job> jobs;
     std::vector<size_t> proofAt, toleranceAt, difficultyAt;
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -750,8 +751,7 @@ void survey(int level, const std::vector<long>& seeds) {
 // Where the figures break the curve a player should meet: harder through each block of ten,
 // the hardest late in it, and after level 10 none easier than levels 2 and 3. Only what the
 // measured levels allow is checked.
-void reportCurve(const std::vector<int>& levels, const std::vector<Result>& results, bool tolerance,
-                 bool difficulty) {
+void reportCurve(const std::vector<int>& levels, const std::vector<Result>& results, bool tolerance, bool difficulty) {
     std::map<int, double> d;  // level number -> difficulty
     for (size_t i = 0; i < levels.size(); ++i)
         if (results[i].difficulty >= 0) d[levels[i] + 1] = results[i].difficulty;
@@ -761,8 +761,8 @@ void reportCurve(const std::vector<int>& levels, const std::vector<Result>& resu
         const double floor = std::min(d[2], d[3]);
         for (const auto& [level, v] : d)
             if (level > 10 && v < floor) {
-                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is easier than levels 2 and 3 (%.0f %%, %.0f %%)", level,
-                              v * 100, d[2] * 100, d[3] * 100);
+                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is easier than levels 2 and 3 (%.0f %%, %.0f %%)",
+                              level, v * 100, d[2] * 100, d[3] * 100);
                 lines.push_back(buf);
             }
     }
@@ -775,8 +775,8 @@ void reportCurve(const std::vector<int>& levels, const std::vector<Result>& resu
         for (int l = a; l <= b; ++l)
             if (d[l] >= d[hardest]) hardest = l;  // of equals, the latest
         if (hardest < b - 2) {
-            std::snprintf(buf, sizeof buf, "levels %d-%d: the hardest, level %d (%.0f %%), is not among the last three", a,
-                          b, hardest, d[hardest] * 100);
+            std::snprintf(buf, sizeof buf, "levels %d-%d: the hardest, level %d (%.0f %%), is not among the last three",
+                          a, b, hardest, d[hardest] * 100);
             lines.push_back(buf);
         }
         // A rise: the first half's levels no harder than the second half on average, and the
@@ -787,9 +787,9 @@ void reportCurve(const std::vector<int>& levels, const std::vector<Result>& resu
         for (int l = a; l <= b; ++l) {
             const bool first = l < a + 5;
             if (first ? d[l] > late : d[l] < early) {
-                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is %s than the %s half of its block on average (%.0f %%)",
-                              l, d[l] * 100, first ? "harder" : "easier", first ? "second" : "first",
-                              (first ? late : early) * 100);
+                std::snprintf(
+                    buf, sizeof buf, "level %d (%.0f %%) is %s than the %s half of its block on average (%.0f %%)", l,
+                    d[l] * 100, first ? "harder" : "easier", first ? "second" : "first", (first ? late : early) * 100);
                 lines.push_back(buf);
             }
         }
@@ -1016,10 +1016,11 @@ int main(int argc, char** argv) {
     if (!replayPlan.empty()) {
         for (long seed : seeds) {
             const Outcome o = hvsolver::play(levels[0], replayPlan, seed, kWinWithin);
-            std::printf("seed %ld: %s at frame %d, saved %d dead %d, shots %d, counter %d (lowest %d), packs left %d, "
-                        "launchers left %d, men:",
-                        seed, o.won ? "won" : (o.lost ? "lost" : "undecided"), o.won ? o.winFrame : o.frames, o.saved,
-                        o.dead, o.shotsFired, o.arrowsLeft, o.minArrowsAfterShot, o.packsLeft, o.launchersLeft);
+            std::printf(
+                "seed %ld: %s at frame %d, saved %d dead %d, shots %d, counter %d (lowest %d), packs left %d, "
+                "launchers left %d, men:",
+                seed, o.won ? "won" : (o.lost ? "lost" : "undecided"), o.won ? o.winFrame : o.frames, o.saved, o.dead,
+                o.shotsFired, o.arrowsLeft, o.minArrowsAfterShot, o.packsLeft, o.launchersLeft);
             for (int m : o.manState) std::printf(" %s", m == 0 ? "hanging" : (m == 1 ? "saved" : "dead"));
             std::printf("\n");
         }
@@ -1050,8 +1051,9 @@ int main(int argc, char** argv) {
         const int level = levels[i];
         if (r.solved && !saveDir.empty()) {
             char comment[200];
-            std::snprintf(comment, sizeof comment, "level %d: won at frame %d at seeds %s; %zu shots of %d, +%d from packs%s%s",
-                          level + 1, r.winFrame, seedText(seeds).c_str(), r.plan.size(), r.arrows, r.packsTaken,
+            std::snprintf(comment, sizeof comment,
+                          "level %d: won at frame %d at seeds %s; %zu shots of %d, +%d from packs%s%s", level + 1,
+                          r.winFrame, seedText(seeds).c_str(), r.plan.size(), r.arrows, r.packsTaken,
                           r.tolerance >= 0 ? "; tolerance " : "", r.tolerance >= 0 ? percent(r.tolerance).c_str() : "");
             std::string error;
             if (!hvsolver::writePlan(saveDir + "/" + hvsolver::planFileName(level), r.plan, comment, error))
@@ -1066,9 +1068,10 @@ int main(int argc, char** argv) {
     }
     if (gCrashes > 0) std::printf("\n%d plays stopped the program (not used in any plan)\n", gCrashes);
     if (levels.size() > 1) {
-        std::printf("\n| level | solvable | shots | allowance | from packs | won at (s) |%s%s\n|---|---|---|---|---|---|%s%s\n",
-                    tolerance ? " tolerance |" : "", difficulty ? " difficulty |" : "", tolerance ? "---|" : "",
-                    difficulty ? "---|" : "");
+        std::printf(
+            "\n| level | solvable | shots | allowance | from packs | won at (s) |%s%s\n|---|---|---|---|---|---|%s%s\n",
+            tolerance ? " tolerance |" : "", difficulty ? " difficulty |" : "", tolerance ? "---|" : "",
+            difficulty ? "---|" : "");
         for (size_t i = 0; i < levels.size(); ++i) {
             const Result& r = results[i];
             std::printf("| %d | %s | %d | %d | %d | %.1f |", levels[i] + 1, r.solved ? "yes" : "no",

@@ -1,12 +1,12 @@
 #include "game/HvContactListener.h"
 
+#include "game/HvBodyOwner.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrow.h"
-#include "game/elements/HvGameElement.h"
 #include "game/elements/HvHangedMan.h"
 
 namespace {
-HvArrow* projectileOf(b2Body* body) { return HvGameElement::userData<HvArrow>(body); }
+HvArrow* projectileOf(b2Body* body) { return HvBodyOwner::of<HvArrow>(body); }
 }  // namespace
 
 void HvContactListener::BeginContact(b2Contact* contact) {
@@ -17,35 +17,28 @@ void HvContactListener::BeginContact(b2Contact* contact) {
     b2Body* A = fa->GetBody();
     b2Body* B = fb->GetBody();
     using namespace HvCollision;
-    // The first pair that matches decides.
-    if (a == PROJECTILE && b == ROPE) {
-        arrowHitsRope(A, B);
-    } else if (a == ROPE && b == PROJECTILE) {
-        arrowHitsRope(B, A);
-    } else if (a == PROJECTILE && b == SOLID) {
-        projectileOf(A)->onStickIn();
-    } else if (a == SOLID && b == PROJECTILE) {
-        projectileOf(B)->onStickIn();
-    } else if (a == PROJECTILE && b == HANGED_MAN) {
-        if (!projectileOf(A)->alreadyHitHanged()) arrowHitsHangman(projectileOf(A), B);
-    } else if (a == HANGED_MAN && b == PROJECTILE) {
-        if (!projectileOf(B)->alreadyHitHanged()) arrowHitsHangman(projectileOf(B), A);
-    } else if (a == PROJECTILE && b == AUTO_LAUNCHER) {
-        autoArrowHit(B);
-    } else if (a == AUTO_LAUNCHER && b == PROJECTILE) {
-        autoArrowHit(A);
-    } else if (a == PROJECTILE && b == AMMO_PACK) {
-        arrowPackHit(B);
-    } else if (a == AMMO_PACK && b == PROJECTILE) {
-        arrowPackHit(A);
+    // Every rule needs a projectile; a body not owned as its category says takes no part.
+    HvArrow* projectile = a == PROJECTILE ? projectileOf(A) : b == PROJECTILE ? projectileOf(B) : nullptr;
+    if (!projectile) return;
+    b2Body* other = a == PROJECTILE ? B : A;
+    const uint16_t category = a == PROJECTILE ? b : a;
+    switch (category) {
+        case ROPE: arrowHitsRope(projectile, other); break;
+        case SOLID: projectile->onStickIn(); break;
+        case HANGED_MAN:
+            if (!projectile->alreadyHitHanged()) arrowHitsHangman(projectile, other);
+            break;
+        case AUTO_LAUNCHER: autoArrowHit(other); break;
+        case AMMO_PACK: arrowPackHit(other); break;
+        default: break;
     }
 }
 
-void HvContactListener::arrowHitsRope(b2Body* projectileBody, b2Body* sensorBody) {
-    HvArrow* projectile = projectileOf(projectileBody);
+void HvContactListener::arrowHitsRope(HvArrow* projectile, b2Body* sensorBody) {
+    const VRope* rope = HvBodyOwner::of<VRope>(sensorBody);
+    if (!rope) return;
     projectile->setIsHit(true);
-    // The sensor's user data is its rope; the projectile only remembers the pointer.
-    projectile->onRopeHit(HvGameElement::userData<HvHangedMan>(sensorBody));
+    projectile->onRopeHit(rope);
     KrGame::instance()->cutTheRopeOnSensor(sensorBody);
 }
 
@@ -54,6 +47,8 @@ void HvContactListener::autoArrowHit(b2Body* launcherBody) { KrGame::instance()-
 void HvContactListener::arrowPackHit(b2Body* packBody) { KrGame::instance()->onArrowPackHit(packBody); }
 
 void HvContactListener::arrowHitsHangman(HvArrow* projectile, b2Body* manBody) {
+    HvHangedMan* man = HvBodyOwner::of<HvHangedMan>(manBody);
+    if (!man) return;
     projectile->onHitHanged();  // one projectile hurts one man, once
-    HvGameElement::userData<HvHangedMan>(manBody)->onArrowHit(projectile);
+    man->onArrowHit(projectile);
 }

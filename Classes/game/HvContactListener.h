@@ -11,7 +11,7 @@ public:
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact*) override {}
 
-    void arrowHitsRope(b2Body* projectileBody, b2Body* sensorBody);
+    void arrowHitsRope(HvArrow* projectile, b2Body* sensorBody);
     void arrowHitsHangman(HvArrow* projectile, b2Body* manBody);
     void autoArrowHit(b2Body* launcherBody);
     void arrowPackHit(b2Body* packBody);

@@ -116,7 +116,8 @@ Element box(int type, Attributes& a) {
 
 const TagReader kReaders[] = {
     {"hangetsBottom", [](Attributes& a) { return box(HvLevelDefinition::TYPE_HANGETS_BOTTOM, a); }},
-    {"hangetsTop", [](Attributes& a) {
+    {"hangetsTop",
+     [](Attributes& a) {
          // scaleX and angle are read like the rest: a beam without scaleX gets 0, not 1.
          const float x = a.position("x"), y = a.position("y"), w = a.size("w"), h = a.size("h");
          const float scaleX = a.number("scaleX", -kMaxScale, kMaxScale);
@@ -124,18 +125,21 @@ const TagReader kReaders[] = {
          return Element(HvLevelDefinition::TYPE_HANGETS_TOP, x, y, w, h, scaleX, 1, angle, 0);
      }},
     {"isle", [](Attributes& a) { return box(HvLevelDefinition::TYPE_ISLE, a); }},
-    {"hangman", [](Attributes& a) {
+    {"hangman",
+     [](Attributes& a) {
          const float x = a.position("x"), y = a.position("y");
          return Element(HvLevelDefinition::TYPE_HANGMAN, x, y, 0, 0, 1, 1, 0, 0);
      }},
     {"crate", [](Attributes& a) { return box(HvLevelDefinition::TYPE_CRATE, a); }},
     {"wall", [](Attributes& a) { return box(HvLevelDefinition::TYPE_WALL, a); }},
-    {"autoArrow", [](Attributes& a) {
+    {"autoArrow",
+     [](Attributes& a) {
          const float x = a.position("x"), y = a.position("y");
          const float angle = a.number("angle", -kMaxAngle, kMaxAngle);
          return Element(HvLevelDefinition::TYPE_AUTO_ARROW, x, y, 0.05f, 0.05f, 1, 1, angle, 0);
      }},
-    {"arrowPack", [](Attributes& a) {
+    {"arrowPack",
+     [](Attributes& a) {
          // Written sizes are ignored: every pack has the same box.
          const float x = a.position("x"), y = a.position("y");
          const int amount = a.count("amount");
@@ -163,7 +167,8 @@ bool HvLevelHelper::checkLevel(const HvLevelDefinition& level, std::string* erro
         const bool hasBox = e.type != HvLevelDefinition::TYPE_BOW && e.type != HvLevelDefinition::TYPE_HANGMAN;
         for (float v : {e.x, e.y, e.w, e.h, e.scaleX, e.scaleY, e.angle})
             if (!std::isfinite(v)) return fail(where + "a number is not finite");
-        if (std::fabs(e.x) > kMaxPosition || std::fabs(e.y) > kMaxPosition) return fail(where + "position out of range");
+        if (std::fabs(e.x) > kMaxPosition || std::fabs(e.y) > kMaxPosition)
+            return fail(where + "position out of range");
         if (hasBox && !(e.w >= kMinSize && e.h >= kMinSize && e.w <= kMaxSize && e.h <= kMaxSize))
             return fail(where + "size out of range");
         if (std::fabs(e.scaleX) > kMaxScale || std::fabs(e.scaleY) > kMaxScale || std::fabs(e.angle) > kMaxAngle)
@@ -178,8 +183,8 @@ bool HvLevelHelper::parseLevel(const std::string& text, HvLevelDefinition& out, 
     HvLevelDefinition read;
     pugi::xml_document doc;
     if (const pugi::xml_parse_result parsed = doc.load_string(text.c_str()); !parsed) {
-        problem = std::string("not well-formed XML: ") + parsed.description() + " at offset " +
-                  std::to_string(parsed.offset);
+        problem =
+            std::string("not well-formed XML: ") + parsed.description() + " at offset " + std::to_string(parsed.offset);
     } else {
         const pugi::xml_node level = doc.child("level");
         Attributes levelAttributes(level, "level", problem);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "KrAppSettings.h"
-#include "KrUnits.h"
 #include "KrSoundManager.h"
+#include "KrUnits.h"
 #include "actions/Action.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvArrowPack.h"
@@ -18,7 +18,8 @@ void KrGame::cutTheRopeOnSensor(b2Body* sensorBody) {
 }
 
 void KrGame::onAutoArrowHit(b2Body* launcherBody) {
-    auto* launcher = HvGameElement::userData<HvAutoArrow>(launcherBody);
+    auto* launcher = HvBodyOwner::of<HvAutoArrow>(launcherBody);
+    if (!launcher) return;
     eng::Node* picture = launcher->getView();
     const float r = picture->getRotation();
     const float a = static_cast<float>(degreesToRadians(-static_cast<double>(r)));
@@ -39,7 +40,8 @@ void KrGame::onAutoArrowHit(b2Body* launcherBody) {
 }
 
 void KrGame::onArrowPackHit(b2Body* packBody) {
-    auto* pack = HvGameElement::userData<HvArrowPack>(packBody);
+    auto* pack = HvBodyOwner::of<HvArrowPack>(packBody);
+    if (!pack) return;
     arrowsLeftNum += pack->getAmount();
     dispatchEvent(EVENT_ARROWS_NUM_CHANGED);
     elementsToRemove.push_back(pack);

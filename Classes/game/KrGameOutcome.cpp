@@ -32,7 +32,7 @@ void KrGame::handleOutcomeEvent(const std::string& name) {
 
 int KrGame::aliveHangedNum() const {
     int alive = 0;
-    for (const HvHangedMan* man : hangedMen) alive += man->isAlive() ? 1 : 0;
+    for (const HvHangedMan* man : getHangedMen()) alive += man->isAlive() ? 1 : 0;
     return alive;
 }
 
@@ -51,7 +51,7 @@ void KrGame::onLevelFailed() {
 }
 
 void KrGame::onLevelCompleted() {
-    for (const HvHangedMan* man : hangedMen)
+    for (const HvHangedMan* man : getHangedMen())
         if (man->health() > 0) score += static_cast<int>(man->health() * 1000.0f);
     // The bonus grows with the player's shots within the allowance; more shots give none.
     if (shotsFired <= initialArrowsNum && initialArrowsNum > 0)
@@ -61,9 +61,7 @@ void KrGame::onLevelCompleted() {
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
 }
 
-void KrGame::restart() {
-    eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex));
-}
+void KrGame::restart() { eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex)); }
 
 void KrGame::startNextLevel() {
     eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex + 1));

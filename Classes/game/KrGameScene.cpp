@@ -15,17 +15,25 @@
 #include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBg.h"
 #include "game/elements/HvBow.h"
-#include "scene/Sprite.h"
-#include "vrope/VRope.h"
 #include "game/elements/HvBrickWall.h"
+#include "game/elements/HvGroundRect.h"
 #include "game/elements/HvHangedMan.h"
 #include "game/elements/HvHangetsBottom.h"
 #include "game/elements/HvHangetsTop.h"
-#include "game/elements/HvGroundRect.h"
 #include "game/elements/HvWoodenCrate.h"
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvWindowManager.h"
+#include "scene/Sprite.h"
+#include "vrope/VRope.h"
+
+namespace {
+// Builds a T from the record at the end of the list that owns it.
+template <typename T, typename List>
+void build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition::HvLevelElement& record) {
+    list.push_back(HvGameElement::make<T>(world, layer, record));
+}
+}  // namespace
 
 KrGame* KrGame::_instance = nullptr;
 const float KrGame::TIME_SCALE = 0.5f;
@@ -95,30 +103,26 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
     b2World* w = world.get();
     for (const HvLevelDefinition::HvLevelElement& e : definition.elements()) {
         switch (e.type) {
-        case HvLevelDefinition::TYPE_BOW:
-            bow = HvBow::create();
-            bow->setPosition(KrAppSettings::originalWidth() * e.x, KrAppSettings::originalHeight() * e.y);
-            bowLayer->addChild(bow);
-            bow->addListener(HvBow::EVENT_FIRE, this);
-            break;
-        case HvLevelDefinition::TYPE_HANGMAN: {
-            HvHangedMan* man = HvHangedMan::create(w, gameLayer, e);
-            hangedMen.push_back(man);
-            man->addListener(HvHangedMan::EVENT_SAVED, this);
-            man->addListener(HvHangedMan::EVENT_DIED, this);
-            break;
-        }
-        case HvLevelDefinition::TYPE_HANGETS_TOP: elements.push_back(HvHangetsTop::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_HANGETS_BOTTOM:
-            elements.push_back(HvHangetsBottom::create(w, gameLayer, e));
-            break;
-        case HvLevelDefinition::TYPE_GROUND: elements.push_back(HvGroundRect::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
-        case HvLevelDefinition::TYPE_WALL: elements.push_back(HvBrickWall::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_CRATE: updatedElements.push_back(HvWoodenCrate::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_AUTO_ARROW: elements.push_back(HvAutoArrow::create(w, gameLayer, e)); break;
-        case HvLevelDefinition::TYPE_ARROW_PACK: elements.push_back(HvArrowPack::create(w, gameLayer, e)); break;
-        default: break;
+            case HvLevelDefinition::TYPE_BOW:
+                bow = HvBow::create();
+                bow->setPosition(KrAppSettings::originalWidth() * e.x, KrAppSettings::originalHeight() * e.y);
+                bowLayer->addChild(bow);
+                bow->addListener(HvBow::EVENT_FIRE, this);
+                break;
+            case HvLevelDefinition::TYPE_HANGMAN:
+                build<HvHangedMan>(hangedMen, w, gameLayer, e);
+                hangedMen.back()->addListener(HvHangedMan::EVENT_SAVED, this);
+                hangedMen.back()->addListener(HvHangedMan::EVENT_DIED, this);
+                break;
+            case HvLevelDefinition::TYPE_HANGETS_TOP: build<HvHangetsTop>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_HANGETS_BOTTOM: build<HvHangetsBottom>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_GROUND: build<HvGroundRect>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_ISLE:  // islands are built as brick walls
+            case HvLevelDefinition::TYPE_WALL: build<HvBrickWall>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_CRATE: build<HvWoodenCrate>(updatedElements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_AUTO_ARROW: build<HvAutoArrow>(elements, w, gameLayer, e); break;
+            case HvLevelDefinition::TYPE_ARROW_PACK: build<HvArrowPack>(elements, w, gameLayer, e); break;
+            default: break;
         }
     }
 }
@@ -144,14 +148,14 @@ int KrGame::subStepCount(float step) {
 void KrGame::advance(float step) {
     world->Step(step, 10, 10);
 
-    for (HvHangedMan* man : hangedMen) man->update(step);
+    for (const auto& man : hangedMen) man->update(step);
 
     if (!bodiesToCut.empty()) {
         std::vector<VRope*> hitRopes;
         for (b2Body* sensor : bodiesToCut) {
-            auto* rope = HvGameElement::userData<VRope>(sensor);
-            ENG_ASSERT_MSG(rope != nullptr, "false");
-            if (auto* man = static_cast<HvHangedMan*>(rope->getUserData())) {
+            auto* rope = HvBodyOwner::of<VRope>(sensor);
+            ENG_ASSERT_MSG(rope != nullptr, "a rope sensor without its rope");
+            if (auto* man = rope->ownerAs<HvHangedMan>()) {
                 man->cutRope(rope, sensor, world.get());
                 if (std::find(hitRopes.begin(), hitRopes.end(), rope) == hitRopes.end()) hitRopes.push_back(rope);
             }
@@ -161,26 +165,27 @@ void KrGame::advance(float step) {
         for (VRope* rope : hitRopes) rope->removeSensors(world.get());
     }
 
-    for (HvArrow* arrow : arrows) arrow->update();
+    for (const auto& arrow : arrows) arrow->update();
 
     for (const ArrowToAdd& request : arrowsToAdd) {
         const float radians = static_cast<float>(degreesToRadians(request.angle) + kPi / 2);
-        HvArrow* arrow = HvArrow::create(world.get(), request.position, radians);
+        std::unique_ptr<HvArrow> arrow = HvArrow::create(world.get(), request.position, radians);
         if (arrowsLeftNum == 0) arrow->setIsLast();
         gameLayer->addChild(arrow->getView());
         arrow->getBody()->SetLinearVelocity(request.velocity);
-        arrows.push_back(arrow);
+        arrows.push_back(std::move(arrow));
     }
     arrowsToAdd.clear();
 
-    for (HvGameElement* crate : updatedElements) crate->update(step);
+    for (const auto& crate : updatedElements) crate->update(step);
 
     for (HvGameElement* doomed : elementsToRemove) {
-        auto it = std::find(elements.begin(), elements.end(), doomed);
+        auto it = std::find_if(elements.begin(), elements.end(), [doomed](const auto& e) { return e.get() == doomed; });
         if (it == elements.end()) continue;  // queued twice: already gone
+        const std::unique_ptr<HvGameElement> gone = std::move(*it);
         elements.erase(it);
-        if (b2Body* body = doomed->getBody()) world->DestroyBody(body);
-        doomed->destroy();
+        if (b2Body* body = gone->getBody()) world->DestroyBody(body);
+        gone->leaveStage();
     }
     elementsToRemove.clear();
 }
@@ -220,10 +225,11 @@ KrGame::~KrGame() {
     _pausedByWindow = true;  // nothing is updated or touched from here on
     unscheduleUpdate();
     elementsToRemove.clear();
-    for (HvHangedMan* m : hangedMen) delete m;
-    for (HvArrow* a : arrows) delete a;
-    for (HvGameElement* e : elements) delete e;
-    for (HvGameElement* e : updatedElements) delete e;
+    // Before the world their bodies live in.
+    hangedMen.clear();
+    arrows.clear();
+    elements.clear();
+    updatedElements.clear();
     contactListener.reset();
     world.reset();
     HvWindowManager::forgetContainer(this);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KrEventDispatcher.h"
+#include "KrPointerView.h"
 #include "game/gui/HvWindowsContainer.h"
 #include "scene/Scene.h"
 
@@ -89,16 +90,16 @@ public:
     int getShotsFired() const { return shotsFired; }
     HvBow* getBow() const { return bow; }
     HvGameGui* getGui() const { return gui; }
-    const std::vector<HvArrow*>& getArrows() const { return arrows; }
-    const std::vector<HvHangedMan*>& getHangedMen() const { return hangedMen; }
+    KrPointerView<HvArrow> getArrows() const { return KrPointerView<HvArrow>(arrows); }
+    KrPointerView<HvHangedMan> getHangedMen() const { return KrPointerView<HvHangedMan>(hangedMen); }
     bool isFinished() const { return finished; }
     int getScore() const { return score; }
     b2World* getWorld() const { return world.get(); }
     eng::Node* getGameLayer() const { return gameLayer; }
     eng::Node* getBowLayer() const { return bowLayer; }
     eng::Node* getGuiLayer() const { return guiLayer; }
-    const std::vector<HvGameElement*>& getElements() const { return elements; }
-    const std::vector<HvGameElement*>& getUpdatedElements() const { return updatedElements; }
+    KrPointerView<HvGameElement> getElements() const { return KrPointerView<HvGameElement>(elements); }
+    KrPointerView<HvGameElement> getUpdatedElements() const { return KrPointerView<HvGameElement>(updatedElements); }
 
 protected:
     KrGame() = default;
@@ -126,13 +127,13 @@ private:
     HvBow* bow = nullptr;
     std::unique_ptr<HvContactListener> contactListener;
     HvGameGui* gui = nullptr;
-    std::vector<b2Body*> bodiesToCut;      // rope sensors hit during this step, each once
-    std::vector<HvHangedMan*> hangedMen;   // owned, in creation order
-    std::vector<HvArrow*> arrows;          // owned, in creation order
+    std::vector<b2Body*> bodiesToCut;                     // rope sensors hit during this step, each once
+    std::vector<std::unique_ptr<HvHangedMan>> hangedMen;  // in creation order
+    std::vector<std::unique_ptr<HvArrow>> arrows;         // in creation order
     std::vector<ArrowToAdd> arrowsToAdd;
-    std::vector<HvGameElement*> elements;         // owned: ground, walls, islands, gallows, launchers, packs
-    std::vector<HvGameElement*> updatedElements;  // owned: the crates, updated every frame
-    std::vector<HvGameElement*> elementsToRemove;  // not owned: entries of `elements`
+    std::vector<std::unique_ptr<HvGameElement>> elements;         // ground, walls, islands, gallows, launchers, packs
+    std::vector<std::unique_ptr<HvGameElement>> updatedElements;  // the crates, updated every frame
+    std::vector<HvGameElement*> elementsToRemove;                 // entries of `elements`, deleted after the step
     int initialArrowsNum = 0;
     int shotsFired = 0;
     int arrowsLeftNum = 0;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "KrAppSettings.h"
-#include "KrUnits.h"
 #include "KrSoundManager.h"
+#include "KrUnits.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBow.h"
 #include "scene/Sprite.h"

@@ -165,7 +165,7 @@ void VRope::addSensors(b2World* world) {
         sensor->CreateFixture(&fixture);
         sensor->SetGravityScale(0.0f);
         sensors.push_back(sensor);
-        sensor->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+        sensorOwner.attach(sensor);
     }
 }
 
@@ -175,13 +175,19 @@ void VRope::removeSensors(b2World* world) {
     sensors.clear();
 }
 
-VRope* VRope::cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second) {
-    const auto it = std::find(sensors.begin(), sensors.end(), sensor);
-    if (it == sensors.end()) {
-        eng::log("No such sensor in rope");
-        return nullptr;
-    }
-    const size_t i = static_cast<size_t>(it - sensors.begin());
+namespace {
+// Where item stands in list; list.size() (after logging) when it is not there.
+template <typename T>
+size_t indexIn(const std::vector<T*>& list, const T* item, const char* notFound) {
+    const size_t i = static_cast<size_t>(std::find(list.begin(), list.end(), item) - list.begin());
+    if (i == list.size()) eng::log("%s", notFound);
+    return i;
+}
+}  // namespace
+
+std::unique_ptr<VRope> VRope::cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second) {
+    const size_t i = indexIn(sensors, sensor, "No such sensor in rope");
+    if (i == sensors.size()) return nullptr;
     // A sensor left over from an earlier cut may belong to a stick that went with the
     // lower piece.
     if (i >= sticks.size()) {
@@ -189,16 +195,15 @@ VRope* VRope::cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second) {
         return nullptr;
     }
     sensorsActive = false;
-    return cutRopeInStick(sticks[i], first, second);
+    return cutBelow(i, first, second);
 }
 
-VRope* VRope::cutRopeInStick(VStick* stick, b2Body* first, b2Body* second) {
-    const auto it = std::find(sticks.begin(), sticks.end(), stick);
-    if (it == sticks.end()) {
-        eng::log("No such stick in rope");
-        return nullptr;
-    }
-    const size_t k = static_cast<size_t>(it - sticks.begin());
+std::unique_ptr<VRope> VRope::cutRopeInStick(VStick* stick, b2Body* first, b2Body* second) {
+    const size_t k = indexIn(sticks, stick, "No such stick in rope");
+    return k == sticks.size() ? nullptr : cutBelow(k, first, second);
+}
+
+std::unique_ptr<VRope> VRope::cutBelow(size_t k, b2Body* first, b2Body* second) {
     const size_t c = k + 1;
 
     std::vector<VStick*> lowerSticks(sticks.begin() + static_cast<std::ptrdiff_t>(c), sticks.end());
@@ -227,14 +232,14 @@ VRope* VRope::cutRopeInStick(VStick* stick, b2Body* first, b2Body* second) {
 
     second->SetTransform(cutAt, 0.0f);
     b2DistanceJoint* upper = createRopeJoint(
-        world, HvRopeJointDef{ropeJoint->GetBodyA(), second, ropeJoint->GetLocalAnchorA(), b2Vec2(0, 0),
-                              maxLength * ratio});
+        world,
+        HvRopeJointDef{ropeJoint->GetBodyA(), second, ropeJoint->GetLocalAnchorA(), b2Vec2(0, 0), maxLength * ratio});
     first->SetTransform(cutAt, 0.0f);
-    b2DistanceJoint* lower = createRopeJoint(
-        world, HvRopeJointDef{first, ropeJoint->GetBodyB(), b2Vec2(0, 0), ropeJoint->GetLocalAnchorB(),
-                              maxLength * (1.0f - ratio)});
+    b2DistanceJoint* lower =
+        createRopeJoint(world, HvRopeJointDef{first, ropeJoint->GetBodyB(), b2Vec2(0, 0), ropeJoint->GetLocalAnchorB(),
+                                              maxLength * (1.0f - ratio)});
     world->DestroyJoint(ropeJoint);
     ropeJoint = upper;
 
-    return new VRope(lower, spriteSheet, lowerPoints, lowerSticks, lowerSprites);
+    return std::make_unique<VRope>(lower, spriteSheet, lowerPoints, lowerSticks, lowerSprites);
 }

@@ -2,9 +2,11 @@
 
 #include <box2d/box2d.h>
 
+#include <memory>
 #include <vector>
 
 #include "base/Types.h"
+#include "game/HvBodyOwner.h"
 
 namespace eng {
 class Sprite;
@@ -53,13 +55,18 @@ public:
 
     // Returns the lower piece, or null (after logging) for a sensor of another rope.
     // The sensors stay, frozen, until removeSensors.
-    VRope* cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second);
+    std::unique_ptr<VRope> cutRopeInSensor(b2Body* sensor, b2Body* first, b2Body* second);
     // Cuts below `stick`: this rope keeps it and hangs from the anchor to `second`; the
     // returned rope runs from `first` to the far end.
-    VRope* cutRopeInStick(VStick* stick, b2Body* first, b2Body* second);
+    std::unique_ptr<VRope> cutRopeInStick(VStick* stick, b2Body* first, b2Body* second);
 
-    void* getUserData() const { return userData; }
-    void setUserData(void* data) { userData = data; }
+    // The record of what the rope belongs to (a man); a cut's lower piece has none.
+    const HvBodyOwner* getOwner() const { return owner; }
+    void setOwner(const HvBodyOwner* record) { owner = record; }
+    template <typename T>
+    T* ownerAs() const {
+        return owner ? owner->as<T>() : nullptr;
+    }
 
     int getNumPoints() const { return numPoints; }
     const std::vector<VPoint*>& getPoints() const { return points; }
@@ -71,6 +78,8 @@ public:
     float getSegmentLength() const { return segmentLength; }
 
 private:
+    // Cuts below stick k (see cutRopeInStick).
+    std::unique_ptr<VRope> cutBelow(size_t k, b2Body* first, b2Body* second);
     eng::Vec2 anchorA() const;
     eng::Vec2 anchorB() const;
     void relaxAndPlaceSensors();
@@ -87,5 +96,6 @@ private:
     bool sensorsActive = false;
     int segments = 0;
     float segmentLength = 0;
-    void* userData = nullptr;
+    const HvBodyOwner* owner = nullptr;
+    HvBodyOwner sensorOwner{this};  // the user data of every sensor
 };

@@ -174,7 +174,6 @@ private:
     uint8_t _from = 255, _to = 255;
 };
 
-
 // Frames shown one after the other, each for `delayPerFrame` seconds. Holds its textures.
 class Animation : public Ref {
 public:

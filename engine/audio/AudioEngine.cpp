@@ -11,19 +11,16 @@ AudioEngine& AudioEngine::instance() {
     return engine;
 }
 
-void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
-    backend_ = std::move(backend);
-}
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) { _backend = std::move(backend); }
 
 AudioBackend& AudioEngine::backend() {
-    if (!backend_) backend_ = std::make_unique<RecordingBackend>();
-    return *backend_;
+    if (!_backend) _backend = std::make_unique<RecordingBackend>();
+    return *_backend;
 }
 
 std::string AudioEngine::resolve(const std::string& name) {
     std::string path = FileUtils::instance().fullPathForFilename(name);
-    if (path.empty() && reported_.insert(name).second)
-        log("%s", FileUtils::instance().describeMissing(name).c_str());
+    if (path.empty() && _reported.insert(name).second) log("%s", FileUtils::instance().describeMissing(name).c_str());
     return path;
 }
 

@@ -40,8 +40,8 @@ private:
     // Full path, or "" after reporting the name (once).
     std::string resolve(const std::string& name);
 
-    std::unique_ptr<AudioBackend> backend_;
-    std::set<std::string> reported_;
+    std::unique_ptr<AudioBackend> _backend;
+    std::set<std::string> _reported;
 };
 
 }  // namespace eng

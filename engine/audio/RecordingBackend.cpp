@@ -8,15 +8,15 @@ void RecordingBackend::record(const std::string& op, const std::string& path, bo
     call.path = path;
     call.loop = loop;
     call.id = id;
-    calls_.push_back(std::move(call));
+    _calls.push_back(std::move(call));
 }
 
 unsigned RecordingBackend::playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) {
-    unsigned id = nextId_++;
+    unsigned id = _nextId++;
     record("playEffect", fullPath, loop, id);
-    calls_.back().pitch = pitch;
-    calls_.back().pan = pan;
-    calls_.back().gain = gain;
+    _calls.back().pitch = pitch;
+    _calls.back().pan = pan;
+    _calls.back().gain = gain;
     return id;
 }
 
@@ -28,32 +28,32 @@ void RecordingBackend::preloadEffect(const std::string& fullPath) { record("prel
 
 void RecordingBackend::playMusic(const std::string& fullPath, bool loop) {
     record("playMusic", fullPath, loop);
-    music_ = fullPath;
-    musicPaused_ = false;
+    _music = fullPath;
+    _musicPaused = false;
 }
 
 void RecordingBackend::stopMusic(bool releaseData) {
     record("stopMusic");
-    calls_.back().releaseData = releaseData;
-    music_.clear();
-    musicPaused_ = false;
+    _calls.back().releaseData = releaseData;
+    _music.clear();
+    _musicPaused = false;
 }
 
 void RecordingBackend::pauseMusic() {
     record("pauseMusic");
-    if (!music_.empty()) musicPaused_ = true;
+    if (!_music.empty()) _musicPaused = true;
 }
 
 void RecordingBackend::resumeMusic() {
     record("resumeMusic");
-    musicPaused_ = false;
+    _musicPaused = false;
 }
 
 void RecordingBackend::preloadMusic(const std::string& fullPath) { record("preloadMusic", fullPath); }
 
 int RecordingBackend::countOf(const std::string& op, const std::string& pathSuffix) const {
     int n = 0;
-    for (const AudioCall& c : calls_) {
+    for (const AudioCall& c : _calls) {
         if (c.op != op) continue;
         if (c.path.size() >= pathSuffix.size() &&
             c.path.compare(c.path.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0)

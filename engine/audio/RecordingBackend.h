@@ -11,7 +11,7 @@ struct AudioCall {
     std::string op;    // the AudioBackend method name, e.g. "playEffect", "stopMusic"
     std::string path;  // full path, "" for calls without one
     bool loop = false;
-    unsigned id = 0;   // id returned by playEffect, or the id given to stopEffect
+    unsigned id = 0;  // id returned by playEffect, or the id given to stopEffect
     float pitch = 1, pan = 0, gain = 1;
     bool releaseData = false;  // stopMusic's argument
 };
@@ -31,24 +31,24 @@ public:
     void pauseMusic() override;
     void resumeMusic() override;
     void preloadMusic(const std::string& fullPath) override;
-    bool isMusicPlaying() const override { return !music_.empty(); }
+    bool isMusicPlaying() const override { return !_music.empty(); }
 
-    const std::vector<AudioCall>& calls() const { return calls_; }
+    const std::vector<AudioCall>& calls() const { return _calls; }
     // Forgets the calls; the music state stays.
-    void clear() { calls_.clear(); }
+    void clear() { _calls.clear(); }
     // Path of the music started last and not stopped since ("" if none); paused counts.
-    std::string currentMusic() const { return music_; }
-    bool musicPaused() const { return musicPaused_; }
+    std::string currentMusic() const { return _music; }
+    bool musicPaused() const { return _musicPaused; }
     // Calls of `op` whose path ends with pathSuffix ("" matches every path).
     int countOf(const std::string& op, const std::string& pathSuffix = "") const;
 
 private:
     void record(const std::string& op, const std::string& path = "", bool loop = false, unsigned id = 0);
 
-    std::vector<AudioCall> calls_;
-    unsigned nextId_ = 1;
-    std::string music_;
-    bool musicPaused_ = false;
+    std::vector<AudioCall> _calls;
+    unsigned _nextId = 1;
+    std::string _music;
+    bool _musicPaused = false;
 };
 
 }  // namespace eng

@@ -15,30 +15,30 @@ SdlMixerBackend::SdlMixerBackend() {
         log("no sound device (%s); running silent", SDL_GetError());
         return;
     }
-    audioInit_ = true;
+    _audioInit = true;
     // MP3 support is optional: WAV and OGG still play without it.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) log("no MP3 support in SDL_mixer (%s)", Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log("no sound device (%s); running silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audioInit_ = false;
+        _audioInit = false;
         return;
     }
     Mix_AllocateChannels(kChannels);
-    silent_ = false;
+    _silent = false;
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
-    if (silent_) return;
+    if (_silent) return;
     // Nothing may still play a chunk or a music when it is freed.
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
-    for (auto& [path, music] : musics_) Mix_FreeMusic(music);
+    for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
+    for (auto& [path, music] : _musics) Mix_FreeMusic(music);
     Mix_CloseAudio();
     Mix_Quit();
-    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (_audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 namespace {
@@ -61,27 +61,30 @@ Audio* loadOnce(std::map<std::string, Audio*>& loaded, std::set<std::string>& fa
 }  // namespace
 
 Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& path) {
-    return loadOnce(chunks_, failed_, path, "sound", [](const char* file) { return Mix_LoadWAV(file); });
+    return loadOnce(_chunks, _failed, path, "sound", [](const char* file) { return Mix_LoadWAV(file); });
 }
 
 Mix_Music* SdlMixerBackend::musicFor(const std::string& path) {
-    return loadOnce(musics_, failed_, path, "music", [](const char* file) { return Mix_LoadMUS(file); });
+    return loadOnce(_musics, _failed, path, "music", [](const char* file) { return Mix_LoadMUS(file); });
 }
 
 int SdlMixerBackend::channelOf(unsigned id) const {
-    if (silent_ || id == 0) return -1;
+    if (_silent || id == 0) return -1;
     int channel = static_cast<int>((id - 1) % kChannels);
-    return channelOwner_[channel] == id ? channel : -1;
+    return _channelOwner[channel] == id ? channel : -1;
 }
 
 unsigned SdlMixerBackend::playEffect(const std::string& fullPath, bool loop, float /*pitch*/, float pan, float gain) {
-    if (silent_) return 0;
+    if (_silent) return 0;
     Mix_Chunk* chunk = chunkFor(fullPath);
     if (!chunk) return 0;
     // Pick the channel ourselves so panning and volume are set before it starts.
     int channel = -1;
     for (int c = 0; c < kChannels; ++c) {
-        if (!Mix_Playing(c)) { channel = c; break; }
+        if (!Mix_Playing(c)) {
+            channel = c;
+            break;
+        }
     }
     if (channel < 0) return 0;  // every channel busy: drop the sound
     pan = std::clamp(pan, -1.0f, 1.0f);
@@ -94,9 +97,9 @@ unsigned SdlMixerBackend::playEffect(const std::string& fullPath, bool loop, flo
         log("cannot play sound '%s' (%s)", fullPath.c_str(), Mix_GetError());
         return 0;
     }
-    if (++serial_ >= UINT_MAX / kChannels) serial_ = 1;  // keeps ids non-zero
-    unsigned id = serial_ * kChannels + static_cast<unsigned>(channel) + 1;
-    channelOwner_[channel] = id;
+    if (++_serial >= UINT_MAX / kChannels) _serial = 1;  // keeps ids non-zero
+    unsigned id = _serial * kChannels + static_cast<unsigned>(channel) + 1;
+    _channelOwner[channel] = id;
     return id;
 }
 
@@ -111,61 +114,59 @@ bool SdlMixerBackend::isEffectPlaying(unsigned id) const {
 }
 
 void SdlMixerBackend::stopAllEffects() {
-    if (!silent_) Mix_HaltChannel(-1);
+    if (!_silent) Mix_HaltChannel(-1);
 }
 
 void SdlMixerBackend::pauseAllEffects() {
-    if (!silent_) Mix_Pause(-1);
+    if (!_silent) Mix_Pause(-1);
 }
 
 void SdlMixerBackend::resumeAllEffects() {
-    if (!silent_) Mix_Resume(-1);
+    if (!_silent) Mix_Resume(-1);
 }
 
 void SdlMixerBackend::preloadEffect(const std::string& fullPath) {
-    if (!silent_) chunkFor(fullPath);
+    if (!_silent) chunkFor(fullPath);
 }
 
 void SdlMixerBackend::playMusic(const std::string& fullPath, bool loop) {
-    if (silent_) return;
+    if (_silent) return;
     Mix_Music* music = musicFor(fullPath);
     if (!music) return;
     if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
         log("cannot play music '%s' (%s)", fullPath.c_str(), Mix_GetError());
         return;
     }
-    currentMusic_ = music;
+    _currentMusic = music;
 }
 
 void SdlMixerBackend::stopMusic(bool releaseData) {
-    if (silent_) return;
+    if (_silent) return;
     Mix_HaltMusic();
-    if (releaseData && currentMusic_) {
-        for (auto it = musics_.begin(); it != musics_.end(); ++it) {
-            if (it->second == currentMusic_) {
+    if (releaseData && _currentMusic) {
+        for (auto it = _musics.begin(); it != _musics.end(); ++it) {
+            if (it->second == _currentMusic) {
                 Mix_FreeMusic(it->second);
-                musics_.erase(it);
+                _musics.erase(it);
                 break;
             }
         }
     }
-    currentMusic_ = nullptr;
+    _currentMusic = nullptr;
 }
 
 void SdlMixerBackend::pauseMusic() {
-    if (!silent_) Mix_PauseMusic();
+    if (!_silent) Mix_PauseMusic();
 }
 
 void SdlMixerBackend::resumeMusic() {
-    if (!silent_) Mix_ResumeMusic();
+    if (!_silent) Mix_ResumeMusic();
 }
 
 void SdlMixerBackend::preloadMusic(const std::string& fullPath) {
-    if (!silent_) musicFor(fullPath);
+    if (!_silent) musicFor(fullPath);
 }
 
-bool SdlMixerBackend::isMusicPlaying() const {
-    return !silent_ && Mix_PlayingMusic() != 0;
-}
+bool SdlMixerBackend::isMusicPlaying() const { return !_silent && Mix_PlayingMusic() != 0; }
 
 }  // namespace eng

@@ -39,7 +39,7 @@ public:
     void preloadMusic(const std::string& fullPath) override;
     bool isMusicPlaying() const override;
 
-    bool isSilent() const { return silent_; }
+    bool isSilent() const { return _silent; }
     // True while the sound with this id plays (or is paused).
     bool isEffectPlaying(unsigned id) const;
 
@@ -49,16 +49,16 @@ private:
     // Channel the id was played on if that sound still owns it, else -1.
     int channelOf(unsigned id) const;
 
-    bool silent_ = true;
-    bool audioInit_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;
-    std::map<std::string, Mix_Music*> musics_;
-    std::set<std::string> failed_;  // paths already reported as unloadable
-    Mix_Music* currentMusic_ = nullptr;
+    bool _silent = true;
+    bool _audioInit = false;
+    std::map<std::string, Mix_Chunk*> _chunks;
+    std::map<std::string, Mix_Music*> _musics;
+    std::set<std::string> _failed;  // paths already reported as unloadable
+    Mix_Music* _currentMusic = nullptr;
     // Id of the sound last started on each channel. An id is serial * kChannels + channel + 1,
     // so a stale id never matches the newer sound that reused its channel.
-    unsigned channelOwner_[kChannels] = {};
-    unsigned serial_ = 0;
+    unsigned _channelOwner[kChannels] = {};
+    unsigned _serial = 0;
 };
 
 }  // namespace eng

@@ -23,9 +23,7 @@ void Director::setPlatform(Platform* platform) {
 
 GraphicsDevice* Director::graphicsDevice() const { return _platform ? &_platform->graphics() : nullptr; }
 
-void Director::resetView() {
-    _designSize = _frameSize = _platform ? _platform->drawableSize() : Size();
-}
+void Director::resetView() { _designSize = _frameSize = _platform ? _platform->drawableSize() : Size(); }
 
 void Director::setFrameSize(Size size) {
     if (size.width <= 0 || size.height <= 0) return;  // minimised: keep drawing as before
@@ -116,37 +114,37 @@ void Director::handleEvent(const PlatformEvent& event) {
     using T = PlatformEvent::Type;
     const Vec2 at = frameToScene(event.location);
     switch (event.type) {
-    case T::TouchBegan: {
-        if (_touches.count(event.touchId)) return;  // a second "down" for a finger already down
-        auto touch = std::make_unique<Touch>(event.touchId, at);
-        Touch* raw = touch.get();
-        _touches[event.touchId] = std::move(touch);
-        _eventDispatcher.dispatchTouches(TouchPhase::Began, {raw});
-        break;
-    }
-    case T::TouchMoved: {
-        auto it = _touches.find(event.touchId);
-        if (it == _touches.end()) return;
-        it->second->moveTo(at);
-        _eventDispatcher.dispatchTouches(TouchPhase::Moved, {it->second.get()});
-        break;
-    }
-    case T::TouchEnded:
-    case T::TouchCancelled: {
-        auto it = _touches.find(event.touchId);
-        if (it == _touches.end()) return;
-        std::unique_ptr<Touch> touch = std::move(it->second);
-        _touches.erase(it);
-        touch->moveTo(at);
-        _eventDispatcher.dispatchTouches(event.type == T::TouchEnded ? TouchPhase::Ended : TouchPhase::Cancelled,
-                                         {touch.get()});
-        break;
-    }
-    case T::KeyPressed: _eventDispatcher.dispatchKey(event.key, true); break;
-    case T::KeyReleased: _eventDispatcher.dispatchKey(event.key, false); break;
-    case T::Resized: setFrameSize(event.size); break;
-    case T::Quit: end(); break;
-    default: break;
+        case T::TouchBegan: {
+            if (_touches.count(event.touchId)) return;  // a second "down" for a finger already down
+            auto touch = std::make_unique<Touch>(event.touchId, at);
+            Touch* raw = touch.get();
+            _touches[event.touchId] = std::move(touch);
+            _eventDispatcher.dispatchTouches(TouchPhase::Began, {raw});
+            break;
+        }
+        case T::TouchMoved: {
+            auto it = _touches.find(event.touchId);
+            if (it == _touches.end()) return;
+            it->second->moveTo(at);
+            _eventDispatcher.dispatchTouches(TouchPhase::Moved, {it->second.get()});
+            break;
+        }
+        case T::TouchEnded:
+        case T::TouchCancelled: {
+            auto it = _touches.find(event.touchId);
+            if (it == _touches.end()) return;
+            std::unique_ptr<Touch> touch = std::move(it->second);
+            _touches.erase(it);
+            touch->moveTo(at);
+            _eventDispatcher.dispatchTouches(event.type == T::TouchEnded ? TouchPhase::Ended : TouchPhase::Cancelled,
+                                             {touch.get()});
+            break;
+        }
+        case T::KeyPressed: _eventDispatcher.dispatchKey(event.key, true); break;
+        case T::KeyReleased: _eventDispatcher.dispatchKey(event.key, false); break;
+        case T::Resized: setFrameSize(event.size); break;
+        case T::Quit: end(); break;
+        default: break;
     }
 }
 

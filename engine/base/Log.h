@@ -14,8 +14,12 @@ void logv(const char* format, va_list args);
 }  // namespace eng
 
 // Programming errors stop the program with the failing condition as text.
-#define ENG_ASSERT(cond) \
-    do { if (!(cond)) ::eng::assertFailed(#cond, __FILE__, __LINE__); } while (0)
+#define ENG_ASSERT(cond)                                             \
+    do {                                                             \
+        if (!(cond)) ::eng::assertFailed(#cond, __FILE__, __LINE__); \
+    } while (0)
 // Same, with the given text reported instead of the expression.
-#define ENG_ASSERT_MSG(cond, text) \
-    do { if (!(cond)) ::eng::assertFailed(text, __FILE__, __LINE__); } while (0)
+#define ENG_ASSERT_MSG(cond, text)                                  \
+    do {                                                            \
+        if (!(cond)) ::eng::assertFailed(text, __FILE__, __LINE__); \
+    } while (0)

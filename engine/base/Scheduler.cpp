@@ -13,9 +13,7 @@ Scheduler::Entry* Scheduler::find(const Node* target) {
     return nullptr;
 }
 
-const Scheduler::Entry* Scheduler::find(const Node* target) const {
-    return const_cast<Scheduler*>(this)->find(target);
-}
+const Scheduler::Entry* Scheduler::find(const Node* target) const { return const_cast<Scheduler*>(this)->find(target); }
 
 void Scheduler::scheduleUpdate(Node* target, bool paused) {
     if (Entry* e = find(target)) {

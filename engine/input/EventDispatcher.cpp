@@ -190,10 +190,18 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
         if (!stillListening(l)) continue;
         Event event;
         switch (phase) {
-        case TouchPhase::Began: if (l->onTouchesBegan) l->onTouchesBegan(remaining, &event); break;
-        case TouchPhase::Moved: if (l->onTouchesMoved) l->onTouchesMoved(remaining, &event); break;
-        case TouchPhase::Ended: if (l->onTouchesEnded) l->onTouchesEnded(remaining, &event); break;
-        case TouchPhase::Cancelled: if (l->onTouchesCancelled) l->onTouchesCancelled(remaining, &event); break;
+            case TouchPhase::Began:
+                if (l->onTouchesBegan) l->onTouchesBegan(remaining, &event);
+                break;
+            case TouchPhase::Moved:
+                if (l->onTouchesMoved) l->onTouchesMoved(remaining, &event);
+                break;
+            case TouchPhase::Ended:
+                if (l->onTouchesEnded) l->onTouchesEnded(remaining, &event);
+                break;
+            case TouchPhase::Cancelled:
+                if (l->onTouchesCancelled) l->onTouchesCancelled(remaining, &event);
+                break;
         }
         if (event.isStopped()) break;
     }

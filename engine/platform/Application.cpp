@@ -40,86 +40,86 @@ bool saveScreenshot(Platform& platform, const std::string& path) {
 class Loop {
 public:
     Loop(Application& app, Platform& platform, const Application::RunOptions& options)
-        : app_(app), platform_(platform), options_(options), last_(platform.now()) {}
+        : _app(app), _platform(platform), _options(options), _last(platform.now()) {}
 
-    const Application::RunOptions& options() const { return options_; }
+    const Application::RunOptions& options() const { return _options; }
 
     // For displays faster than the director's rate (120 Hz phones): whether this
     // animation frame should step, so the game draws at about 60 fps there too.
     bool due() const {
-        if (options_.fixedDeltaTime > 0) return true;
-        return platform_.now() - last_ >= Director::instance().getAnimationInterval() * 0.6;
+        if (_options.fixedDeltaTime > 0) return true;
+        return _platform.now() - _last >= Director::instance().getAnimationInterval() * 0.6;
     }
 
     // One frame: events, input script, step, present. False once the loop is over.
     bool frame() {
         Director& director = Director::instance();
         if (director.isQuitRequested()) return false;
-        events_.clear();
-        platform_.pollEvents(events_);
-        for (const PlatformEvent& e : events_) {
-            if (e.type == PlatformEvent::Type::EnterBackground && !inBackground_) {
-                inBackground_ = true;
-                app_.applicationDidEnterBackground();
-            } else if (e.type == PlatformEvent::Type::EnterForeground && inBackground_) {
-                inBackground_ = false;
-                app_.applicationWillEnterForeground();
+        _events.clear();
+        _platform.pollEvents(_events);
+        for (const PlatformEvent& e : _events) {
+            if (e.type == PlatformEvent::Type::EnterBackground && !_inBackground) {
+                _inBackground = true;
+                _app.applicationDidEnterBackground();
+            } else if (e.type == PlatformEvent::Type::EnterForeground && _inBackground) {
+                _inBackground = false;
+                _app.applicationWillEnterForeground();
             } else if (e.type == PlatformEvent::Type::FocusLost) {
-                app_.applicationDidLoseFocus();
+                _app.applicationDidLoseFocus();
             } else if (e.type == PlatformEvent::Type::ToggleFullscreen) {
-                platform_.setFullscreen(!platform_.isFullscreen());
-                app_.applicationDidChangeFullscreen(platform_.isFullscreen());
+                _platform.setFullscreen(!_platform.isFullscreen());
+                _app.applicationDidChangeFullscreen(_platform.isFullscreen());
             } else {
                 director.handleEvent(e);
             }
         }
-        if (options_.beforeFrame) options_.beforeFrame(frames_);
+        if (_options.beforeFrame) _options.beforeFrame(_frames);
         if (director.isQuitRequested()) return false;
 
-        const double now = platform_.now();
-        const double dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime : now - last_;
-        last_ = now;
-        frameStart_ = now;
-        const bool lastFrame = options_.frames > 0 && frames_ + 1 >= options_.frames;
+        const double now = _platform.now();
+        const double dt = _options.fixedDeltaTime > 0 ? _options.fixedDeltaTime : now - _last;
+        _last = now;
+        _frameStart = now;
+        const bool lastFrame = _options.frames > 0 && _frames + 1 >= _options.frames;
         if (director.isAnimating()) {
             director.step(static_cast<float>(dt));
-            ++frames_;
-            if (lastFrame && !options_.screenshotPath.empty() && !saveScreenshot(platform_, options_.screenshotPath))
-                status_ = 1;
-            platform_.present();
+            ++_frames;
+            if (lastFrame && !_options.screenshotPath.empty() && !saveScreenshot(_platform, _options.screenshotPath))
+                _status = 1;
+            _platform.present();
         }
-        return !(options_.frames > 0 && frames_ >= options_.frames) && !director.isQuitRequested();
+        return !(_options.frames > 0 && _frames >= _options.frames) && !director.isQuitRequested();
     }
 
     // Sleeps out the rest of the frame when the display does not pace us.
     void pace() {
-        if (options_.fixedDeltaTime > 0) return;
+        if (_options.fixedDeltaTime > 0) return;
         Director& director = Director::instance();
         // Swap intervals keep us in step with the display; without them (or while
         // in the background) sleep out the rest of the frame.
-        const double spent = platform_.now() - frameStart_;
+        const double spent = _platform.now() - _frameStart;
         const double wait = director.getAnimationInterval() - spent;
         if (wait > 0.002 || !director.isAnimating())
             std::this_thread::sleep_for(std::chrono::duration<double>(wait > 0 ? wait : 0.05));
     }
 
     int finish() {
-        if (options_.beforeExit) options_.beforeExit();
+        if (_options.beforeExit) _options.beforeExit();
         Director& director = Director::instance();
         director.reset();
         director.setPlatform(nullptr);
-        return status_;
+        return _status;
     }
 
 private:
-    Application& app_;
-    Platform& platform_;
-    const Application::RunOptions options_;
-    std::vector<PlatformEvent> events_;
-    double last_ = 0, frameStart_ = 0;
-    int64_t frames_ = 0;
-    bool inBackground_ = false;
-    int status_ = 0;
+    Application& _app;
+    Platform& _platform;
+    const Application::RunOptions _options;
+    std::vector<PlatformEvent> _events;
+    double _last = 0, _frameStart = 0;
+    int64_t _frames = 0;
+    bool _inBackground = false;
+    int _status = 0;
 };
 
 #ifdef __EMSCRIPTEN__

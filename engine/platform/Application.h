@@ -13,9 +13,9 @@ class Platform;
 class Application {
 public:
     struct RunOptions {
-        int64_t frames = -1;           // stop after this many frames; -1 runs until quit
-        double fixedDeltaTime = 0;     // > 0: every frame advances by this (headless, scripted runs)
-        std::string screenshotPath;    // save the last frame here before leaving
+        int64_t frames = -1;         // stop after this many frames; -1 runs until quit
+        double fixedDeltaTime = 0;   // > 0: every frame advances by this (headless, scripted runs)
+        std::string screenshotPath;  // save the last frame here before leaving
         // Called before each frame with the number of frames drawn so far (scripted input).
         std::function<void(int64_t frame)> beforeFrame;
         // Called once when the loop ends, while the last scene still runs.

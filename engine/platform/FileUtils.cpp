@@ -48,12 +48,12 @@ FileUtils& FileUtils::instance() {
 FileUtils::FileUtils() {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
-    resourceRoot_ = withSlash(ec ? std::string(".") : cwd.string());
+    _resourceRoot = withSlash(ec ? std::string(".") : cwd.string());
 }
 
 std::string FileUtils::absoluteDir(const std::string& dir) const {
     fs::path p(dir.empty() ? std::string(".") : dir);
-    if (p.is_relative()) p = fs::path(resourceRoot_) / p;
+    if (p.is_relative()) p = fs::path(_resourceRoot) / p;
     std::string s = p.lexically_normal().string();
     return withSlash(s);
 }
@@ -65,26 +65,26 @@ void FileUtils::setResourceRoot(const std::string& dir) {
         fs::path cwd = fs::current_path(ec);
         if (!ec) p = cwd / p;
     }
-    resourceRoot_ = withSlash(p.lexically_normal().string());
+    _resourceRoot = withSlash(p.lexically_normal().string());
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string dir = absoluteDir(path);
-    if (std::find(searchPaths_.begin(), searchPaths_.end(), dir) != searchPaths_.end()) return;
+    if (std::find(_searchPaths.begin(), _searchPaths.end(), dir) != _searchPaths.end()) return;
     if (front)
-        searchPaths_.insert(searchPaths_.begin(), dir);
+        _searchPaths.insert(_searchPaths.begin(), dir);
     else
-        searchPaths_.push_back(dir);
+        _searchPaths.push_back(dir);
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
     if (name[0] == '/') return isRegularFile(name) ? name : std::string();
-    for (const std::string& dir : searchPaths_) {
+    for (const std::string& dir : _searchPaths) {
         std::string candidate = dir + name;
         if (isRegularFile(candidate)) return candidate;
     }
-    std::string candidate = resourceRoot_ + name;
+    std::string candidate = _resourceRoot + name;
     if (isRegularFile(candidate)) return candidate;
     return {};
 }
@@ -94,13 +94,15 @@ std::string FileUtils::describeMissing(const std::string& name) const {
     if (name[0] == '/') return "cannot find '" + name + "' (no such file)";
     std::string msg = "cannot find '" + name + "' (searched: ";
     bool rootListed = false;
-    for (const std::string& dir : searchPaths_) {
+    for (const std::string& dir : _searchPaths) {
         msg += dir;
         msg += ", ";
-        if (dir == resourceRoot_) rootListed = true;
+        if (dir == _resourceRoot) rootListed = true;
     }
-    if (!rootListed) msg += resourceRoot_;
-    else msg.resize(msg.size() - 2);
+    if (!rootListed)
+        msg += _resourceRoot;
+    else
+        msg.resize(msg.size() - 2);
     msg += ')';
     return msg;
 }
@@ -129,10 +131,10 @@ bool FileUtils::readFile(const std::string& name, std::string& out) const {
 }
 
 std::string FileUtils::writablePath() const {
-    if (!writableOverride_.empty()) {
+    if (!_writableOverride.empty()) {
         // Recreated if someone removed it while we run; setWritablePath reported failures.
-        makeDirs(writableOverride_);
-        return writableOverride_;
+        makeDirs(_writableOverride);
+        return _writableOverride;
     }
     // Asked each time so a changed environment (tests, XDG_DATA_HOME) is seen.
     // SDL_GetPrefPath needs no SDL_Init and creates the folder itself.
@@ -144,9 +146,9 @@ std::string FileUtils::writablePath() const {
         std::error_code ec;
         fs::path cwd = fs::current_path(ec);
         dir = withSlash(ec ? std::string(".") : cwd.string());
-        if (!writableReported_) {
+        if (!_writableReported) {
             log("no per-user data folder (%s); saving in %s", SDL_GetError(), dir.c_str());
-            writableReported_ = true;
+            _writableReported = true;
         }
         return dir;
     }
@@ -155,8 +157,8 @@ std::string FileUtils::writablePath() const {
 
 bool FileUtils::setWritablePath(const std::string& dir) {
     if (dir.empty()) {
-        writableOverride_.clear();
-        writableReported_ = false;
+        _writableOverride.clear();
+        _writableReported = false;
         return true;
     }
     fs::path p(dir);
@@ -165,10 +167,10 @@ bool FileUtils::setWritablePath(const std::string& dir) {
         fs::path cwd = fs::current_path(ec);
         if (!ec) p = cwd / p;
     }
-    writableOverride_ = withSlash(p.lexically_normal().string());
-    std::string err = makeDirs(writableOverride_);
+    _writableOverride = withSlash(p.lexically_normal().string());
+    std::string err = makeDirs(_writableOverride);
     if (!err.empty()) {
-        log("cannot create data folder %s (%s)", writableOverride_.c_str(), err.c_str());
+        log("cannot create data folder %s (%s)", _writableOverride.c_str(), err.c_str());
         return false;
     }
     return true;

@@ -14,13 +14,13 @@ public:
     // Folder against which relative search paths resolve; defaults to the current
     // directory at start-up. Stored absolute, with a trailing '/'.
     void setResourceRoot(const std::string& dir);
-    const std::string& resourceRoot() const { return resourceRoot_; }
+    const std::string& resourceRoot() const { return _resourceRoot; }
 
     // A relative path resolves under the resource root at the time it is added.
     // Stored normalised with a trailing '/'; a path already present is not added twice.
     void addSearchPath(const std::string& path, bool front = false);
-    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
-    void clearSearchPaths() { searchPaths_.clear(); }
+    const std::vector<std::string>& searchPaths() const { return _searchPaths; }
+    void clearSearchPaths() { _searchPaths.clear(); }
 
     // An existing absolute name as is, else the first search path holding the name as a
     // regular file, else the name under the resource root; "" when none has it.
@@ -44,10 +44,10 @@ private:
     FileUtils();
     std::string absoluteDir(const std::string& dir) const;
 
-    std::string resourceRoot_;
-    std::vector<std::string> searchPaths_;
-    std::string writableOverride_;
-    mutable bool writableReported_ = false;
+    std::string _resourceRoot;
+    std::vector<std::string> _searchPaths;
+    std::string _writableOverride;
+    mutable bool _writableReported = false;
 };
 
 }  // namespace eng

@@ -4,27 +4,27 @@
 
 namespace eng {
 
-HeadlessPlatform::HeadlessPlatform(Size drawableSize) : size_(drawableSize) {
-    ENG_ASSERT_MSG(size_.width > 0 && size_.height > 0, "headless screen size must be positive");
+HeadlessPlatform::HeadlessPlatform(Size drawableSize) : _size(drawableSize) {
+    ENG_ASSERT_MSG(_size.width > 0 && _size.height > 0, "headless screen size must be positive");
 }
 
 void HeadlessPlatform::pollEvents(std::vector<PlatformEvent>& out) {
-    out.insert(out.end(), queue_.begin(), queue_.end());
-    queue_.clear();
+    out.insert(out.end(), _queue.begin(), _queue.end());
+    _queue.clear();
 }
 
 void HeadlessPlatform::resize(Size drawableSize) {
     ENG_ASSERT_MSG(drawableSize.width > 0 && drawableSize.height > 0, "headless screen size must be positive");
-    size_ = drawableSize;
+    _size = drawableSize;
     PlatformEvent e;
     e.type = PlatformEvent::Type::Resized;
     e.size = drawableSize;
-    queue_.push_back(e);
+    _queue.push_back(e);
 }
 
 void HeadlessPlatform::advanceClock(double seconds) {
     ENG_ASSERT_MSG(seconds >= 0, "the clock only goes forward");
-    clock_ += seconds;
+    _clock += seconds;
 }
 
 }  // namespace eng

@@ -35,8 +35,8 @@ struct PlatformEvent {
         KeyReleased,
         EnterBackground,
         EnterForeground,
-        Resized,           // the drawable is now `size` pixels
-        FocusLost,         // another window has the keyboard now
+        Resized,    // the drawable is now `size` pixels
+        FocusLost,  // another window has the keyboard now
         FocusGained,
         ToggleFullscreen,  // the player asked to switch full screen (F11, Alt+Enter)
     };

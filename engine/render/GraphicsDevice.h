@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Types.h"
+
 namespace eng {
 
 // GL enum values, so callers can name texture parameters the usual way without GL headers.
@@ -52,8 +54,12 @@ class GraphicsDevice {
 public:
     virtual ~GraphicsDevice() = default;
 
-    // Uploads RGBA8 pixels (rows top to bottom). Returns a non-zero handle.
-    virtual unsigned createTexture(int width, int height, const uint8_t* rgba) = 0;
+    // Uploads pixels of the given format (rows top to bottom, no padding; null leaves them
+    // undefined). An Rgb8 texture samples with alpha 1. Returns a non-zero handle.
+    virtual unsigned createTexture(int width, int height, const uint8_t* pixels, PixelFormat format) = 0;
+    unsigned createTexture(int width, int height, const uint8_t* rgba) {
+        return createTexture(width, height, rgba, PixelFormat::Rgba8);
+    }
     // False when the device never samples textures: callers may then pass no pixels
     // and skip decoding pictures altogether.
     virtual bool needsPixels() const { return true; }

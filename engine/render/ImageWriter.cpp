@@ -21,8 +21,8 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         return fail("expected " + std::to_string(size_t(width) * size_t(height) * 4) + " bytes of pixels, got " +
                     std::to_string(rgbaTopToBottom.size()));
     // The surface only borrows the pixels; IMG_SavePNG reads them and nothing writes.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(rgbaTopToBottom.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgbaTopToBottom.data()), width,
+                                                              height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return fail(SDL_GetError());
     int rc = IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);

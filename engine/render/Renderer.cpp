@@ -13,7 +13,7 @@ constexpr size_t kMaxQuadsPerUpload = 65536 / 4;
 // How far back a quad may look for its texture's batch, so a frame stays linear in cost.
 constexpr size_t kLookBackBatches = 8;
 constexpr size_t kLookBackQuads = 256;
-}
+}  // namespace
 
 void Renderer::beginFrame(const FrameView& view) {
     _drawCalls = 0;
@@ -73,8 +73,11 @@ void Renderer::flush() {
             for (uint32_t quad : batch.quads) {
                 const auto base = static_cast<uint16_t>(_sorted.size());
                 _sorted.insert(_sorted.end(), _vertices.begin() + quad * 4, _vertices.begin() + quad * 4 + 4);
-                const uint16_t corners[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                             static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
+                const uint16_t corners[6] = {base,
+                                             static_cast<uint16_t>(base + 1),
+                                             static_cast<uint16_t>(base + 2),
+                                             static_cast<uint16_t>(base + 2),
+                                             static_cast<uint16_t>(base + 1),
                                              static_cast<uint16_t>(base + 3)};
                 _indices.insert(_indices.end(), corners, corners + 6);
             }

@@ -42,7 +42,7 @@ private:
         }
     };
     struct Batch {
-        Texture2D* texture;          // retained until drawn
+        Texture2D* texture;           // retained until drawn
         std::vector<uint32_t> quads;  // into _vertices, four vertices a quad
         Box bounds;                   // of all its quads
     };
@@ -57,7 +57,7 @@ private:
     std::vector<Vertex> _vertices;  // in the order given
     std::vector<Box> _boxes;        // one a quad
     std::vector<Batch> _batches;
-    std::vector<Vertex> _sorted;    // in drawing order, as uploaded
+    std::vector<Vertex> _sorted;  // in drawing order, as uploaded
     std::vector<uint16_t> _indices;
     size_t _drawCalls = 0, _quads = 0;
     size_t _lastDrawCalls = 0, _lastQuads = 0;

@@ -7,18 +7,24 @@ namespace eng {
 
 Texture2D* Texture2D::createWithImage(const Image& image, const std::string& debugName) {
     return createWithPixels(image.width, image.height, image.pixels.empty() ? nullptr : image.pixels.data(),
-                            debugName);
+                            image.format, debugName);
 }
 
 Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgba, const std::string& debugName) {
+    return createWithPixels(width, height, rgba, PixelFormat::Rgba8, debugName);
+}
+
+Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* pixels, PixelFormat format,
+                                       const std::string& debugName) {
     auto* t = new Texture2D();
     t->_width = width;
     t->_height = height;
+    t->_format = format;
     t->_name = debugName;
     t->_device = Director::instance().graphicsDevice();
     t->_deviceEpoch = Director::instance().deviceEpoch();
     if (t->_device) {
-        t->_handle = t->_device->createTexture(width, height, rgba);
+        t->_handle = t->_device->createTexture(width, height, pixels, format);
         t->_device->setTextureParams(t->_handle, t->_params);
     }
     t->autorelease();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,10 +19,15 @@ public:
     // the texture then only knows its size).
     static Texture2D* createWithImage(const Image& image, const std::string& debugName = "");
     static Texture2D* createWithPixels(int width, int height, const uint8_t* rgba, const std::string& debugName = "");
+    static Texture2D* createWithPixels(int width, int height, const uint8_t* pixels, PixelFormat format,
+                                       const std::string& debugName);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
     Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+    PixelFormat pixelFormat() const { return _format; }
+    // What its pixels take on the GPU.
+    size_t byteSize() const { return size_t(_width) * size_t(_height) * size_t(bytesPerPixel(_format)); }
     // 0 once the device it was made on has gone.
     unsigned handle() const;
     const std::string& debugName() const { return _name; }
@@ -36,6 +42,7 @@ private:
     bool deviceAlive() const;
 
     int _width = 0, _height = 0;
+    PixelFormat _format = PixelFormat::Rgba8;
     unsigned _handle = 0;
     GraphicsDevice* _device = nullptr;
     unsigned long _deviceEpoch = 0;  // the device's lifetime this texture was made in

@@ -31,7 +31,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     // A device that never samples (headless) gets the size alone: decoding is most of a headless start.
     GraphicsDevice* device = Director::instance().graphicsDevice();
     const bool pixels = device && device->needsPixels();
-    if (!(pixels ? image.loadFile(path, &error) : image.loadSize(path, &error))) {
+    if (!(pixels ? image.loadFile(path, &error, true) : image.loadSize(path, &error))) {
         if (_failed.insert(name).second) log("cannot read picture '%s': %s", path.c_str(), error.c_str());
         return missingTexture();
     }

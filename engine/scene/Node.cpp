@@ -299,8 +299,7 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
     const Affine transform = parentTransform * getNodeToParentTransform();
     sortAllChildren();
     size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
-        _children[i]->visit(renderer, transform);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, transform);
     draw(renderer, transform);
     for (; i < _children.size(); ++i) _children[i]->visit(renderer, transform);
 }

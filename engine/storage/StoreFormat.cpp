@@ -19,10 +19,17 @@ size_t utf8Length(std::string_view s, size_t i) {
     if (c < 0x80) return 1;
     size_t len;
     uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-    else return 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
     if (i + len > s.size()) return 0;
     for (size_t k = 1; k < len; ++k) {
         unsigned char cc = byte(i + k);
@@ -41,11 +48,26 @@ std::string escape(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '\\': out += "\\\\"; ++i; continue;
-            case ' ': out += "\\s"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
+            case '\\':
+                out += "\\\\";
+                ++i;
+                continue;
+            case ' ':
+                out += "\\s";
+                ++i;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
             default: break;
         }
         size_t len = utf8Length(s, i);
@@ -73,7 +95,10 @@ int hexDigit(char c) {
 bool unescape(std::string_view s, std::string& out) {
     out.clear();
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\') { out += s[i]; continue; }
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
         if (++i == s.size()) return false;
         switch (s[i]) {
             case '\\': out += '\\'; break;
@@ -101,10 +126,10 @@ std::string checkEnd(std::string_view line, size_t entries, std::string_view abo
     const size_t sep = rest.find(' ');
     size_t count = 0;
     uint32_t crc = 0;
-    if (sep == std::string_view::npos || !parseInt(rest.substr(0, sep), count) ||
-        !parseInt(rest.substr(sep + 1), crc))
+    if (sep == std::string_view::npos || !parseInt(rest.substr(0, sep), count) || !parseInt(rest.substr(sep + 1), crc))
         return "bad end line";
-    if (count != entries) return "end line counts " + std::to_string(count) + " entries, found " + std::to_string(entries);
+    if (count != entries)
+        return "end line counts " + std::to_string(count) + " entries, found " + std::to_string(entries);
     if (crc != crc32(0, above.data(), above.size())) return "checksum does not match";
     return {};
 }
@@ -135,9 +160,12 @@ std::string parse(std::string_view data, Entries& out) {
             i += len;
         }
         if (lineNo == 1) {
-            if (line == header(1)) version = 1;
-            else if (line == header(2)) version = 2;
-            else return where + "not a " + appInfo().name + "-store 1 or 2 header";
+            if (line == header(1))
+                version = 1;
+            else if (line == header(2))
+                version = 2;
+            else
+                return where + "not a " + appInfo().name + "-store 1 or 2 header";
             continue;
         }
         if (version >= 2 && line.substr(0, sizeof kEndTag - 1) == kEndTag) {
@@ -156,9 +184,12 @@ std::string parse(std::string_view data, Entries& out) {
         if (out.count(key)) return where + "duplicate key";
         switch (line[0]) {
             case 'b':
-                if (text == "true") out[key] = true;
-                else if (text == "false") out[key] = false;
-                else return where + "bad bool";
+                if (text == "true")
+                    out[key] = true;
+                else if (text == "false")
+                    out[key] = false;
+                else
+                    return where + "bad bool";
                 break;
             case 'i': {
                 int32_t v = 0;
@@ -184,9 +215,14 @@ std::string format(const Entries& entries) {
     for (const auto& [key, value] : entries) {
         char type = 's';
         std::string body;
-        if (const bool* b = std::get_if<bool>(&value)) { type = 'b'; body = *b ? "true" : "false"; }
-        else if (const int32_t* i = std::get_if<int32_t>(&value)) { type = 'i'; body = std::to_string(*i); }
-        else body = escape(std::get<std::string>(value));
+        if (const bool* b = std::get_if<bool>(&value)) {
+            type = 'b';
+            body = *b ? "true" : "false";
+        } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            type = 'i';
+            body = std::to_string(*i);
+        } else
+            body = escape(std::get<std::string>(value));
         text += type;
         text += ' ';
         text += escape(key);

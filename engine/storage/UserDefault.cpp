@@ -30,7 +30,10 @@ std::string readStore(const std::string& path, std::string& out, bool& missing, 
     // stat, not open, decides first: opening a device or a FIFO can block or act.
     if (::stat(path.c_str(), &st) != 0) {
         const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) { missing = true; return {}; }
+        if (err == ENOENT || err == ENOTDIR) {
+            missing = true;
+            return {};
+        }
         unreadable = true;
         return errorText(err);
     }
@@ -39,7 +42,10 @@ std::string readStore(const std::string& path, std::string& out, bool& missing, 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
-        if (err == ENOENT) { missing = true; return {}; }  // gone since the stat
+        if (err == ENOENT) {
+            missing = true;
+            return {};
+        }  // gone since the stat
         unreadable = true;
         return errorText(err);
     }
@@ -90,8 +96,12 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Temporary files of saves that a crash or a kill cut short. Called under the lock, when
-// no other copy can be writing one.
+// A save writes its temporary file in milliseconds; one this old was left by a save that a
+// crash or a kill cut short. Younger ones may belong to a copy that gave up waiting for the
+// lock and is writing without it.
+constexpr time_t kStaleTemporaryAge = 60;
+
+// Temporary files of interrupted saves. Called under the lock.
 void removeStaleTemporaries(const std::string& path) {
     const std::string dir = dirOf(path);
     const std::string prefix = baseOf(path) + ".tmp";
@@ -102,7 +112,15 @@ void removeStaleTemporaries(const std::string& path) {
         // "<store>.tmp" is the fixed name earlier versions used, "<store>.tmp-XXXXXX" ours.
         const bool ours = name == prefix ||
                           (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0);
-        if (ours) ::unlink((dir + "/" + name).c_str());  // a link goes, not what it points to
+        if (!ours) continue;
+        const std::string file = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0) continue;
+        // The fixed name and anything but a regular file (a planted link) are never a save of
+        // ours in progress.
+        const bool mayBeInUse = name != prefix && S_ISREG(st.st_mode);
+        if (mayBeInUse && std::time(nullptr) - st.st_mtime < kStaleTemporaryAge) continue;
+        ::unlink(file.c_str());  // a link goes, not what it points to
     }
     ::closedir(d);
 }
@@ -116,18 +134,18 @@ UserDefault& UserDefault::instance() {
 
 const std::string& UserDefault::filePath() const {
     // Resolved late so a --data-dir given at start-up is honoured.
-    if (path_.empty()) path_ = FileUtils::instance().writablePath() + "store.txt";
-    return path_;
+    if (_path.empty()) _path = FileUtils::instance().writablePath() + "store.txt";
+    return _path;
 }
 
 void UserDefault::setFilePath(const std::string& path) {
-    path_ = path;
-    saveFailureReported_ = false;
+    _path = path;
+    _saveFailureReported = false;
     load();
 }
 
 void UserDefault::ensureLoaded() const {
-    if (!loaded_) load();
+    if (!_loaded) load();
 }
 
 std::string UserDefault::moveAside() const {
@@ -142,10 +160,10 @@ std::string UserDefault::moveAside() const {
 }
 
 void UserDefault::load() const {
-    values_.clear();
-    loaded_ = true;
-    mustMoveAside_ = false;
-    unreadable_ = false;
+    _values.clear();
+    _loaded = true;
+    _mustMoveAside = false;
+    _unreadable = false;
     const std::string& path = filePath();
 
     std::string data;
@@ -153,21 +171,21 @@ void UserDefault::load() const {
     std::string problem = readStore(path, data, missing, unreadable);
     if (missing) return;  // no store yet
     if (unreadable) {
-        unreadable_ = true;
+        _unreadable = true;
         log("store %s cannot be read (%s); it is left as it is and will not be overwritten; starting from defaults",
             path.c_str(), problem.c_str());
         return;
     }
-    if (problem.empty()) problem = store::parse(data, values_);
+    if (problem.empty()) problem = store::parse(data, _values);
     if (problem.empty()) return;
 
-    values_.clear();
+    _values.clear();
     std::string backup = moveAside();
     if (!backup.empty()) {
         log("store %s is damaged (%s); kept as %s; starting from defaults", path.c_str(), problem.c_str(),
             backup.c_str());
     } else {
-        mustMoveAside_ = true;
+        _mustMoveAside = true;
         log("store %s is damaged (%s) and cannot be moved aside (%s); starting from defaults; it will not "
             "be overwritten",
             path.c_str(), problem.c_str(), std::strerror(errno));
@@ -177,8 +195,8 @@ void UserDefault::load() const {
 template <typename T>
 T UserDefault::get(const std::string& key, T def) const {
     ensureLoaded();
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
+    auto it = _values.find(key);
+    if (it == _values.end()) return def;
     if (const T* v = std::get_if<T>(&it->second)) return *v;
     return def;
 }
@@ -191,69 +209,71 @@ std::string UserDefault::getString(const std::string& key, const std::string& de
 
 void UserDefault::setBool(const std::string& key, bool v) {
     ensureLoaded();
-    values_[key] = v;
+    _values[key] = v;
 }
 
 void UserDefault::setInt(const std::string& key, int32_t v) {
     ensureLoaded();
-    values_[key] = v;
+    _values[key] = v;
 }
 
 void UserDefault::setString(const std::string& key, const std::string& v) {
     ensureLoaded();
-    values_[key] = v;
+    _values[key] = v;
 }
 
 bool UserDefault::hasKey(const std::string& key) const {
     ensureLoaded();
-    return values_.count(key) != 0;
+    return _values.count(key) != 0;
 }
 
 void UserDefault::removeKey(const std::string& key) {
     ensureLoaded();
-    values_.erase(key);
+    _values.erase(key);
 }
 
-UserDefault::FlushBatch::FlushBatch() { ++UserDefault::instance().batchDepth_; }
+UserDefault::FlushBatch::FlushBatch() { ++UserDefault::instance()._batchDepth; }
 
 UserDefault::FlushBatch::~FlushBatch() {
     UserDefault& store = UserDefault::instance();
-    if (--store.batchDepth_ == 0 && store.batchedFlush_) {
-        store.batchedFlush_ = false;
+    if (--store._batchDepth == 0 && store._batchedFlush) {
+        store._batchedFlush = false;
         store.flush();
     }
 }
 
 bool UserDefault::flush() {
     ensureLoaded();
-    if (batchDepth_ > 0) {
-        batchedFlush_ = true;
+    if (_batchDepth > 0) {
+        _batchedFlush = true;
         return true;
     }
     struct Notify {
         const std::function<void()>& listener;
-        ~Notify() { if (listener) listener(); }
-    } notify{flushListener_};  // on every way out of a save, after the file is closed
+        ~Notify() {
+            if (listener) listener();
+        }
+    } notify{_flushListener};  // on every way out of a save, after the file is closed
     const std::string& path = filePath();
-    if (unreadable_) return false;  // said so when loading
+    if (_unreadable) return false;  // said so when loading
     std::string problem;
-    if (mustMoveAside_) {
+    if (_mustMoveAside) {
         std::string backup = moveAside();
         if (backup.empty()) {
             problem = "the damaged file there still cannot be moved aside (" + errorText(errno) + ")";
         } else {
-            mustMoveAside_ = false;
+            _mustMoveAside = false;
             log("damaged store %s kept as %s", path.c_str(), backup.c_str());
         }
     }
-    if (problem.empty()) problem = replaceFile(store::format(values_));
+    if (problem.empty()) problem = replaceFile(store::format(_values));
     if (!problem.empty()) {
         // A read-only folder fails every save; once is enough to know.
-        if (!saveFailureReported_) log("cannot save store %s: %s", path.c_str(), problem.c_str());
-        saveFailureReported_ = true;
+        if (!_saveFailureReported) log("cannot save store %s: %s", path.c_str(), problem.c_str());
+        _saveFailureReported = true;
         return false;
     }
-    ++saveCount_;
+    ++_saveCount;
     return true;
 }
 
@@ -268,9 +288,12 @@ std::string UserDefault::replaceFile(const std::string& text) {
     // names still keep saves whole, but another copy's temporary file may be in use.
     bool locked = false;
     for (int tries = 0; tries < 200 && !locked; ++tries) {
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) locked = true;
-        else if (errno == EWOULDBLOCK || errno == EINTR) ::usleep(10000);
-        else break;  // no locking on this file system
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
+            locked = true;
+        else if (errno == EWOULDBLOCK || errno == EINTR)
+            ::usleep(10000);
+        else
+            break;  // no locking on this file system
     }
     if (locked) removeStaleTemporaries(path);
 
@@ -284,11 +307,19 @@ std::string UserDefault::replaceFile(const std::string& text) {
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     const char* step = nullptr;
-    if (!writeAll(fd, text)) step = "writing";
-    else if (::fsync(fd) != 0) step = "syncing";
+    if (!writeAll(fd, text))
+        step = "writing";
+    else if (::fsync(fd) != 0)
+        step = "syncing";
     int err = errno;
-    if (::close(fd) != 0 && !step) { step = "closing"; err = errno; }
-    if (!step && ::rename(tmp.c_str(), path.c_str()) != 0) { step = "renaming"; err = errno; }
+    if (::close(fd) != 0 && !step) {
+        step = "closing";
+        err = errno;
+    }
+    if (!step && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        step = "renaming";
+        err = errno;
+    }
     if (step) {
         ::unlink(tmp.c_str());
         ::close(lock);

@@ -41,7 +41,7 @@ public:
     bool flush();
     // Called after every flush, saved or not (the browser copies its files to lasting
     // storage then). Empty: none.
-    void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
+    void setFlushListener(std::function<void()> listener) { _flushListener = std::move(listener); }
 
     // While one of these lives, flush() only notes that a save is due; the last one to go
     // saves once. Start-up sets many values, and each setter flushes.
@@ -54,7 +54,7 @@ public:
     };
 
     // Files written since the program started.
-    unsigned long saveCount() const { return saveCount_; }
+    unsigned long saveCount() const { return _saveCount; }
 
     // Default: FileUtils::instance().writablePath() + "store.txt", read on first access.
     // Switching drops unsaved values and reads the file; the same path again re-reads it;
@@ -74,18 +74,18 @@ private:
     template <typename T>
     T get(const std::string& key, T def) const;
 
-    mutable std::string path_;
-    mutable bool loaded_ = false;
+    mutable std::string _path;
+    mutable bool _loaded = false;
     // A damaged file could not be moved aside: do not write over it.
-    mutable bool mustMoveAside_ = false;
+    mutable bool _mustMoveAside = false;
     // The file exists but could not be read: leave it alone.
-    mutable bool unreadable_ = false;
-    bool saveFailureReported_ = false;
-    int batchDepth_ = 0;
-    bool batchedFlush_ = false;
-    unsigned long saveCount_ = 0;
-    mutable store::Entries values_;
-    std::function<void()> flushListener_;
+    mutable bool _unreadable = false;
+    bool _saveFailureReported = false;
+    int _batchDepth = 0;
+    bool _batchedFlush = false;
+    unsigned long _saveCount = 0;
+    mutable store::Entries _values;
+    std::function<void()> _flushListener;
 };
 
 }  // namespace eng

@@ -91,13 +91,17 @@ void Label::enableOutline(const Color4B& color, int width) {
     _outlineColor = color;
     const bool resize = width != _outline;
     _outline = width;
-    if (resize) relayout();
-    else _textureStale = true;
+    if (resize)
+        relayout();
+    else
+        _textureStale = true;
 }
 
 void Label::relayout() {
-    if (_kind == Kind::TrueType) layoutTTF();
-    else layoutBitmap();
+    if (_kind == Kind::TrueType)
+        layoutTTF();
+    else
+        layoutBitmap();
 }
 
 void Label::setTexture(Texture2D* texture) {

@@ -30,8 +30,10 @@ std::vector<char32_t> decodeUtf8(const std::string& text) {
         bool ok = i + static_cast<size_t>(extra) < n;
         for (int k = 1; ok && k <= extra; ++k) {
             const unsigned char cc = s[i + static_cast<size_t>(k)];
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not text.
         if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;

@@ -24,14 +24,11 @@ ImageView* ImageView::create(const std::string& file) {
     return view;
 }
 
-void ImageView::loadTexture(const std::string& file) {
-    setSpriteFrame(TextureCache::instance().frame(file));
-}
+void ImageView::loadTexture(const std::string& file) { setSpriteFrame(TextureCache::instance().frame(file)); }
 
 // --- Button
 
-Button* Button::create(const std::string& normalFile, const std::string& pressedFile,
-                       const std::string& disabledFile) {
+Button* Button::create(const std::string& normalFile, const std::string& pressedFile, const std::string& disabledFile) {
     auto* button = new Button();
     if (!button->initWithFiles(normalFile, pressedFile, disabledFile)) {
         button->release();

@@ -64,8 +64,7 @@ protected:
     ~Button() override;
 
 private:
-    bool initWithFiles(const std::string& normalFile, const std::string& pressedFile,
-                       const std::string& disabledFile);
+    bool initWithFiles(const std::string& normalFile, const std::string& pressedFile, const std::string& disabledFile);
     Sprite* addPicture(const std::string& file);
     void showCurrentPicture();
     bool shownOnStage() const;

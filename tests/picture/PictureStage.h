@@ -18,6 +18,7 @@
 #include "platform/sdl/SdlPlatform.h"
 #include "render/ImageWriter.h"
 #include "storage/UserDefault.h"
+#include "support/HeadlessTest.h"
 
 // One frame read back from the GL framebuffer.
 struct Frame {
@@ -45,12 +46,7 @@ public:
         _platform = eng::SdlPlatform::create(window, &error);
         if (!_platform) return error.empty() ? "no window" : error;
 
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(_platform.get());
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setResourceRoot(HANGETS_SOURCE_DIR);
-        files.clearSearchPaths();
-        files.addSearchPath("assets");
+        startEngineOn(_platform.get());
         _dataDir = std::filesystem::temp_directory_path() / ("hangets-picture-" + std::to_string(::getpid()));
         std::filesystem::create_directories(_dataDir);
         eng::UserDefault::instance().setFilePath((_dataDir / "store.txt").string());
@@ -88,8 +84,8 @@ public:
         const std::string dir = std::string(HANGETS_TEST_OUTPUT_DIR) + "/picture";
         std::filesystem::create_directories(dir);
         std::string error;
-        const std::string path = dir + "/" + name + "_" + std::to_string(frame.width) + "x" +
-                                 std::to_string(frame.height) + ".png";
+        const std::string path =
+            dir + "/" + name + "_" + std::to_string(frame.width) + "x" + std::to_string(frame.height) + ".png";
         EXPECT_TRUE(eng::writePng(path, frame.width, frame.height, frame.rgba, &error)) << error;
         return frame;
     }

@@ -22,8 +22,8 @@
 namespace {
 
 struct Difference {
-    int largest = 0;    // of one channel
-    double share = 0;   // of the pixels off by more than a few levels
+    int largest = 0;   // of one channel
+    double share = 0;  // of the pixels off by more than a few levels
 };
 
 Difference compare(const Frame& a, const Frame& b) {

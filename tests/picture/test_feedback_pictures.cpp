@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "KrPlayerInfo.h"
 #include "PictureStage.h"
 #include "base/Director.h"
-#include "render/ImageWriter.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvHangedMan.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvWindowManager.h"
+#include "render/ImageWriter.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "ui/MenuItem.h"
@@ -56,8 +56,10 @@ protected:
     };
     static Box boxOf(const eng::Node* node, int frameHeight, float shrink = 1.0f) {
         const eng::Size s = node->getContentSize();
-        const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(s.width * (1 - shrink) / 2, s.height * (1 - shrink) / 2));
-        const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(s.width * (1 + shrink) / 2, s.height * (1 + shrink) / 2));
+        const eng::Vec2 a =
+            node->convertToWorldSpace(eng::Vec2(s.width * (1 - shrink) / 2, s.height * (1 - shrink) / 2));
+        const eng::Vec2 b =
+            node->convertToWorldSpace(eng::Vec2(s.width * (1 + shrink) / 2, s.height * (1 + shrink) / 2));
         return Box{int(std::min(a.x, b.x)), int(std::max(a.x, b.x)), frameHeight - int(std::max(a.y, b.y)),
                    frameHeight - int(std::min(a.y, b.y))};
     }

@@ -2,9 +2,9 @@
 // driver), checked pixel by pixel; the frames are saved as PNGs for people to see.
 #include "base/Director.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "render/ImageWriter.h"
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
-#include "render/ImageWriter.h"
 #include "render/gl/GlDevice.h"
 
 #include <SDL.h>
@@ -32,8 +32,8 @@ struct Rgb {
 
 // Red, green / blue, white: rows top to bottom, so red must land top-left.
 const uint8_t kChecker[2 * 2 * 4] = {
-    255, 0, 0, 255, 0, 255, 0, 255,      //
-    0, 0, 255, 255, 255, 255, 255, 255,  //
+    255, 0, 0,   255, 0,   255, 0,   255,  //
+    0,   0, 255, 255, 255, 255, 255, 255,  //
 };
 // One black and one white texel for the filtering check.
 const uint8_t kRamp[2 * 1 * 4] = {0, 0, 0, 255, 255, 255, 255, 255};
@@ -44,8 +44,8 @@ struct Batch {
     std::vector<Vertex> v;
     std::vector<uint16_t> i;
     // x0,y0 bottom-left in pixels; u/v at the quad's top-left and bottom-right corners.
-    void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-              uint8_t r = 255, uint8_t g = 255, uint8_t b = 255, uint8_t a = 255) {
+    void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, uint8_t r = 255,
+              uint8_t g = 255, uint8_t b = 255, uint8_t a = 255) {
         uint16_t base = uint16_t(v.size());
         v.push_back({x0, y0, u0, v1, r, g, b, a});  // bottom-left samples the bottom of the image
         v.push_back({x1, y0, u1, v1, r, g, b, a});
@@ -195,6 +195,36 @@ TEST_P(GlDevicePicture, QuadsLandWhereTheVerticesSayWithTheRightTexels) {
     EXPECT_EQ(d.liveTextures(), 0u);
 }
 
+// An RGB texture of rows that are no multiple of 4 bytes (3 pixels, 9 bytes) keeps every texel in
+// place, samples opaque, and counts 3 bytes a pixel.
+TEST_P(GlDevicePicture, RgbTexturesOfOddRowsShowEveryTexelOpaque) {
+    eng::GlDevice& d = platform->glDevice();
+    const uint8_t rgb[3 * 2 * 3] = {
+        255, 0,   0, 0, 255, 0,   0,  0,  255,  // top row
+        255, 255, 0, 0, 255, 255, 90, 60, 30,   // bottom row
+    };
+    const size_t before = d.liveTextureBytes();
+    unsigned texture = d.createTexture(3, 2, rgb, eng::PixelFormat::Rgb8);
+    EXPECT_EQ(d.liveTextureBytes() - before, 18u);
+    TextureParams nearest;
+    nearest.minFilter = nearest.magFilter = eng::kGlNearest;
+    d.setTextureParams(texture, nearest);
+    d.beginFrame(kWidth, kHeight, 0, 0, 0);
+    Batch b;
+    b.quad(0, 0, 192, 128, 0, 0, 1, 1);
+    b.drawOn(d, texture);
+    d.endFrame();
+    readAndSave("gl_device_rgb");
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const uint8_t* p = &rgb[(row * 3 + col) * 3];
+            expectColor(col * 64 + 32, (1 - row) * 64 + 32, {p[0], p[1], p[2]}, 1, "RGB texel");
+        }
+    expectColor(224, 64, {0, 0, 0}, 1, "outside the quad");
+    d.destroyTexture(texture);
+    EXPECT_EQ(d.liveTextureBytes(), before);
+}
+
 TEST_P(GlDevicePicture, EachFrameStartsClearAndCountsAfresh) {
     eng::GlDevice& d = platform->glDevice();
     unsigned checker = d.createTexture(2, 2, kChecker);
@@ -283,8 +313,10 @@ TEST_P(GlDevicePicture, AFrameOfMoreVerticesThanSixteenBitIndicesReachIsDrawnWho
         for (int x = 0; x < kWidth; ++x) {
             const auto r = uint8_t(x), g = uint8_t(y * 2), b = uint8_t((x + y) % 2 ? 200 : 40);
             const float x0 = float(x), y0 = float(y), x1 = x0 + 1, y1 = y0 + 1;
-            const Vertex corners[4] = {{x0, y0, 0, 1, r, g, b, 255}, {x1, y0, 1, 1, r, g, b, 255},
-                                       {x0, y1, 0, 0, r, g, b, 255}, {x1, y1, 1, 0, r, g, b, 255}};
+            const Vertex corners[4] = {{x0, y0, 0, 1, r, g, b, 255},
+                                       {x1, y0, 1, 1, r, g, b, 255},
+                                       {x0, y1, 0, 0, r, g, b, 255},
+                                       {x1, y1, 1, 0, r, g, b, 255}};
             renderer.drawQuad(x < kWidth / 2 ? left : right, corners);
         }
     renderer.endFrame();

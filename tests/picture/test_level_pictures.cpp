@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "PictureStage.h"
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "PictureStage.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
 #include "base/Director.h"
@@ -78,8 +78,7 @@ TEST_P(LevelPictureTest, GroundSlabCoversTheBottomOfTheScreenAcrossTheWholeWidth
         EXPECT_LT(changedShare(row), 0.1) << "row " << row << " from the bottom should show the backdrop";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, LevelPictureTest,
-                         ::testing::Values(eng::Size(1280, 720), eng::Size(1920, 1080)),
+INSTANTIATE_TEST_SUITE_P(WindowSizes, LevelPictureTest, ::testing::Values(eng::Size(1280, 720), eng::Size(1920, 1080)),
                          [](const ::testing::TestParamInfo<eng::Size>& info) {
                              return std::to_string(static_cast<int>(info.param.width)) + "x" +
                                     std::to_string(static_cast<int>(info.param.height));

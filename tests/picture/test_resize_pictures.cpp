@@ -136,8 +136,7 @@ TEST_P(ResizePictureTest, ScreensFitTheResizedWindowAndTouchesStillHitTheirButto
     auto* mainMenu = dynamic_cast<HvMainMenuScene*>(eng::Director::instance().getRunningScene()->getChildren()[0]);
     ASSERT_NE(mainMenu, nullptr);
     scriptedTapOn(mainMenu->playButton());
-    ASSERT_NE(dynamic_cast<HvLevelSelectScene*>(eng::Director::instance().getRunningScene()->getChildren()[0]),
-              nullptr)
+    ASSERT_NE(dynamic_cast<HvLevelSelectScene*>(eng::Director::instance().getRunningScene()->getChildren()[0]), nullptr)
         << "the tap on the play button missed";
 
     show(KrGame::scene(0));
@@ -151,9 +150,9 @@ TEST_P(ResizePictureTest, ScreensFitTheResizedWindowAndTouchesStillHitTheirButto
     expectLetterboxed(paused, "pause window");
     // The shade darkens the whole view: the corners of the level are darker now.
     const eng::FrameView v = eng::Director::instance().frameView();
-    for (const auto& corner : {std::make_pair(v.x + 4, v.y + 4), std::make_pair(v.x + v.width - 5, v.y + 4),
-                               std::make_pair(v.x + 4, v.y + v.height - 5),
-                               std::make_pair(v.x + v.width - 5, v.y + v.height - 5)}) {
+    for (const auto& corner :
+         {std::make_pair(v.x + 4, v.y + 4), std::make_pair(v.x + v.width - 5, v.y + 4),
+          std::make_pair(v.x + 4, v.y + v.height - 5), std::make_pair(v.x + v.width - 5, v.y + v.height - 5)}) {
         const int yTop = paused.height - 1 - corner.second;
         EXPECT_LT(brightness(paused.at(corner.first, yTop)), brightness(level.at(corner.first, yTop)) * 3 / 4)
             << "the shade does not reach (" << corner.first << ", " << corner.second << ")";
@@ -194,8 +193,7 @@ TEST(FullscreenResizePictureTest, WithoutAWindowManagerTheLayoutIsTheRealWindows
     stage.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(From960x540, ResizePictureTest,
-                         ::testing::Values(eng::Size(1600, 900), eng::Size(800, 600)),
+INSTANTIATE_TEST_SUITE_P(From960x540, ResizePictureTest, ::testing::Values(eng::Size(1600, 900), eng::Size(800, 600)),
                          [](const ::testing::TestParamInfo<eng::Size>& info) {
                              return std::to_string(static_cast<int>(info.param.width)) + "x" +
                                     std::to_string(static_cast<int>(info.param.height));

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "PictureStage.h"
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "PictureStage.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
 #include "base/Director.h"
@@ -140,15 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // half the width, 0.3 of the height, from 0.045 below the centre; the close icon
         // (0.07 of the height) is centred on the top-right corner
-        WindowCase{"pause_window", [] { return static_cast<HvWindow*>(HvGamePauseWindow::create()); }, 0.25f,
-                   0.455f, 0.75f, 0.755f, 0.035f},
+        WindowCase{"pause_window", [] { return static_cast<HvWindow*>(HvGamePauseWindow::create()); }, 0.25f, 0.455f,
+                   0.75f, 0.755f, 0.035f},
         // half by half, centred
         WindowCase{"level_complete_window",
-                   [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(4, 3600)); }, 0.25f, 0.25f,
-                   0.75f, 0.75f, 0},
+                   [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(4, 3600)); }, 0.25f, 0.25f, 0.75f,
+                   0.75f, 0},
         // from 0.18 below the centre to 0.42 above it
-        WindowCase{"level_failed_window", [] { return static_cast<HvWindow*>(HvGameOverWindow::create()); },
-                   0.25f, 0.32f, 0.75f, 0.92f, 0}),
+        WindowCase{"level_failed_window", [] { return static_cast<HvWindow*>(HvGameOverWindow::create()); }, 0.25f,
+                   0.32f, 0.75f, 0.92f, 0}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,6 +16,17 @@
 #include "platform/HeadlessPlatform.h"
 #include "storage/UserDefault.h"
 
+// A fresh director on the given platform, with the game's assets on the search path.
+inline eng::FileUtils& startEngineOn(eng::Platform* platform) {
+    eng::Director::instance().reset();
+    eng::Director::instance().setPlatform(platform);
+    eng::FileUtils& files = eng::FileUtils::instance();
+    files.setResourceRoot(HANGETS_SOURCE_DIR);
+    files.clearSearchPaths();
+    files.addSearchPath("assets");
+    return files;
+}
+
 // A fresh headless engine per test: a virtual screen of the chosen size, the game's
 // assets on the search path, a store in a temporary folder and recorded audio.
 class HeadlessTest : public ::testing::Test {
@@ -24,12 +35,7 @@ protected:
 
     void SetUp() override {
         _platform = std::make_unique<eng::HeadlessPlatform>(_screen);
-        eng::Director::instance().reset();
-        eng::Director::instance().setPlatform(_platform.get());
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setResourceRoot(HANGETS_SOURCE_DIR);
-        files.clearSearchPaths();
-        files.addSearchPath("assets");
+        eng::FileUtils& files = startEngineOn(_platform.get());
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : name)

@@ -58,25 +58,23 @@ protected:
         if (pick(root)) out.push_back(root);
         for (eng::Node* child : root->getChildren()) collect(child, pick, out);
     }
-    static std::vector<eng::Label*> labelsUnder(eng::Node* root) {
+    // Every node of type T under `root`, in tree order.
+    template <typename T>
+    static std::vector<T*> nodesUnder(eng::Node* root) {
         std::vector<eng::Node*> nodes;
-        collect(root, [](eng::Node* n) { return dynamic_cast<eng::Label*>(n) != nullptr; }, nodes);
-        std::vector<eng::Label*> out;
-        for (eng::Node* n : nodes) out.push_back(static_cast<eng::Label*>(n));
+        collect(
+            root, [](eng::Node* n) { return dynamic_cast<T*>(n) != nullptr; }, nodes);
+        std::vector<T*> out;
+        for (eng::Node* n : nodes) out.push_back(static_cast<T*>(n));
         return out;
     }
+    static std::vector<eng::Label*> labelsUnder(eng::Node* root) { return nodesUnder<eng::Label>(root); }
     static eng::Label* labelWithText(eng::Node* root, const std::string& text) {
         for (eng::Label* l : labelsUnder(root))
             if (l->getString() == text) return l;
         return nullptr;
     }
-    static std::vector<eng::MenuItem*> menuItemsUnder(eng::Node* root) {
-        std::vector<eng::Node*> nodes;
-        collect(root, [](eng::Node* n) { return dynamic_cast<eng::MenuItem*>(n) != nullptr; }, nodes);
-        std::vector<eng::MenuItem*> out;
-        for (eng::Node* n : nodes) out.push_back(static_cast<eng::MenuItem*>(n));
-        return out;
-    }
+    static std::vector<eng::MenuItem*> menuItemsUnder(eng::Node* root) { return nodesUnder<eng::MenuItem>(root); }
     static eng::MenuItem* itemWithTag(eng::Node* root, int tag) {
         for (eng::MenuItem* item : menuItemsUnder(root))
             if (item->getTag() == tag) return item;

@@ -33,7 +33,7 @@ ASSETS = os.path.join(ROOT, "assets")
 ICONS = os.path.join(ROOT, "data", "icons")
 
 # Pictures that never need transparency are stored without alpha to keep them small.
-OPAQUE = {"bg/bg.png", "bg/blurred_bg2.png", "pixel.png"}
+OPAQUE = {"bg/bg.png", "bg/blurred_bg2.png", "elements/brick_wall.png", "pixel.png"}
 
 
 def all_pictures():

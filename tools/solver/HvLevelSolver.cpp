@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "KrAppSettings.h"
+#include "KrUnits.h"
 #include "base/Director.h"
 #include "base/Parse.h"
 #include "game/HvLevelHelper.h"
@@ -22,8 +23,6 @@ namespace hvsolver {
 
 namespace {
 
-const double kPi = 3.141592653589793;
-const float kPixelsPerMetre = 30.0f;
 const float kGravity = 10.0f;  // m/s^2
 
 // The aiming arrow's tail and head, in screen pixels: a drag shorter than these adds no power.
@@ -50,7 +49,7 @@ void fire(KrGame* game, const Shot& shot) {
     // The same power on any screen: the drag is given for a 480-pixel-high one.
     const float length = static_cast<float>(powerForDrag(shot.drag) * reach) + arrowEnds();
     bow->onTouchBegan();
-    bow->updateShotVec(length, static_cast<float>(shot.angle * kPi / 180.0));
+    bow->updateShotVec(length, static_cast<float>(degreesToRadians(shot.angle)));
     bow->onTouchEnded();
 }
 
@@ -73,7 +72,7 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
     const double disc = v * v * v * v - g * (g * dx * dx + 2 * dy * v * v);
     if (disc < 0) return out;
     for (double sign : {-1.0, 1.0}) {
-        double a = std::atan((v * v + sign * std::sqrt(disc)) / (g * dx)) * 180.0 / kPi;
+        double a = radiansToDegrees(std::atan((v * v + sign * std::sqrt(disc)) / (g * dx)));
         if (toX < fromX) a = 180.0 - a;
         if (a > 180.0) a -= 360.0;
         out.push_back(static_cast<float>(a));
@@ -208,8 +207,7 @@ bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& err
     return true;
 }
 
-bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment,
-               std::string& error) {
+bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment, std::string& error) {
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp);

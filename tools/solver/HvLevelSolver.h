@@ -27,20 +27,20 @@ struct Shot {
 
 // What a play ended with.
 struct Outcome {
-    bool won = false;        // every man needed was saved
-    bool lost = false;       // too few hanging men left to win
-    int winFrame = -1;       // the frame the last needed man was saved
-    int frames = 0;          // frames played
-    int savedLeft = 0;       // men still needed
-    int saved = 0;           // men saved
-    int dead = 0;            // men dead
-    int arrowsLeft = 0;      // the shot counter at the end (packs add to it)
+    bool won = false;            // every man needed was saved
+    bool lost = false;           // too few hanging men left to win
+    int winFrame = -1;           // the frame the last needed man was saved
+    int frames = 0;              // frames played
+    int savedLeft = 0;           // men still needed
+    int saved = 0;               // men saved
+    int dead = 0;                // men dead
+    int arrowsLeft = 0;          // the shot counter at the end (packs add to it)
     int minArrowsAfterShot = 0;  // the counter's lowest value just after a shot; < 0: over the allowance
     int shotsFired = 0;
-    int packsLeft = 0;       // ammo packs not collected yet
-    int launchersLeft = 0;   // auto launchers not fired yet
-    float minHealth = 1;     // the lowest health of a man still hanging at the end
-    std::vector<int> manState;  // per man in level order: 0 hanging, 1 saved, 2 dead
+    int packsLeft = 0;               // ammo packs not collected yet
+    int launchersLeft = 0;           // auto launchers not fired yet
+    float minHealth = 1;             // the lowest health of a man still hanging at the end
+    std::vector<int> manState;       // per man in level order: 0 hanging, 1 saved, 2 dead
     std::vector<float> targetsLeft;  // x, y pairs (design pixels) of the packs and launchers left
     std::vector<float> crates;       // x, y pairs (design pixels) of the crates
 };
@@ -93,9 +93,9 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
 // replay the plans kept in tests/data/plans/; the solver tool writes them.
 std::string planFileName(int level);
 // The non-empty fields of `text` between any of the separator characters.
-std::vector<std::string_view> splitFields(std::string_view text, const char* separators = " \t\r");  // "level_07.plan" for index 6
+std::vector<std::string_view> splitFields(std::string_view text,
+                                          const char* separators = " \t\r");  // "level_07.plan" for index 6
 bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& error);
-bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment,
-               std::string& error);
+bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment, std::string& error);
 
 }  // namespace hvsolver

@@ -12,8 +12,8 @@
 const float HvArrow::CANNON_BALL_VIEW_RADIUS = 5.0f;
 const float HvArrow::CANNON_BALL_VIEW_SCALE = 2.0f;
 
-HvArrow* HvArrow::create(b2World* world, b2Vec2 position, float angle) {
-    auto* arrow = new HvArrow();
+std::unique_ptr<HvArrow> HvArrow::create(b2World* world, b2Vec2 position, float angle) {
+    std::unique_ptr<HvArrow> arrow(new HvArrow());
     arrow->init(world, position, angle);
     return arrow;
 }
@@ -33,11 +33,11 @@ bool HvArrow::init(b2World* world, b2Vec2 position, float angle) {
     fixture.density = 16.0f;
     fixture.friction = 0.5f;
     fixture.restitution = 0.1f;
-    fixture.filter = HvCollision::filter(HvCollision::PROJECTILE,
-                                         HvCollision::ROPE | HvCollision::HANGED_MAN | HvCollision::SOLID |
-                                             HvCollision::AUTO_LAUNCHER | HvCollision::AMMO_PACK);
+    fixture.filter =
+        HvCollision::filter(HvCollision::PROJECTILE, HvCollision::ROPE | HvCollision::HANGED_MAN | HvCollision::SOLID |
+                                                         HvCollision::AUTO_LAUNCHER | HvCollision::AMMO_PACK);
     body->CreateFixture(&fixture);
-    HvGameElement::setUserData(body, this);
+    owner.attach(body);
     body->SetBullet(true);
     return true;
 }
@@ -83,4 +83,4 @@ void HvArrow::enableSleep() {
     if (KrGame* game = KrGame::instance()) game->checkEnoughArrows();
 }
 
-void HvArrow::onRopeHit(HvHangedMan* owner) { crossedRopes.insert(owner); }
+void HvArrow::onRopeHit(const VRope* rope) { crossedRopes.insert(rope); }

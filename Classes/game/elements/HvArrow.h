@@ -2,12 +2,15 @@
 
 #include <box2d/box2d.h>
 
+#include <memory>
 #include <set>
+
+#include "game/HvBodyOwner.h"
 
 namespace eng {
 class Sprite;
 }
-class HvHangedMan;
+class VRope;
 
 // One shot: a small, heavy, fast ball that keeps facing its flight until it crosses a
 // rope or touches a block. The game scene owns it and adds its picture to the game layer.
@@ -24,7 +27,7 @@ public:
     static const float CANNON_BALL_VIEW_SCALE;
 
     // position in metres, angle in radians
-    static HvArrow* create(b2World* world, b2Vec2 position, float angle);
+    static std::unique_ptr<HvArrow> create(b2World* world, b2Vec2 position, float angle);
     bool init(b2World* world, b2Vec2 position, float angle);
     ~HvArrow();
 
@@ -43,7 +46,7 @@ public:
     void onHitHanged() { hitHanged = true; }
     bool alreadyHitHanged() const { return hitHanged; }
     // Remembers a crossed rope; the pointer is only compared, never followed.
-    void onRopeHit(HvHangedMan* owner);
+    void onRopeHit(const VRope* rope);
     size_t crossedRopeCount() const { return crossedRopes.size(); }
     bool isSleeping() const { return sleeping; }
     void setIsLast() { isLast = true; }
@@ -58,5 +61,6 @@ private:
     bool hitHanged = false;
     bool sleeping = false;
     bool isLast = false;
-    std::set<HvHangedMan*> crossedRopes;
+    std::set<const VRope*> crossedRopes;
+    HvBodyOwner owner{this};
 };

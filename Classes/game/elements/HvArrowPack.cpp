@@ -4,15 +4,9 @@
 #include "actions/Action.h"
 #include "scene/Sprite.h"
 
-HvArrowPack* HvArrowPack::create(b2World* world, eng::Node* parent, const Record& element) {
-    auto* pack = new HvArrowPack();
-    pack->init(world, parent, element);
-    return pack;
-}
-
 bool HvArrowPack::init(b2World* world, eng::Node* parent, const Record& e) {
     amount = e.amount;
-    body = makeSensorBox(world, e, HvCollision::AMMO_PACK, this);
+    body = makeSensorBox(world, e, HvCollision::AMMO_PACK, owner);
     eng::Sprite* sprite = eng::Sprite::create("elements/arrow_pack_bg.png");
     sprite->setScale(KrAppSettings::originalWidth() * e.w / sprite->getContentSize().width);
     sprite->setPosition(centreInPixels(e));
@@ -21,12 +15,11 @@ bool HvArrowPack::init(b2World* world, eng::Node* parent, const Record& e) {
     return true;
 }
 
-void HvArrowPack::destroy() {
+void HvArrowPack::leaveStage() {
     // The running sequence keeps the picture alive until it removes it.
     view->runAction(eng::Sequence::create({
         eng::Spawn::create({eng::ScaleTo::create(0.25f, view->getScale() * 1.5f), eng::FadeTo::create(0.25f, 0)}),
         eng::DelayTime::create(0.25f),
         eng::RemoveSelf::create(),
     }));
-    delete this;
 }

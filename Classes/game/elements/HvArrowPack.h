@@ -6,12 +6,12 @@
 // shots, and the pack vanishes with a short puff.
 class HvArrowPack : public HvGameElement {
 public:
-    static HvArrowPack* create(b2World* world, eng::Node* parent, const Record& element);
     bool init(b2World* world, eng::Node* parent, const Record& element);
     int getAmount() const { return amount; }
-    // Grows and fades the picture away, then deletes this element at once.
-    void destroy() override;
+    // Grows and fades the picture away; the running animation keeps it until then.
+    void leaveStage() override;
 
 private:
     int amount = 0;
+    HvBodyOwner owner{this};
 };

@@ -6,6 +6,8 @@
 // it makes it fire a full-power shot along its picture's +x axis and vanish.
 class HvAutoArrow : public HvGameElement {
 public:
-    static HvAutoArrow* create(b2World* world, eng::Node* parent, const Record& element);
     bool init(b2World* world, eng::Node* parent, const Record& element);
+
+private:
+    HvBodyOwner owner{this};
 };

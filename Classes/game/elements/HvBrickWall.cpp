@@ -5,12 +5,6 @@
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
 
-HvBrickWall* HvBrickWall::create(b2World* world, eng::Node* parent, const Record& element) {
-    auto* wall = new HvBrickWall();
-    wall->init(world, parent, element);
-    return wall;
-}
-
 bool HvBrickWall::init(b2World* world, eng::Node* parent, const Record& e) {
     b2Body* b = makeBody(world, b2_staticBody, centreInMetres(e));
     addSolidBox(b, halfExtentsInMetres(e), 1.0f, 0.4f, 0.1f);

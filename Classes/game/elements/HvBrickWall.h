@@ -6,6 +6,5 @@
 // Keeps neither body nor sprite, so getView()/getBody() are null.
 class HvBrickWall : public HvGameElement {
 public:
-    static HvBrickWall* create(b2World* world, eng::Node* parent, const Record& element);
     bool init(b2World* world, eng::Node* parent, const Record& element);
 };

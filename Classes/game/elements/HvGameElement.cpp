@@ -18,10 +18,8 @@ b2Filter filter(uint16_t category, uint16_t mask) {
 
 void HvGameElement::update(float) {}
 
-void HvGameElement::destroy() {
-    if (!view || !view->getParent()) return;
-    view->removeFromParent();
-    delete this;
+void HvGameElement::leaveStage() {
+    if (view && view->getParent()) view->removeFromParent();
 }
 
 eng::Vec2 HvGameElement::centreInPixels(const Record& e) {
@@ -46,10 +44,6 @@ void HvGameElement::scaleToSize(eng::Node* sprite, float width, float height) {
     sprite->setScaleY(height / size.height);
 }
 
-void HvGameElement::setUserData(b2Body* body, void* owner) {
-    body->GetUserData().pointer = reinterpret_cast<uintptr_t>(owner);
-}
-
 b2Body* HvGameElement::makeBody(b2World* world, b2BodyType type, const b2Vec2& position, float angle) {
     b2BodyDef def;
     def.type = type;
@@ -67,8 +61,8 @@ void HvGameElement::addSolidBox(b2Body* body, const b2Vec2& halfExtents, float d
     fixture.density = density;
     fixture.friction = friction;
     fixture.restitution = restitution;
-    fixture.filter = HvCollision::filter(HvCollision::SOLID,
-                                         HvCollision::PROJECTILE | HvCollision::HANGED_MAN | HvCollision::SOLID);
+    fixture.filter =
+        HvCollision::filter(HvCollision::SOLID, HvCollision::PROJECTILE | HvCollision::HANGED_MAN | HvCollision::SOLID);
     body->CreateFixture(&fixture);
 }
 
@@ -78,7 +72,7 @@ eng::Texture2D* HvGameElement::tilingTexture(const char* file) {
     return texture;
 }
 
-b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t category, void* owner) {
+b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t category, const HvBodyOwner& owner) {
     b2Body* sensor = makeBody(world, b2_staticBody, centreInMetres(e));
     b2PolygonShape box;
     const b2Vec2 half = halfExtentsInMetres(e);
@@ -88,6 +82,6 @@ b2Body* HvGameElement::makeSensorBox(b2World* world, const Record& e, uint16_t c
     fixture.isSensor = true;
     fixture.filter = HvCollision::filter(category, HvCollision::PROJECTILE);
     sensor->CreateFixture(&fixture);
-    setUserData(sensor, owner);
+    owner.attach(sensor);
     return sensor;
 }

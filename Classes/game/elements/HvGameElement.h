@@ -3,8 +3,10 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "base/Types.h"
+#include "game/HvBodyOwner.h"
 #include "game/HvLevelHelper.h"
 
 namespace eng {
@@ -16,10 +18,10 @@ class Texture2D;
 // Collision categories of the physics world; the contact rules tell pairs apart by them.
 namespace HvCollision {
 enum : uint16_t {
-    ROPE = 2,           // rope sensors and rope anchors
+    ROPE = 2,  // rope sensors and rope anchors
     PROJECTILE = 4,
     HANGED_MAN = 8,
-    SOLID = 16,         // ground, walls, islands, crates, gallows, cut rope ends
+    SOLID = 16,  // ground, walls, islands, crates, gallows, cut rope ends
     AUTO_LAUNCHER = 32,
     AMMO_PACK = 64,
 };
@@ -37,12 +39,20 @@ public:
     HvGameElement& operator=(const HvGameElement&) = delete;
     virtual ~HvGameElement() = default;
 
+    // A T built from the record, its body in the world and its pictures under parent.
+    template <typename T>
+    static std::unique_ptr<T> make(b2World* world, eng::Node* parent, const Record& record) {
+        auto element = std::make_unique<T>();
+        element->init(world, parent, record);
+        return element;
+    }
+
     virtual void update(float dt);
     virtual eng::Node* getView() { return view; }
     virtual b2Body* getBody() { return body; }
-    // Takes the picture out of the scene and deletes this element; does nothing for an
-    // element without a picture on stage.
-    virtual void destroy();
+    // Takes the picture off the stage, at once or after a last animation, before the owner
+    // deletes the element; does nothing for an element without a picture on stage.
+    virtual void leaveStage();
 
     // --- conversions from level records (fractions of the 640 x 480 frame)
     static eng::Vec2 centreInPixels(const Record& e);
@@ -52,18 +62,13 @@ public:
     static float rotationOfBodyAngle(float radians);
     // Scales a sprite so its content fills the given size (design pixels).
     static void scaleToSize(eng::Node* sprite, float width, float height);
-    static void setUserData(b2Body* body, void* owner);
     static b2Body* makeBody(b2World* world, b2BodyType type, const b2Vec2& position, float angle = 0);
     // A box fixture of the solid blocks (category 16, touching projectiles, men and blocks).
     static void addSolidBox(b2Body* body, const b2Vec2& halfExtents, float density, float friction, float restitution);
     // A static sensor box of the record's size that only projectiles touch.
-    static b2Body* makeSensorBox(b2World* world, const Record& e, uint16_t category, void* owner);
+    static b2Body* makeSensorBox(b2World* world, const Record& e, uint16_t category, const HvBodyOwner& owner);
     // A cached picture set to repeat, so that a sprite rectangle larger than it tiles it.
     static eng::Texture2D* tilingTexture(const char* file);
-    template <typename T>
-    static T* userData(b2Body* body) {
-        return reinterpret_cast<T*>(body->GetUserData().pointer);
-    }
 
 protected:
     eng::Node* view = nullptr;

@@ -5,12 +5,6 @@
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
 
-HvGroundRect* HvGroundRect::create(b2World* world, eng::Node* parent, const Record& element) {
-    auto* ground = new HvGroundRect();
-    ground->init(world, parent, element);
-    return ground;
-}
-
 bool HvGroundRect::init(b2World* world, eng::Node* parent, const Record& e) {
     // The slab spans w times the window width, not the design frame, so that it still
     // reaches both screen edges on wide screens.

@@ -6,6 +6,5 @@
 // side by side. Keeps neither body nor sprite, so getView()/getBody() are null.
 class HvGroundRect : public HvGameElement {
 public:
-    static HvGroundRect* create(b2World* world, eng::Node* parent, const Record& element);
     bool init(b2World* world, eng::Node* parent, const Record& element);
 };

@@ -84,13 +84,13 @@ b2FixtureDef bodyPartFixture(const b2Shape* shape) {
     return fixture;
 }
 
-b2Body* boxPart(b2World* world, HvHangedMan* man, const b2Vec2& centre, float halfWidth, float halfHeight) {
+b2Body* boxPart(b2World* world, const HvBodyOwner& man, const b2Vec2& centre, float halfWidth, float halfHeight) {
     b2Body* b = HvGameElement::makeBody(world, b2_dynamicBody, centre);
     b2PolygonShape box;
     box.SetAsBox(halfWidth, halfHeight);
     const b2FixtureDef fixture = bodyPartFixture(&box);
     b->CreateFixture(&fixture);
-    HvGameElement::setUserData(b, man);
+    man.attach(b);
     return b;
 }
 
@@ -138,16 +138,8 @@ float scaledWidth(const eng::Node* node) { return node->getContentSize().width *
 float scaledHeight(const eng::Node* node) { return node->getContentSize().height * node->getScaleY(); }
 }  // namespace
 
-HvHangedMan* HvHangedMan::create(b2World* world, eng::Node* parent, const Record& element) {
-    auto* man = new HvHangedMan();
-    man->init(world, parent, element);
-    return man;
-}
-
-HvHangedMan::~HvHangedMan() {
-    for (VRope* rope : ropes) delete rope;
-    ropes.clear();
-}
+HvHangedMan::HvHangedMan() = default;
+HvHangedMan::~HvHangedMan() = default;
 
 bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
     currentHealth = HEALTH_TOTAL;
@@ -171,23 +163,23 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
         circle.m_radius = R;
         const b2FixtureDef fixture = bodyPartFixture(&circle);
         headBody->CreateFixture(&fixture);
-        setUserData(headBody, this);
+        owner.attach(headBody);
     }
-    b2Body* upperTorso = boxPart(world, this, b2Vec2(Px, Py - R - TH), TW, TH);
-    b2Body* middleTorso = boxPart(world, this, b2Vec2(Px, Py - R - 2 * TH), TW, TH);
-    b2Body* lowerTorso = boxPart(world, this, b2Vec2(Px, Py - R - 4 * TH), TW, TH);
+    b2Body* upperTorso = boxPart(world, owner, b2Vec2(Px, Py - R - TH), TW, TH);
+    b2Body* middleTorso = boxPart(world, owner, b2Vec2(Px, Py - R - 2 * TH), TW, TH);
+    b2Body* lowerTorso = boxPart(world, owner, b2Vec2(Px, Py - R - 4 * TH), TW, TH);
     // Every man starts with a random sideways swing.
     const long swing = lrand48() % kSwingRange;
     lowerTorso->ApplyLinearImpulse(b2Vec2(static_cast<float>(swing - kSwingRange / 2), 0), lowerTorso->GetWorldCenter(),
                                    true);
-    b2Body* leftUpperArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - AH), AW, AH);
-    b2Body* rightUpperArm = boxPart(world, this, b2Vec2(Px + TW + AW, Py - R - AH), AW, AH);
-    b2Body* leftLowerArm = boxPart(world, this, b2Vec2(Px - TW - AW, Py - R - 3 * AH), AW, AH);
-    b2Body* rightLowerArm = boxPart(world, this, b2Vec2(Px + TW + AW, Py - R - 3 * AH), AW, AH);
-    b2Body* leftUpperLeg = boxPart(world, this, b2Vec2(Px - TW + LW, Py - R - 5 * TH - LH), LW, LH);
-    b2Body* rightUpperLeg = boxPart(world, this, b2Vec2(Px + TW - LW, Py - R - 5 * TH - LH), LW, LH);
-    b2Body* leftLowerLeg = boxPart(world, this, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 3 * LH), LW, LH);
-    b2Body* rightLowerLeg = boxPart(world, this, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 3 * LH), LW, LH);
+    b2Body* leftUpperArm = boxPart(world, owner, b2Vec2(Px - TW - AW, Py - R - AH), AW, AH);
+    b2Body* rightUpperArm = boxPart(world, owner, b2Vec2(Px + TW + AW, Py - R - AH), AW, AH);
+    b2Body* leftLowerArm = boxPart(world, owner, b2Vec2(Px - TW - AW, Py - R - 3 * AH), AW, AH);
+    b2Body* rightLowerArm = boxPart(world, owner, b2Vec2(Px + TW + AW, Py - R - 3 * AH), AW, AH);
+    b2Body* leftUpperLeg = boxPart(world, owner, b2Vec2(Px - TW + LW, Py - R - 5 * TH - LH), LW, LH);
+    b2Body* rightUpperLeg = boxPart(world, owner, b2Vec2(Px + TW - LW, Py - R - 5 * TH - LH), LW, LH);
+    b2Body* leftLowerLeg = boxPart(world, owner, b2Vec2(Px - TW + LW, Py - R - 5 * TH - 3 * LH), LW, LH);
+    b2Body* rightLowerLeg = boxPart(world, owner, b2Vec2(Px + TW - LW, Py - R - 5 * TH - 3 * LH), LW, LH);
 
     limitedJoint(world, upperTorso, headBody, b2Vec2(Px, Py - R - TH), kNeck);
     limitedJoint(world, upperTorso, leftUpperArm, b2Vec2(Px - TW - AW, Py - R), kLeftShoulder);
@@ -211,10 +203,10 @@ bool HvHangedMan::init(b2World* world, eng::Node* parent, const Record& e) {
 
     // Added before any body sprite, so the rope draws under the man.
     eng::SpriteBatchNode* ropeSheet = eng::SpriteBatchNode::create("vrope/rope.png", kRopeSpriteCapacity);
-    auto* rope = new VRope(joint, ropeSheet, kRopeSegments);
+    auto rope = std::make_unique<VRope>(joint, ropeSheet, kRopeSegments);
     rope->addSensors(world);
-    rope->setUserData(this);
-    ropes.push_back(rope);
+    rope->setOwner(&owner);
+    ropes.push_back(std::move(rope));
     parent->addChild(ropeSheet);
 
     const int skin = static_cast<int>(lrand48() % kSkins) + 1;
@@ -272,7 +264,7 @@ void HvHangedMan::update(float dt) {
         greenBar->setPosition(at);
         greenBar->setScaleX(fullGreenScaleX * currentHealth);
     }
-    for (VRope* rope : ropes) {
+    for (const auto& rope : ropes) {
         rope->update(dt);
         rope->updateSprites();
     }
@@ -325,7 +317,7 @@ void HvHangedMan::cutRope(VRope* rope, b2Body* sensor, b2World* world) {
     if (finished) return;
     b2Body* first = ropeEnd(world);
     b2Body* second = ropeEnd(world);
-    if (VRope* lower = rope->cutRopeInSensor(sensor, first, second)) ropes.push_back(lower);
+    if (std::unique_ptr<VRope> lower = rope->cutRopeInSensor(sensor, first, second)) ropes.push_back(std::move(lower));
     if (isAlive()) {
         KrSoundManager::instance()->playSound(
             static_cast<KrSoundManager::SoundType>(KrSoundManager::SOUND_SAVED_0 + lrand48() % 6), false);

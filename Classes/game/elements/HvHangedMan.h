@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KrEventDispatcher.h"
+#include "KrPointerView.h"
 #include "game/elements/HvGameElement.h"
 
 class HvArrow;
@@ -40,9 +41,9 @@ public:
 
     using Part = std::pair<b2Body*, eng::Sprite*>;
 
-    static HvHangedMan* create(b2World* world, eng::Node* parent, const Record& element);
     bool init(b2World* world, eng::Node* parent, const Record& element);
-    ~HvHangedMan() override;
+    HvHangedMan();
+    ~HvHangedMan() override;  // where a rope is a complete type
 
     // dt is the physics step (frame time x the game's time scale).
     void update(float dt) override;
@@ -58,7 +59,7 @@ public:
     float headDroop() const { return droop; }
     float health() const { return currentHealth; }
 
-    const std::vector<VRope*>& getRopes() const { return ropes; }
+    KrPointerView<VRope> getRopes() const { return KrPointerView<VRope>(ropes); }
     const std::vector<Part>& getParts() const { return parts; }
     eng::Sprite* getHead() const { return head; }
     eng::Sprite* getRedBar() const { return redBar; }
@@ -69,7 +70,7 @@ private:
     // Draws the dead man's head dropping onto his chest; dt is the physics step.
     void showDeath(float dt);
 
-    std::vector<VRope*> ropes;  // owned
+    std::vector<std::unique_ptr<VRope>> ropes;
     std::vector<Part> parts;
     float currentHealth = 0;
     float damageClock = 0;
@@ -79,4 +80,5 @@ private:
     eng::Sprite* head = nullptr;
     bool finished = false;
     float droop = 0;
+    HvBodyOwner owner{this};
 };

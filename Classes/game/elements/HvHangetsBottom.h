@@ -5,6 +5,5 @@
 // The post of a gallows, in front of a mast that rises from the ground.
 class HvHangetsBottom : public HvHangetsPart {
 public:
-    static HvHangetsBottom* create(b2World* world, eng::Node* parent, const Record& element);
     void addView(eng::Node* parent, const Record& element) override;
 };

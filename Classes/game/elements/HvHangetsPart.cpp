@@ -16,12 +16,6 @@ bool HvHangetsPart::init(b2World* world, eng::Node* parent, const Record& e) {
     return true;
 }
 
-HvHangetsTop* HvHangetsTop::create(b2World* world, eng::Node* parent, const Record& element) {
-    auto* top = new HvHangetsTop();
-    top->init(world, parent, element);
-    return top;
-}
-
 void HvHangetsTop::addView(eng::Node* parent, const Record& e) {
     const float frameW = KrAppSettings::originalWidth();
     const float frameH = KrAppSettings::originalHeight();
@@ -45,17 +39,10 @@ void HvHangetsTop::addView(eng::Node* parent, const Record& e) {
     const float mountWidth = mountSize.width * mount->getScaleX();
     const float mountHeight = mountSize.height * mount->getScaleY();
     const double side = e.scaleX > 0 ? -1.0 : 1.0;  // the post stands at the unmirrored left end
-    const double x =
-        static_cast<double>(frameW * e.x) + static_cast<double>(frameW * e.w + mountWidth) * 0.485 * side;
+    const double x = static_cast<double>(frameW * e.x) + static_cast<double>(frameW * e.w + mountWidth) * 0.485 * side;
     const double y = static_cast<double>(beam->getPositionY()) - static_cast<double>(mountHeight) * 0.15;
     mount->setPosition(static_cast<float>(x), static_cast<float>(y));
     parent->addChild(mount);
-}
-
-HvHangetsBottom* HvHangetsBottom::create(b2World* world, eng::Node* parent, const Record& element) {
-    auto* bottom = new HvHangetsBottom();
-    bottom->init(world, parent, element);
-    return bottom;
 }
 
 void HvHangetsBottom::addView(eng::Node* parent, const Record& e) {

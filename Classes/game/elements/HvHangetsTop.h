@@ -5,6 +5,5 @@
 // The beam of a gallows. The man hanging under it makes his own anchor.
 class HvHangetsTop : public HvHangetsPart {
 public:
-    static HvHangetsTop* create(b2World* world, eng::Node* parent, const Record& element);
     void addView(eng::Node* parent, const Record& element) override;
 };

@@ -4,12 +4,6 @@
 #include "KrUnits.h"
 #include "scene/Sprite.h"
 
-HvWoodenCrate* HvWoodenCrate::create(b2World* world, eng::Node* parent, const Record& element) {
-    auto* crate = new HvWoodenCrate();
-    crate->init(world, parent, element);
-    return crate;
-}
-
 bool HvWoodenCrate::init(b2World* world, eng::Node* parent, const Record& e) {
     crateBody = makeBody(world, b2_dynamicBody, centreInMetres(e));
     addSolidBox(crateBody, halfExtentsInMetres(e), 2.0f, 0.2f, 0.3f);

@@ -5,7 +5,6 @@
 // A loose crate that falls and tumbles; its sprite follows the body every frame.
 class HvWoodenCrate : public HvGameElement {
 public:
-    static HvWoodenCrate* create(b2World* world, eng::Node* parent, const Record& element);
     bool init(b2World* world, eng::Node* parent, const Record& element);
     void update(float dt) override;
 

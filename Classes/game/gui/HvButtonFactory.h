@@ -12,10 +12,10 @@ class MenuItem;
 // How a text button fits its label onto the orange picture.
 struct HvTextButtonStyle {
     float fontSize;
-    float labelHeight;     // label height as a fraction of the picture's height
-    float labelY;          // label centre, as a fraction of the picture's height
-    float labelYSelected;  // the same in the pressed picture
-    const char* labelName; // name given to both labels, or null
+    float labelHeight;      // label height as a fraction of the picture's height
+    float labelY;           // label centre, as a fraction of the picture's height
+    float labelYSelected;   // the same in the pressed picture
+    const char* labelName;  // name given to both labels, or null
 };
 
 // The buttons the windows, the HUD and the menus share.

@@ -143,12 +143,12 @@ void HvGameGui::btnOnPress(eng::MenuItem* item) {
     if (!_touchEnabled) return;
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
     switch (item->getTag()) {
-    case BTN_PAUSE: HvWindowManager::instance()->showWindow(HvGamePauseWindow::create()); break;
-    case BTN_TRAJECTORY: useTrajectory(); break;
-    case BTN_OPTIONS:
-        HvWindowManager::instance()->showWindow(HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS));
-        break;
-    default: break;
+        case BTN_PAUSE: HvWindowManager::instance()->showWindow(HvGamePauseWindow::create()); break;
+        case BTN_TRAJECTORY: useTrajectory(); break;
+        case BTN_OPTIONS:
+            HvWindowManager::instance()->showWindow(HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS));
+            break;
+        default: break;
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "KrEventDispatcher.h"
 #include "input/EventListener.h"
-#include "scene/Node.h"
 #include "input/KeyboardHook.h"
+#include "scene/Node.h"
 
 namespace eng {
 class Label;

@@ -80,9 +80,9 @@ void shake(eng::Node* item, eng::Vec2 home, float amplitude) {
     item->stopAllActions();
     item->setPosition(home);
     const eng::Vec2 dx(amplitude, 0);
-    item->runAction(eng::Sequence::create({eng::MoveTo::create(0.04f, home + dx), eng::MoveTo::create(0.08f, home - dx),
-                                           eng::MoveTo::create(0.08f, home + dx * 0.5f),
-                                           eng::MoveTo::create(0.04f, home)}));
+    item->runAction(
+        eng::Sequence::create({eng::MoveTo::create(0.04f, home + dx), eng::MoveTo::create(0.08f, home - dx),
+                               eng::MoveTo::create(0.08f, home + dx * 0.5f), eng::MoveTo::create(0.04f, home)}));
 }
 }  // namespace
 

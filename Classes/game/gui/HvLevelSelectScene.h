@@ -4,8 +4,8 @@
 
 #include "game/gui/HvWindowsContainer.h"
 #include "input/EventListener.h"
-#include "scene/Scene.h"
 #include "input/KeyboardHook.h"
+#include "scene/Scene.h"
 
 namespace eng {
 class MenuItem;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "input/EventListener.h"
-#include "scene/Scene.h"
 #include "input/KeyboardHook.h"
+#include "scene/Scene.h"
 
 namespace eng {
 class MenuItem;

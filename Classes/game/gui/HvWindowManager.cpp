@@ -9,18 +9,6 @@
 #include "game/gui/HvWindowsContainer.h"
 #include "scene/Sprite.h"
 
-HvWindowManager* HvWindowManager::_instance = nullptr;
-
-HvWindowManager* HvWindowManager::instance() {
-    if (!_instance) _instance = new HvWindowManager();
-    return _instance;
-}
-
-void HvWindowManager::releaseInstance() {
-    delete _instance;
-    _instance = nullptr;
-}
-
 HvWindowManager::HvWindowManager() {
     const eng::Size visible = KrAppSettings::visibleSize();
     const eng::Size full = KrAppSettings::fullSize();
@@ -52,8 +40,9 @@ void HvWindowManager::setContainer(HvWindowsContainer* container) {
 }
 
 void HvWindowManager::forgetContainer(HvWindowsContainer* container) {
-    if (!_instance || _instance->_container != container) return;
-    HvWindowManager& m = *_instance;
+    HvWindowManager* manager = existing();
+    if (!manager || manager->_container != container) return;
+    HvWindowManager& m = *manager;
     m._windows.clear();
     m._currentWindow = nullptr;
     // The container's windows layer is still alive here (the node part of the container

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "KrSingleton.h"
+
 class HvWindow;
 class HvWindowsContainer;
 
@@ -14,13 +16,10 @@ class Sprite;
 // The stack of open modal windows over the current container. The top window has the
 // focus; a black shade lies under all windows while any is open, and the container is
 // paused once per window shown and resumed when the last one has gone.
-class HvWindowManager {
+class HvWindowManager : public KrSingleton<HvWindowManager> {
 public:
     static constexpr uint8_t SHADE_OPACITY = 128;
     static constexpr float SHADE_FADE_TIME = 0.2f;
-
-    static HvWindowManager* instance();
-    static void releaseInstance();
 
     // Makes `container` the host of the windows shown from now on. Windows still on the
     // stack belong to the previous container's scene and are forgotten.
@@ -39,6 +38,7 @@ public:
     HvWindowsContainer* container() const { return _container; }
 
 private:
+    friend class KrSingleton<HvWindowManager>;
     HvWindowManager();
     ~HvWindowManager();
     HvWindowManager(const HvWindowManager&) = delete;
@@ -46,8 +46,6 @@ private:
 
     void fadeOutShade();
     void onLastWindowClosed();
-
-    static HvWindowManager* _instance;
 
     eng::Node* _layer = nullptr;
     std::deque<HvWindow*> _windows;  // bottom first; not owned (the node tree owns them)

@@ -46,112 +46,108 @@ KeyCode keyCodeFromSdl(SDL_Keycode key) {
 }
 
 void SdlEventTranslator::setSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
-    windowWidth_ = std::max(windowWidth, 1);
-    windowHeight_ = std::max(windowHeight, 1);
-    drawableWidth_ = std::max(drawableWidth, 1);
-    drawableHeight_ = std::max(drawableHeight, 1);
+    _windowWidth = std::max(windowWidth, 1);
+    _windowHeight = std::max(windowHeight, 1);
+    _drawableWidth = std::max(drawableWidth, 1);
+    _drawableHeight = std::max(drawableHeight, 1);
 }
 
 Vec2 SdlEventTranslator::fromWindow(float x, float y) const {
-    const float sx = float(drawableWidth_) / float(windowWidth_);
-    const float sy = float(drawableHeight_) / float(windowHeight_);
-    return {x * sx, float(drawableHeight_) - y * sy};
+    const float sx = float(_drawableWidth) / float(_windowWidth);
+    const float sy = float(_drawableHeight) / float(_windowHeight);
+    return {x * sx, float(_drawableHeight) - y * sy};
 }
 
 Vec2 SdlEventTranslator::fromNormalized(float x, float y) const {
-    return {x * float(drawableWidth_), (1.0f - y) * float(drawableHeight_)};
+    return {x * float(_drawableWidth), (1.0f - y) * float(_drawableHeight)};
 }
 
 int SdlEventTranslator::allocateId() const {
     for (int id = 0;; ++id) {
-        bool used = mouseDown_ && id == kMouseTouchId;
-        for (const Finger& f : fingers_) used = used || f.id == id;
+        bool used = _mouseDown && id == kMouseTouchId;
+        for (const Finger& f : _fingers) used = used || f.id == id;
         if (!used) return id;
     }
 }
 
 void SdlEventTranslator::cancelAllTouches(std::vector<PlatformEvent>& out) {
-    if (mouseDown_) {
-        out.push_back(touchEvent(PlatformEvent::Type::TouchCancelled, kMouseTouchId, mouseLast_));
-        mouseDown_ = false;
+    if (_mouseDown) {
+        out.push_back(touchEvent(PlatformEvent::Type::TouchCancelled, kMouseTouchId, _mouseLast));
+        _mouseDown = false;
     }
-    for (const Finger& f : fingers_) out.push_back(touchEvent(PlatformEvent::Type::TouchCancelled, f.id, f.last));
-    fingers_.clear();
+    for (const Finger& f : _fingers) out.push_back(touchEvent(PlatformEvent::Type::TouchCancelled, f.id, f.last));
+    _fingers.clear();
 }
 
 void SdlEventTranslator::setBackground(bool background, std::vector<PlatformEvent>& out) {
-    if (background == background_) return;  // minimise + hide + will-enter-background all say the same
-    background_ = background;
+    if (background == _background) return;  // minimise + hide + will-enter-background all say the same
+    _background = background;
     if (background) cancelAllTouches(out);
-    out.push_back(plainEvent(background ? PlatformEvent::Type::EnterBackground
-                                        : PlatformEvent::Type::EnterForeground));
+    out.push_back(plainEvent(background ? PlatformEvent::Type::EnterBackground : PlatformEvent::Type::EnterForeground));
 }
 
 void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformEvent>& out) {
     using T = PlatformEvent::Type;
     switch (event.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING:
-            out.push_back(plainEvent(T::Quit));
-            break;
+        case SDL_APP_TERMINATING: out.push_back(plainEvent(T::Quit)); break;
 
         case SDL_MOUSEBUTTONDOWN:
             // Touch screens speak through finger events; their synthesised mouse is noise.
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-            if (mouseDown_) break;
-            if (std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.id == kMouseTouchId; }))
+            if (_mouseDown) break;
+            if (std::any_of(_fingers.begin(), _fingers.end(), [](const Finger& f) { return f.id == kMouseTouchId; }))
                 break;  // a finger holds id 0; the mouse waits for it
-            mouseDown_ = true;
-            mouseLast_ = fromWindow(float(event.button.x), float(event.button.y));
-            out.push_back(touchEvent(T::TouchBegan, kMouseTouchId, mouseLast_));
+            _mouseDown = true;
+            _mouseLast = fromWindow(float(event.button.x), float(event.button.y));
+            out.push_back(touchEvent(T::TouchBegan, kMouseTouchId, _mouseLast));
             break;
 
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            mouseLast_ = fromWindow(float(event.motion.x), float(event.motion.y));
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
+            _mouseLast = fromWindow(float(event.motion.x), float(event.motion.y));
             if (!(event.motion.state & SDL_BUTTON_LMASK)) {
                 // The release happened where we could not see it (another window grabbed the mouse).
-                mouseDown_ = false;
-                out.push_back(touchEvent(T::TouchEnded, kMouseTouchId, mouseLast_));
+                _mouseDown = false;
+                out.push_back(touchEvent(T::TouchEnded, kMouseTouchId, _mouseLast));
                 break;
             }
-            out.push_back(touchEvent(T::TouchMoved, kMouseTouchId, mouseLast_));
+            out.push_back(touchEvent(T::TouchMoved, kMouseTouchId, _mouseLast));
             break;
 
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-            if (!mouseDown_) break;
+            if (!_mouseDown) break;
             // SDL captures the mouse while a button is held, so this arrives even
             // outside the window, with coordinates past its edges.
-            mouseDown_ = false;
-            mouseLast_ = fromWindow(float(event.button.x), float(event.button.y));
-            out.push_back(touchEvent(T::TouchEnded, kMouseTouchId, mouseLast_));
+            _mouseDown = false;
+            _mouseLast = fromWindow(float(event.button.x), float(event.button.y));
+            out.push_back(touchEvent(T::TouchEnded, kMouseTouchId, _mouseLast));
             break;
 
         case SDL_FINGERDOWN: {
             const auto& tf = event.tfinger;
-            auto known = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) {
+            auto known = std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) {
                 return f.device == tf.touchId && f.finger == tf.fingerId;
             });
-            if (known != fingers_.end()) break;
+            if (known != _fingers.end()) break;
             Finger f{tf.touchId, tf.fingerId, allocateId(), fromNormalized(tf.x, tf.y)};
-            fingers_.push_back(f);
+            _fingers.push_back(f);
             out.push_back(touchEvent(T::TouchBegan, f.id, f.last));
             break;
         }
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const auto& tf = event.tfinger;
-            auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) {
-                return f.device == tf.touchId && f.finger == tf.fingerId;
-            });
-            if (it == fingers_.end()) break;  // its down went to another window or before we started
+            auto it = std::find_if(_fingers.begin(), _fingers.end(),
+                                   [&](const Finger& f) { return f.device == tf.touchId && f.finger == tf.fingerId; });
+            if (it == _fingers.end()) break;  // its down went to another window or before we started
             it->last = fromNormalized(tf.x, tf.y);
             if (event.type == SDL_FINGERMOTION) {
                 out.push_back(touchEvent(T::TouchMoved, it->id, it->last));
             } else {
                 out.push_back(touchEvent(T::TouchEnded, it->id, it->last));
-                fingers_.erase(it);
+                _fingers.erase(it);
             }
             break;
         }
@@ -179,7 +175,7 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     // The owner has set the new sizes before handing the event over.
                     PlatformEvent e = plainEvent(T::Resized);
-                    e.size = Size(float(drawableWidth_), float(drawableHeight_));
+                    e.size = Size(float(_drawableWidth), float(_drawableHeight));
                     out.push_back(e);
                     break;
                 }

@@ -21,9 +21,9 @@ public:
 
     void translate(const SDL_Event& event, std::vector<PlatformEvent>& out);
 
-    bool inBackground() const { return background_; }
-    bool mouseTouching() const { return mouseDown_; }
-    size_t activeFingers() const { return fingers_.size(); }
+    bool inBackground() const { return _background; }
+    bool mouseTouching() const { return _mouseDown; }
+    size_t activeFingers() const { return _fingers.size(); }
 
 private:
     Vec2 fromWindow(float x, float y) const;
@@ -39,12 +39,12 @@ private:
         Vec2 last;
     };
 
-    int windowWidth_ = 1, windowHeight_ = 1;
-    int drawableWidth_ = 1, drawableHeight_ = 1;
-    bool mouseDown_ = false;
-    Vec2 mouseLast_;
-    std::vector<Finger> fingers_;
-    bool background_ = false;
+    int _windowWidth = 1, _windowHeight = 1;
+    int _drawableWidth = 1, _drawableHeight = 1;
+    bool _mouseDown = false;
+    Vec2 _mouseLast;
+    std::vector<Finger> _fingers;
+    bool _background = false;
 };
 
 // Escape and the phone back button are the back key; the rest as named.

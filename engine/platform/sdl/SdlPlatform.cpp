@@ -27,12 +27,11 @@ void setError(std::string* error, const std::string& text) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform(const PlatformOptions& options, GlProfile profile)
-    : options_(options), profile_(profile) {}
+SdlPlatform::SdlPlatform(const PlatformOptions& options, GlProfile profile) : _options(options), _profile(profile) {}
 
 SdlPlatform::~SdlPlatform() {
     closeWindow();
-    if (sdlStarted_) SDL_QuitSubSystem(kSubsystems);
+    if (_sdlStarted) SDL_QuitSubSystem(kSubsystems);
 }
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const PlatformOptions& options, std::string* error,
@@ -43,17 +42,17 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const PlatformOptions& options,
 }
 
 void SdlPlatform::closeWindow() {
-    if (device_) {
-        if (context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-        device_.reset();  // frees its GL objects while the context still exists
+    if (_device) {
+        if (_context) SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
+        _device.reset();  // frees its GL objects while the context still exists
     }
-    if (context_) {
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-        context_ = nullptr;
+    if (_context) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+        _context = nullptr;
     }
-    if (window_) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+    if (_window) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
     }
 }
 
@@ -72,51 +71,51 @@ bool SdlPlatform::tryContext(bool es, std::string* reason) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 1);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The window is made per attempt: on X11 its visual depends on the context kind.
-    const std::string& title = options_.title.empty() ? appInfo().name : options_.title;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options_.width, options_.height, flags);
-    if (!window_) {
+    const std::string& title = _options.title.empty() ? appInfo().name : _options.title;
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width,
+                               _options.height, flags);
+    if (!_window) {
         *reason = SDL_GetError();
         return false;
     }
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-        *reason = SDL_GetError();
-        closeWindow();
-        return false;
-    }
-    if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0) {
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
         *reason = SDL_GetError();
         closeWindow();
         return false;
     }
-    device_ = std::make_unique<GlDevice>();
-    if (!device_->init(&loadGlFunction, reason)) {
+    if (SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context)) != 0) {
+        *reason = SDL_GetError();
         closeWindow();
         return false;
     }
-    gles_ = device_->isGles();
+    _device = std::make_unique<GlDevice>();
+    if (!_device->init(&loadGlFunction, reason)) {
+        closeWindow();
+        return false;
+    }
+    _gles = _device->isGles();
     setIcon();
     return true;
 }
 
 void SdlPlatform::setIcon() {
-    if (options_.iconPath.empty()) return;
-    SDL_Surface* icon = IMG_Load(options_.iconPath.c_str());
+    if (_options.iconPath.empty()) return;
+    SDL_Surface* icon = IMG_Load(_options.iconPath.c_str());
     if (!icon) {
         log("no window icon (%s)", IMG_GetError());
         return;
     }
-    SDL_SetWindowIcon(window_, icon);
+    SDL_SetWindowIcon(_window, icon);
     SDL_FreeSurface(icon);
 }
 
 bool SdlPlatform::init(std::string* error) {
-    ENG_ASSERT_MSG(!window_, "SdlPlatform::init called twice");
-    if (options_.width <= 0 || options_.height <= 0) {
-        setError(error, "bad window size " + std::to_string(options_.width) + "x" + std::to_string(options_.height));
+    ENG_ASSERT_MSG(!_window, "SdlPlatform::init called twice");
+    if (_options.width <= 0 || _options.height <= 0) {
+        setError(error, "bad window size " + std::to_string(_options.width) + "x" + std::to_string(_options.height));
         return false;
     }
     // The mouse is the one touch on desktops; a touch screen sends fingers only.
@@ -130,30 +129,30 @@ bool SdlPlatform::init(std::string* error) {
         setError(error, std::string("cannot open a window: ") + SDL_GetError() + "; try --headless");
         return false;
     }
-    sdlStarted_ = true;
+    _sdlStarted = true;
 
     std::string reason;
     bool ok = false;
-    if (profile_ != GlProfile::Es) ok = tryContext(false, &reason);
-    if (!ok && profile_ != GlProfile::Desktop) {
-        if (profile_ == GlProfile::Auto) log("no OpenGL 2.1 context (%s); trying OpenGL ES 2.0", reason.c_str());
+    if (_profile != GlProfile::Es) ok = tryContext(false, &reason);
+    if (!ok && _profile != GlProfile::Desktop) {
+        if (_profile == GlProfile::Auto) log("no OpenGL 2.1 context (%s); trying OpenGL ES 2.0", reason.c_str());
         ok = tryContext(true, &reason);
     }
     if (!ok) {
         setError(error, "cannot open a window: " + reason + "; try --headless");
         SDL_QuitSubSystem(kSubsystems);
-        sdlStarted_ = false;
+        _sdlStarted = false;
         return false;
     }
     // Without vsync the loop is paced by the director's own timing.
-    SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+    SDL_GL_SetSwapInterval(_options.vsync ? 1 : 0);
 
     updateSizes(nullptr);
-    reportedDrawable_ = drawableSize();
-    windowedWidth_ = options_.width;
-    windowedHeight_ = options_.height;
-    startCounter_ = SDL_GetPerformanceCounter();
-    counterPeriod_ = 1.0 / double(SDL_GetPerformanceFrequency());
+    _reportedDrawable = drawableSize();
+    _windowedWidth = _options.width;
+    _windowedHeight = _options.height;
+    _startCounter = SDL_GetPerformanceCounter();
+    _counterPeriod = 1.0 / double(SDL_GetPerformanceFrequency());
     return true;
 }
 
@@ -161,7 +160,7 @@ bool SdlPlatform::x11Size(int* width, int* height) const {
 #ifdef HANGETS_ASK_X11
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!_window || !SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
     if (attributes.width <= 0 || attributes.height <= 0) return false;
@@ -178,13 +177,13 @@ bool SdlPlatform::x11Size(int* width, int* height) const {
 Size SdlPlatform::drawableSize() const {
     int w = 0, h = 0;
     // X11 windows have no separate pixel scale in SDL 2: the window's size is the drawable's.
-    if (window_ && !x11Size(&w, &h)) SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (_window && !x11Size(&w, &h)) SDL_GL_GetDrawableSize(_window, &w, &h);
     return {float(w), float(h)};
 }
 
 Size SdlPlatform::windowSize() const {
     int w = 0, h = 0;
-    if (window_ && !x11Size(&w, &h)) SDL_GetWindowSize(window_, &w, &h);
+    if (_window && !x11Size(&w, &h)) SDL_GetWindowSize(_window, &w, &h);
     return {float(w), float(h)};
 }
 
@@ -194,15 +193,15 @@ void SdlPlatform::updateSizes(std::vector<PlatformEvent>* out) {
         dw = ww;
         dh = wh;
     } else {
-        SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        SDL_GetWindowSize(_window, &ww, &wh);
+        SDL_GL_GetDrawableSize(_window, &dw, &dh);
     }
-    translator_.setSizes(ww, wh, dw, dh);
+    _translator.setSizes(ww, wh, dw, dh);
     const Size drawable{float(dw), float(dh)};
-    if (!out || drawable == reportedDrawable_) return;
+    if (!out || drawable == _reportedDrawable) return;
     // Also when SDL says nothing: a window manager may resize the window after SDL has
     // already reported the size it asked for.
-    reportedDrawable_ = drawable;
+    _reportedDrawable = drawable;
     PlatformEvent e;
     e.type = PlatformEvent::Type::Resized;
     e.size = drawable;
@@ -212,12 +211,12 @@ void SdlPlatform::updateSizes(std::vector<PlatformEvent>* out) {
 GraphicsDevice& SdlPlatform::graphics() { return glDevice(); }
 
 GlDevice& SdlPlatform::glDevice() {
-    ENG_ASSERT_MSG(device_ != nullptr, "SdlPlatform used before a successful init");
-    return *device_;
+    ENG_ASSERT_MSG(_device != nullptr, "SdlPlatform used before a successful init");
+    return *_device;
 }
 
 void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
-    if (!window_) return;
+    if (!_window) return;
     updateSizes(nullptr);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -229,33 +228,31 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
                 continue;
             }
         }
-        translator_.translate(event, out);
+        _translator.translate(event, out);
     }
     updateSizes(&out);
 }
 
 void SdlPlatform::present() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (_window) SDL_GL_SwapWindow(_window);
 }
 
-bool SdlPlatform::isFullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool SdlPlatform::isFullscreen() const { return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void SdlPlatform::setFullscreen(bool on) {
-    if (!window_ || on == isFullscreen()) return;
-    if (on) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (!_window || on == isFullscreen()) return;
+    if (on) SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
+    if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         log("cannot switch full screen %s: %s", on ? "on" : "off", SDL_GetError());
         return;
     }
     // Without a window manager nobody gives the window its old size back.
-    if (!on && windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    if (!on && _windowedWidth > 0 && _windowedHeight > 0) SDL_SetWindowSize(_window, _windowedWidth, _windowedHeight);
 }
 
 double SdlPlatform::now() const {
-    if (counterPeriod_ == 0) return 0;
-    return double(SDL_GetPerformanceCounter() - startCounter_) * counterPeriod_;
+    if (_counterPeriod == 0) return 0;
+    return double(SDL_GetPerformanceCounter() - _startCounter) * _counterPeriod;
 }
 
 }  // namespace eng

@@ -43,8 +43,8 @@ public:
     void setFullscreen(bool on) override;
 
     GlDevice& glDevice();
-    bool isGles() const { return gles_; }
-    SDL_Window* window() const { return window_; }
+    bool isGles() const { return _gles; }
+    SDL_Window* window() const { return _window; }
     // Window size in SDL window coordinates (smaller than drawableSize on high-DPI screens).
     Size windowSize() const;
 
@@ -58,18 +58,18 @@ private:
     void updateSizes(std::vector<PlatformEvent>* out);
     void closeWindow();
 
-    PlatformOptions options_;
-    GlProfile profile_;
-    bool sdlStarted_ = false;
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;  // SDL_GLContext
-    bool gles_ = false;
-    std::unique_ptr<GlDevice> device_;
-    SdlEventTranslator translator_;
-    unsigned long long startCounter_ = 0;
-    double counterPeriod_ = 0;
-    int windowedWidth_ = 0, windowedHeight_ = 0;  // restored on leaving full screen
-    Size reportedDrawable_;                        // as last reported in a Resized event
+    PlatformOptions _options;
+    GlProfile _profile;
+    bool _sdlStarted = false;
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;  // SDL_GLContext
+    bool _gles = false;
+    std::unique_ptr<GlDevice> _device;
+    SdlEventTranslator _translator;
+    unsigned long long _startCounter = 0;
+    double _counterPeriod = 0;
+    int _windowedWidth = 0, _windowedHeight = 0;  // restored on leaving full screen
+    Size _reportedDrawable;                       // as last reported in a Resized event
 };
 
 }  // namespace eng

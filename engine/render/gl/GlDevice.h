@@ -44,40 +44,42 @@ public:
     // Frees every GL object; needs the context still current. The destructor calls it.
     void shutdown();
 
-    bool isGles() const { return gles_; }
+    bool isGles() const { return _gles; }
     // The context's GL_VERSION and GL_RENDERER strings, for the start-up log.
-    const std::string& versionString() const { return version_; }
-    const std::string& rendererString() const { return renderer_; }
-    int maxTextureSize() const { return maxTextureSize_; }
+    const std::string& versionString() const { return _version; }
+    const std::string& rendererString() const { return _renderer; }
+    int maxTextureSize() const { return _maxTextureSize; }
 
-    unsigned createTexture(int width, int height, const uint8_t* rgba) override;
+    using GraphicsDevice::createTexture;
+    unsigned createTexture(int width, int height, const uint8_t* pixels, PixelFormat format) override;
     void setTextureParams(unsigned texture, const TextureParams& params) override;
     void destroyTexture(unsigned texture) override;
 
     using GraphicsDevice::beginFrame;
     void beginFrame(const FrameView& view, float clearR, float clearG, float clearB) override;
-    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                     size_t indexCount) override;
+    void setGeometry(const Vertex* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount) override;
     void drawRange(unsigned texture, size_t firstIndex, size_t indexCount) override;
     void endFrame() override;
 
     bool readPixels(int width, int height, std::vector<uint8_t>& rgba) override;
 
     // Of the last finished frame.
-    int drawCalls() const { return lastDrawCalls_; }
-    size_t triangles() const { return lastTriangles_; }
-    size_t liveTextures() const { return textures_.size(); }
-    // What the live textures take as RGBA8.
+    int drawCalls() const { return _lastDrawCalls; }
+    size_t triangles() const { return _lastTriangles; }
+    size_t liveTextures() const { return _textures.size(); }
+    // What the live textures' pixels take as uploaded: 3 bytes a pixel for RGB, 4 for RGBA.
+    // (A driver may keep RGB with a padding byte; GL ES 2 cannot tell.)
     size_t liveTextureBytes() const;
     // Of the last finished frame: glBindTexture calls and geometry uploads.
-    int textureBinds() const { return lastBinds_; }
-    int geometryUploads() const { return lastUploads_; }
+    int textureBinds() const { return _lastBinds; }
+    int geometryUploads() const { return _lastUploads; }
 
 private:
     struct Gl;
     struct TextureInfo {
         unsigned name;
         int width, height;
+        PixelFormat format;
         TextureParams params;
     };
 
@@ -85,27 +87,27 @@ private:
     void applyParams(const TextureInfo& info);
     void checkError(const char* where);
 
-    std::unique_ptr<Gl> gl_;
-    bool gles_ = false;
-    bool ready_ = false;
-    std::string version_, renderer_;
-    int maxTextureSize_ = 0;
+    std::unique_ptr<Gl> _gl;
+    bool _gles = false;
+    bool _ready = false;
+    std::string _version, _renderer;
+    int _maxTextureSize = 0;
 
-    unsigned program_ = 0;
-    int transformLocation_ = -1;
-    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
-    size_t vertexBufferBytes_ = 0, indexBufferBytes_ = 0;
-    unsigned whiteTexture_ = 0;
+    unsigned _program = 0;
+    int _transformLocation = -1;
+    unsigned _vertexBuffer = 0, _indexBuffer = 0;
+    size_t _vertexBufferBytes = 0, _indexBufferBytes = 0;
+    unsigned _whiteTexture = 0;
 
-    std::unordered_map<unsigned, TextureInfo> textures_;
-    unsigned boundTexture_ = 0;
+    std::unordered_map<unsigned, TextureInfo> _textures;
+    unsigned _boundTexture = 0;
 
-    int frameWidth_ = 0, frameHeight_ = 0;
-    bool inFrame_ = false;
-    int drawCalls_ = 0, lastDrawCalls_ = 0;
-    size_t triangles_ = 0, lastTriangles_ = 0;
-    int binds_ = 0, lastBinds_ = 0, uploads_ = 0, lastUploads_ = 0;
-    size_t geometryVertices_ = 0, geometryIndices_ = 0;
+    int _frameWidth = 0, _frameHeight = 0;
+    bool _inFrame = false;
+    int _drawCalls = 0, _lastDrawCalls = 0;
+    size_t _triangles = 0, _lastTriangles = 0;
+    int _binds = 0, _lastBinds = 0, _uploads = 0, _lastUploads = 0;
+    size_t _geometryVertices = 0, _geometryIndices = 0;
 };
 
 }  // namespace eng
