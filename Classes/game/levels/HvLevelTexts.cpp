@@ -290,12 +290,13 @@ const char* const kLevel24 =
     "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
     "<arrowPack x=\"0.16\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 25: sixteen crates wall the man in from the front: hit the launcher behind him.
+// Level 25: sixteen crates wall the man in from the front: hit the launcher behind him, which
+// his long beam hides from above but for its very end.
 const char* const kLevel25 =
     "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.35\" w=\"0.4\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.73\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.63\" />"
+    "<hangetsTop x=\"0.85\" y=\"0.63\" w=\"0.24\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.63\" />"
     "<crate x=\"0.535\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.535\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.535\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.437\" w=\"0.053\" h=\"0.054\" />"
@@ -304,7 +305,7 @@ const char* const kLevel25 =
     "<crate x=\"0.645\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.707\" w=\"0.053\" h=\"0.054\" />"
-    "<autoArrow x=\"0.94\" y=\"0.605\" angle=\"-178.6\" /></level>";
+    "<autoArrow x=\"0.95\" y=\"0.605\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
 // rope off from the bow; the three nearest launchers fire away, so only a shot at one of
