@@ -251,7 +251,7 @@ const char* const kLevel21 =
 // Level 22: crates on walls guard the ropes on two islands of one height: arc over them.
 const char* const kLevel22 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
+    "<bow x=\"0.1\" y=\"0.45\" /><isle x=\"0.45\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.53\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.47\" y=\"0.58\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.47\" y=\"0.58\" />"
     "<wall x=\"0.4\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.4\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
