@@ -21,14 +21,15 @@ const char* const kLevel2 =
     "<hangetsTop x=\"0.76\" y=\"0.65\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" />"
     "<hangetsBottom x=\"0.82\" y=\"0.545\" w=\"0.016\" h=\"0.23\" /></level>";
 
-// Level 3: two men under each long beam: one flat shot along a beam can free both.
+// Level 3: two men under each long beam: one flat shot along a beam can free both; the first man
+// under each hangs at its open end, where a lob reaches him too.
 const char* const kLevel3 =
     "<level arrows=\"3\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.22\" /><hangetsBottom x=\"0.62\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.48\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.29\" />"
-    "<hangman x=\"0.55\" y=\"0.29\" /><hangetsBottom x=\"0.92\" y=\"0.27\" w=\"0.016\" h=\"0.4\" />"
-    "<hangetsTop x=\"0.78\" y=\"0.46\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.71\" y=\"0.46\" />"
-    "<hangman x=\"0.85\" y=\"0.46\" /></level>";
+    "<bow x=\"0.2\" y=\"0.22\" /><hangetsBottom x=\"0.62\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.48\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.352\" y=\"0.29\" />"
+    "<hangman x=\"0.5\" y=\"0.29\" /><hangetsBottom x=\"0.92\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
+    "<hangetsTop x=\"0.78\" y=\"0.52\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.652\" y=\"0.52\" />"
+    "<hangman x=\"0.8\" y=\"0.52\" /></level>";
 
 // Level 4: a crate tower on a wall blocks the straight shot at the man on the island: lob over it.
 const char* const kLevel4 =
@@ -60,25 +61,27 @@ const char* const kLevel5 =
 // Level 6: one shot to start with: fly through the ammo packs to earn the shots for four men.
 const char* const kLevel6 =
     "<level arrows=\"1\" savedMenNeeded=\"4\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.55\" y=\"0.75\" w=\"0.6\" h=\"0.06\" /><hangman x=\"0.34\" y=\"0.72\" />"
-    "<hangman x=\"0.48\" y=\"0.72\" /><hangman x=\"0.62\" y=\"0.72\" /><hangman x=\"0.76\" y=\"0.72\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.52\" y=\"0.78\" w=\"0.62\" h=\"0.06\" /><hangman x=\"0.26\" y=\"0.75\" />"
+    "<hangman x=\"0.43\" y=\"0.75\" /><hangman x=\"0.6\" y=\"0.75\" /><hangman x=\"0.77\" y=\"0.75\" />"
     "<arrowPack x=\"0.28\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.42\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
     "<arrowPack x=\"0.56\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.7\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
     "<arrowPack x=\"0.84\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.25\" y=\"0.52\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 7: a tall wall hides two men: two relays of three auto launchers carry shots over it.
+// Level 7: a tall wall hides two men: two relays of three auto launchers carry the shots to them.
+// The posts face the launcher and each relay waits behind the wall for a lob onto its first
+// launcher: one in the air right of the island, one on the ground past it.
 const char* const kLevel7 =
     "<level arrows=\"20\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.38\" w=\"0.075\" h=\"0.62\" />"
-    "<isle x=\"0.76\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.83\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.76\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.76\" y=\"0.78\" /><hangetsBottom x=\"0.79\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.72\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.72\" y=\"0.29\" /><autoArrow x=\"0.24\" y=\"0.36\" angle=\"-70\" />"
-    "<autoArrow x=\"0.363\" y=\"0.79\" angle=\"0\" /><autoArrow x=\"0.56\" y=\"0.781\" angle=\"6\" />"
-    "<autoArrow x=\"0.2\" y=\"0.55\" angle=\"-41.7\" /><autoArrow x=\"0.47\" y=\"0.84\" angle=\"71.6\" />"
-    "<autoArrow x=\"0.6\" y=\"0.28\" angle=\"8\" /></level>";
+    "<isle x=\"0.72\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.65\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.7\" y=\"0.78\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
+    "<hangman x=\"0.71\" y=\"0.78\" /><hangetsBottom x=\"0.6\" y=\"0.195\" w=\"0.016\" h=\"0.25\" />"
+    "<hangetsTop x=\"0.65\" y=\"0.32\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
+    "<hangman x=\"0.66\" y=\"0.32\" /><autoArrow x=\"0.93\" y=\"0.59\" angle=\"-180\" />"
+    "<autoArrow x=\"0.675\" y=\"0.59\" angle=\"-90\" /><autoArrow x=\"0.675\" y=\"0.74\" angle=\"0\" />"
+    "<autoArrow x=\"0.95\" y=\"0.1\" angle=\"-178\" /><autoArrow x=\"0.625\" y=\"0.1\" angle=\"-90\" />"
+    "<autoArrow x=\"0.625\" y=\"0.28\" angle=\"0\" /></level>";
 
 // Level 8: a stack of crates shields the man's rope from the straight shot: lob just over it.
 const char* const kLevel8 =
@@ -104,19 +107,21 @@ const char* const kLevel9 =
     "<autoArrow x=\"0.37\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.72\" y=\"0.265\" angle=\"-1.3\" />"
     "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 10: two relays of three auto launchers reach the men on the far islands.
+// Level 10: two relays of three auto launchers reach the men on the far islands. Each man's post
+// faces the launcher and the last two of each relay sit in the lee of their beam: only a lob
+// dropped onto the first launcher of a relay, right of its island, sets it off.
 const char* const kLevel10 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.6\" y=\"0.36\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.67\" y=\"0.535\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.6\" y=\"0.64\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.6\" y=\"0.64\" />"
+    "<hangetsBottom x=\"0.53\" y=\"0.535\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.58\" y=\"0.64\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.59\" y=\"0.64\" />"
     "<isle x=\"0.86\" y=\"0.24\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.93\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.86\" y=\"0.52\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.86\" y=\"0.52\" /><autoArrow x=\"0.22\" y=\"0.34\" angle=\"-50\" />"
-    "<autoArrow x=\"0.381\" y=\"0.581\" angle=\"20\" /><autoArrow x=\"0.542\" y=\"0.496\" angle=\"-57.6\" />"
-    "<autoArrow x=\"0.3\" y=\"0.22\" angle=\"0\" /><autoArrow x=\"0.72\" y=\"0.18\" angle=\"-85.3\" />"
-    "<autoArrow x=\"0.74\" y=\"0.49\" angle=\"-1\" /></level>";
+    "<hangetsBottom x=\"0.79\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.84\" y=\"0.52\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
+    "<hangman x=\"0.85\" y=\"0.52\" /><autoArrow x=\"0.74\" y=\"0.45\" angle=\"-180\" />"
+    "<autoArrow x=\"0.555\" y=\"0.45\" angle=\"-90\" /><autoArrow x=\"0.555\" y=\"0.6\" angle=\"0\" />"
+    "<autoArrow x=\"0.965\" y=\"0.33\" angle=\"-180\" /><autoArrow x=\"0.815\" y=\"0.33\" angle=\"-90\" />"
+    "<autoArrow x=\"0.815\" y=\"0.485\" angle=\"0\" /></level>";
 
 // Level 11: one ball for two shielded men: send it through two launchers whose relays reach round the shields.
 const char* const kLevel11 =
@@ -128,16 +133,16 @@ const char* const kLevel11 =
     "<autoArrow x=\"0.6\" y=\"0.645\" angle=\"-179\" /><autoArrow x=\"0.279\" y=\"0.535\" angle=\"18.6\" />"
     "<autoArrow x=\"0.95\" y=\"0.12\" angle=\"-98\" /><autoArrow x=\"0.92\" y=\"0.395\" angle=\"-178.8\" /></level>";
 
-// Level 12: the long beam's post shields its two men: the launcher at the beam's open end fires
-// along it and frees both.
+// Level 12: the long beam's post shields its two men: the launcher tucked under the beam's open end
+// fires along it and frees both, and only a steep lob past the beam's end reaches it.
 const char* const kLevel12 =
     "<level arrows=\"10\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.35\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.37\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.3\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.3\" y=\"0.63\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.38\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.37\" y=\"0.555\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.3\" y=\"0.66\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.3\" y=\"0.66\" />"
     "<hangetsBottom x=\"0.5\" y=\"0.27\" w=\"0.016\" h=\"0.4\" />"
-    "<hangetsTop x=\"0.68\" y=\"0.46\" w=\"0.34\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.46\" />"
-    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.88\" y=\"0.43\" angle=\"-178\" /></level>";
+    "<hangetsTop x=\"0.7025\" y=\"0.46\" w=\"0.385\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.46\" />"
+    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.895\" y=\"0.43\" angle=\"-178\" /></level>";
 
 // Level 13: brick walls on the islands and a block in the air: find the arcs over them.
 const char* const kLevel13 =
@@ -145,11 +150,11 @@ const char* const kLevel13 =
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.2\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.53\" y=\"0.375\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.46\" y=\"0.48\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.46\" y=\"0.48\" /><wall x=\"0.4\" y=\"0.29\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.46\" y=\"0.48\" /><wall x=\"0.39\" y=\"0.34\" w=\"0.075\" h=\"0.16\" />"
     "<isle x=\"0.84\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.91\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.84\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.84\" y=\"0.78\" /><wall x=\"0.775\" y=\"0.59\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.84\" y=\"0.78\" /><wall x=\"0.77\" y=\"0.64\" w=\"0.075\" h=\"0.16\" />"
     "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
     "</level>";
 
@@ -182,18 +187,18 @@ const char* const kLevel16 =
     "<wall x=\"0.755\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.865\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
     "</level>";
 
-// Level 17: the man faces away from the bow: a relay of auto launchers zigzags across the sky,
-// under the island and up behind him to the launcher that fires at his rope.
+// Level 17: the man faces away from the bow: the relay zigzagging across the sky leads nowhere;
+// only a flat shot under the island starts the one that climbs behind him to the launcher at his rope.
 const char* const kLevel17 =
     "<level arrows=\"5\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.8\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.73\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.68\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.815\" y=\"0.3\" w=\"0.21\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.73\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.58\" w=\"0.26\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.58\" />"
     "<autoArrow x=\"0.22\" y=\"0.3\" angle=\"-74.1\" /><autoArrow x=\"0.28\" y=\"0.57\" angle=\"-1.4\" />"
     "<autoArrow x=\"0.42\" y=\"0.57\" angle=\"75.4\" /><autoArrow x=\"0.46\" y=\"0.36\" angle=\"-7.5\" />"
-    "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"74.8\" />"
-    "<autoArrow x=\"0.7\" y=\"0.22\" angle=\"-7.8\" /><autoArrow x=\"0.93\" y=\"0.25\" angle=\"-90\" />"
-    "<autoArrow x=\"0.93\" y=\"0.643\" angle=\"-179\" /></level>";
+    "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"-150\" />"
+    "<autoArrow x=\"0.86\" y=\"0.16\" angle=\"0\" /><autoArrow x=\"0.965\" y=\"0.16\" angle=\"-90\" />"
+    "<autoArrow x=\"0.965\" y=\"0.545\" angle=\"-179\" /></level>";
 
 // Level 18: a V-shaped tray of crates hides the high man from flat shots: lob over it, through
 // the ammo packs above it; the low man is a flat shot under it.
@@ -210,28 +215,32 @@ const char* const kLevel18 =
     "<crate x=\"0.4\" y=\"0.415\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.415\" w=\"0.053\" h=\"0.054\" />"
     "<arrowPack x=\"0.42\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 19: a wall and the post close the low rope off from the bow: hit the launcher behind the man.
+// Level 19: the post closes the low rope off from the bow: hit the launcher behind the man; a brick
+// stack under the open end of the high man's beam leaves his rope only to a lob.
 const char* const kLevel19 =
     "<level arrows=\"15\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.5\" y=\"0.2\" /><isle x=\"0.28\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.21\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.28\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.28\" y=\"0.73\" />"
-    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.82\" y=\"0.53\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
-    "<wall x=\"0.7\" y=\"0.46\" w=\"0.075\" h=\"0.3\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" /></level>";
+    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.835\" y=\"0.53\" w=\"0.15\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
+    "<wall x=\"0.35\" y=\"0.555\" w=\"0.04\" h=\"0.09\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" />"
+    "</level>";
 
-// Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them.
+// Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them; the
+// rows' long last blocks shelter their launchers from all but a steep lob.
 const char* const kLevel20 =
     "<level arrows=\"15\" savedMenNeeded=\"6\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.45\" y=\"0.71\" />"
-    "<wall x=\"0.6\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.6\" y=\"0.71\" />"
-    "<wall x=\"0.75\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.75\" y=\"0.71\" />"
-    "<wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.5\" y=\"0.43\" />"
-    "<wall x=\"0.65\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.65\" y=\"0.43\" />"
-    "<wall x=\"0.8\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.43\" />"
-    "<wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.25\" y=\"0.59\" />"
-    "<autoArrow x=\"0.9\" y=\"0.685\" angle=\"-175.6\" /><autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" />"
-    "</level>";
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.45\" y=\"0.71\" /><wall x=\"0.6\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.6\" y=\"0.71\" /><wall x=\"0.8\" y=\"0.74\" w=\"0.175\" h=\"0.06\" />"
+    "<hangman x=\"0.75\" y=\"0.71\" /><wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.5\" y=\"0.43\" /><wall x=\"0.65\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.65\" y=\"0.43\" /><wall x=\"0.85\" y=\"0.46\" w=\"0.175\" h=\"0.06\" />"
+    "<hangman x=\"0.8\" y=\"0.43\" /><wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.25\" y=\"0.59\" /><autoArrow x=\"0.9\" y=\"0.685\" angle=\"-175.6\" />"
+    "<autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" /></level>";
 
 // Level 21: five brackets slope down to the right: each rope can only be reached from the left.
 const char* const kLevel21 =
