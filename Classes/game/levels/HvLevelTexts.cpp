@@ -133,16 +133,16 @@ const char* const kLevel11 =
     "<autoArrow x=\"0.6\" y=\"0.645\" angle=\"-179\" /><autoArrow x=\"0.279\" y=\"0.535\" angle=\"18.6\" />"
     "<autoArrow x=\"0.95\" y=\"0.12\" angle=\"-98\" /><autoArrow x=\"0.92\" y=\"0.395\" angle=\"-178.8\" /></level>";
 
-// Level 12: the long beam's post shields its two men: the launcher at the beam's open end fires
-// along it and frees both.
+// Level 12: the long beam's post shields its two men: the launcher tucked under the beam's open end
+// fires along it and frees both, and only a steep lob past the beam's end reaches it.
 const char* const kLevel12 =
     "<level arrows=\"10\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.35\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.37\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.3\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.3\" y=\"0.63\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.38\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.37\" y=\"0.555\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.3\" y=\"0.66\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.3\" y=\"0.66\" />"
     "<hangetsBottom x=\"0.5\" y=\"0.27\" w=\"0.016\" h=\"0.4\" />"
-    "<hangetsTop x=\"0.68\" y=\"0.46\" w=\"0.34\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.46\" />"
-    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.88\" y=\"0.43\" angle=\"-178\" /></level>";
+    "<hangetsTop x=\"0.7025\" y=\"0.46\" w=\"0.385\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.46\" />"
+    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.895\" y=\"0.43\" angle=\"-178\" /></level>";
 
 // Level 13: brick walls on the islands and a block in the air: find the arcs over them.
 const char* const kLevel13 =
@@ -150,11 +150,11 @@ const char* const kLevel13 =
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.2\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.53\" y=\"0.375\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.46\" y=\"0.48\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.46\" y=\"0.48\" /><wall x=\"0.4\" y=\"0.29\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.46\" y=\"0.48\" /><wall x=\"0.39\" y=\"0.34\" w=\"0.075\" h=\"0.16\" />"
     "<isle x=\"0.84\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.91\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.84\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.84\" y=\"0.78\" /><wall x=\"0.775\" y=\"0.59\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.84\" y=\"0.78\" /><wall x=\"0.77\" y=\"0.64\" w=\"0.075\" h=\"0.16\" />"
     "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
     "</level>";
 
@@ -187,18 +187,18 @@ const char* const kLevel16 =
     "<wall x=\"0.755\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.865\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
     "</level>";
 
-// Level 17: the man faces away from the bow: a relay of auto launchers zigzags across the sky,
-// under the island and up behind him to the launcher that fires at his rope.
+// Level 17: the man faces away from the bow: the relay zigzagging across the sky leads nowhere;
+// only a flat shot under the island starts the one that climbs behind him to the launcher at his rope.
 const char* const kLevel17 =
     "<level arrows=\"5\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.8\" y=\"0.4\" w=\"0.18\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.73\" y=\"0.575\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.68\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.68\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.815\" y=\"0.3\" w=\"0.21\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.73\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.86\" y=\"0.58\" w=\"0.26\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.58\" />"
     "<autoArrow x=\"0.22\" y=\"0.3\" angle=\"-74.1\" /><autoArrow x=\"0.28\" y=\"0.57\" angle=\"-1.4\" />"
     "<autoArrow x=\"0.42\" y=\"0.57\" angle=\"75.4\" /><autoArrow x=\"0.46\" y=\"0.36\" angle=\"-7.5\" />"
-    "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"74.8\" />"
-    "<autoArrow x=\"0.7\" y=\"0.22\" angle=\"-7.8\" /><autoArrow x=\"0.93\" y=\"0.25\" angle=\"-90\" />"
-    "<autoArrow x=\"0.93\" y=\"0.643\" angle=\"-179\" /></level>";
+    "<autoArrow x=\"0.6\" y=\"0.38\" angle=\"-79\" /><autoArrow x=\"0.63\" y=\"0.58\" angle=\"-150\" />"
+    "<autoArrow x=\"0.86\" y=\"0.16\" angle=\"0\" /><autoArrow x=\"0.965\" y=\"0.16\" angle=\"-90\" />"
+    "<autoArrow x=\"0.965\" y=\"0.545\" angle=\"-179\" /></level>";
 
 // Level 18: a V-shaped tray of crates hides the high man from flat shots: lob over it, through
 // the ammo packs above it; the low man is a flat shot under it.
@@ -215,28 +215,32 @@ const char* const kLevel18 =
     "<crate x=\"0.4\" y=\"0.415\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.415\" w=\"0.053\" h=\"0.054\" />"
     "<arrowPack x=\"0.42\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 19: a wall and the post close the low rope off from the bow: hit the launcher behind the man.
+// Level 19: the post closes the low rope off from the bow: hit the launcher behind the man; a brick
+// stack under the open end of the high man's beam leaves his rope only to a lob.
 const char* const kLevel19 =
     "<level arrows=\"15\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.5\" y=\"0.2\" /><isle x=\"0.28\" y=\"0.45\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.21\" y=\"0.625\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.28\" y=\"0.73\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.28\" y=\"0.73\" />"
-    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.82\" y=\"0.53\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
-    "<wall x=\"0.7\" y=\"0.46\" w=\"0.075\" h=\"0.3\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" /></level>";
+    "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" />"
+    "<hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.835\" y=\"0.53\" w=\"0.15\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
+    "<wall x=\"0.35\" y=\"0.555\" w=\"0.04\" h=\"0.09\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" />"
+    "</level>";
 
-// Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them.
+// Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them; the
+// rows' long last blocks shelter their launchers from all but a steep lob.
 const char* const kLevel20 =
     "<level arrows=\"15\" savedMenNeeded=\"6\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.45\" y=\"0.71\" />"
-    "<wall x=\"0.6\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.6\" y=\"0.71\" />"
-    "<wall x=\"0.75\" y=\"0.74\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.75\" y=\"0.71\" />"
-    "<wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.5\" y=\"0.43\" />"
-    "<wall x=\"0.65\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.65\" y=\"0.43\" />"
-    "<wall x=\"0.8\" y=\"0.46\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.43\" />"
-    "<wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.25\" y=\"0.59\" />"
-    "<autoArrow x=\"0.9\" y=\"0.685\" angle=\"-175.6\" /><autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" />"
-    "</level>";
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.45\" y=\"0.71\" /><wall x=\"0.6\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.6\" y=\"0.71\" /><wall x=\"0.8\" y=\"0.74\" w=\"0.175\" h=\"0.06\" />"
+    "<hangman x=\"0.75\" y=\"0.71\" /><wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.5\" y=\"0.43\" /><wall x=\"0.65\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.65\" y=\"0.43\" /><wall x=\"0.85\" y=\"0.46\" w=\"0.175\" h=\"0.06\" />"
+    "<hangman x=\"0.8\" y=\"0.43\" /><wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.25\" y=\"0.59\" /><autoArrow x=\"0.9\" y=\"0.685\" angle=\"-175.6\" />"
+    "<autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" /></level>";
 
 // Level 21: five brackets slope down to the right: each rope can only be reached from the left.
 const char* const kLevel21 =
@@ -256,7 +260,7 @@ const char* const kLevel21 =
 // Level 22: crates on walls guard the ropes on two islands of one height: arc over them.
 const char* const kLevel22 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
+    "<bow x=\"0.1\" y=\"0.45\" /><isle x=\"0.45\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.53\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.47\" y=\"0.58\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.47\" y=\"0.58\" />"
     "<wall x=\"0.4\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.4\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
@@ -269,7 +273,7 @@ const char* const kLevel22 =
 // frees a pair, and the packs lie on those shots' way.
 const char* const kLevel23 =
     "<level arrows=\"12\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.08\" y=\"0.2\" /><isle x=\"0.5\" y=\"0.18\" w=\"0.3\" h=\"0.12\" />"
+    "<bow x=\"0.12\" y=\"0.16\" /><isle x=\"0.5\" y=\"0.18\" w=\"0.3\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.6\" y=\"0.35\" w=\"0.016\" h=\"0.22\" />"
     "<hangetsTop x=\"0.47\" y=\"0.46\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.46\" />"
     "<hangman x=\"0.53\" y=\"0.46\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
@@ -295,12 +299,13 @@ const char* const kLevel24 =
     "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
     "<arrowPack x=\"0.16\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 25: sixteen crates wall the man in from the front: hit the launcher behind him.
+// Level 25: sixteen crates wall the man in from the front: hit the launcher behind him, which
+// his long beam hides from above but for its very end.
 const char* const kLevel25 =
     "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.35\" w=\"0.4\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.73\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.63\" />"
+    "<hangetsTop x=\"0.85\" y=\"0.63\" w=\"0.24\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.63\" />"
     "<crate x=\"0.535\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.535\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.535\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.437\" w=\"0.053\" h=\"0.054\" />"
@@ -309,18 +314,19 @@ const char* const kLevel25 =
     "<crate x=\"0.645\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.707\" w=\"0.053\" h=\"0.054\" />"
-    "<autoArrow x=\"0.94\" y=\"0.605\" angle=\"-178.6\" /></level>";
+    "<autoArrow x=\"0.95\" y=\"0.605\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
-// rope off from the bow; the relay from the nearest launcher ends behind the last man.
+// rope off from the bow; the three nearest launchers fire away, so only a shot at one of
+// the far four starts the relay that ends behind the last man.
 const char* const kLevel26 =
     "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.66\" y=\"0.8\" w=\"0.6\" h=\"0.05\" />"
     "<wall x=\"0.42\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><wall x=\"0.6\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" />"
     "<wall x=\"0.78\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><hangman x=\"0.47\" y=\"0.77\" />"
     "<hangman x=\"0.51\" y=\"0.77\" /><hangman x=\"0.65\" y=\"0.77\" /><hangman x=\"0.83\" y=\"0.77\" />"
-    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-62.7\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"4.2\" />"
-    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"55.4\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
+    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-135\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"170\" />"
+    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"-120\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
     "<autoArrow x=\"0.75\" y=\"0.35\" angle=\"-24.4\" /><autoArrow x=\"0.93\" y=\"0.45\" angle=\"-90\" />"
     "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-179\" /></level>";
 
@@ -340,30 +346,32 @@ const char* const kLevel28 =
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.77\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.7\" y=\"0.58\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.58\" />"
-    "<wall x=\"0.61\" y=\"0.43\" w=\"0.075\" h=\"0.14\" /><wall x=\"0.61\" y=\"0.69\" w=\"0.075\" h=\"0.14\" />"
+    "<wall x=\"0.61\" y=\"0.45\" w=\"0.075\" h=\"0.18\" /><wall x=\"0.61\" y=\"0.685\" w=\"0.075\" h=\"0.15\" />"
     "<wall x=\"0.69\" y=\"0.79\" w=\"0.23\" h=\"0.06\" /><wall x=\"0.4\" y=\"0.13\" w=\"0.075\" h=\"0.12\" /></level>";
 
-// Level 29: two shots for two distant men: the pack in between gives spares.
+// Level 29: two shots for two distant men: the left island hides its rope from the cannon,
+// and the pack in between gives spares.
 const char* const kLevel29 =
     "<level arrows=\"2\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.55\" y=\"0.15\" /><isle x=\"0.25\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
+    "<bow x=\"0.45\" y=\"0.12\" /><isle x=\"0.25\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.19\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.26\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.26\" y=\"0.78\" />"
     "<isle x=\"0.8\" y=\"0.28\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.87\" y=\"0.455\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.8\" y=\"0.56\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.56\" />"
     "<arrowPack x=\"0.55\" y=\"0.55\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 30: finale without ground: eight men under eight blocks, every one must be saved.
+// Level 30: finale without ground: eight men under eight blocks in a rising stair of pairs,
+// every one must be saved.
 const char* const kLevel30 =
-    "<level arrows=\"20\" savedMenNeeded=\"8\" ><bow x=\"0.5\" y=\"0.12\" />"
-    "<wall x=\"0.14\" y=\"0.76\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.14\" y=\"0.73\" />"
-    "<wall x=\"0.3\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.3\" y=\"0.61\" />"
-    "<wall x=\"0.45\" y=\"0.8\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.45\" y=\"0.77\" />"
-    "<wall x=\"0.6\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.6\" y=\"0.61\" />"
-    "<wall x=\"0.75\" y=\"0.8\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.75\" y=\"0.77\" />"
-    "<wall x=\"0.88\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.88\" y=\"0.59\" />"
-    "<wall x=\"0.2\" y=\"0.42\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.2\" y=\"0.39\" />"
-    "<wall x=\"0.8\" y=\"0.4\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.37\" /></level>";
+    "<level arrows=\"20\" savedMenNeeded=\"8\" ><bow x=\"0.08\" y=\"0.3\" />"
+    "<wall x=\"0.3\" y=\"0.265\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.3\" y=\"0.22\" />"
+    "<wall x=\"0.4\" y=\"0.265\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.4\" y=\"0.22\" />"
+    "<wall x=\"0.48\" y=\"0.465\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.48\" y=\"0.42\" />"
+    "<wall x=\"0.58\" y=\"0.465\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.58\" y=\"0.42\" />"
+    "<wall x=\"0.64\" y=\"0.645\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.64\" y=\"0.6\" />"
+    "<wall x=\"0.74\" y=\"0.645\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.74\" y=\"0.6\" />"
+    "<wall x=\"0.8\" y=\"0.825\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.78\" />"
+    "<wall x=\"0.9\" y=\"0.825\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.9\" y=\"0.78\" /></level>";
 
 }  // namespace
 
