@@ -104,8 +104,9 @@ const char* const kLevel9 =
     "<hangetsBottom x=\"0.92\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.85\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.85\" y=\"0.29\" />"
     "<wall x=\"0.28\" y=\"0.25\" w=\"0.075\" h=\"0.36\" /><wall x=\"0.63\" y=\"0.25\" w=\"0.075\" h=\"0.36\" />"
-    "<autoArrow x=\"0.35\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.70\" y=\"0.265\" angle=\"-1.3\" />"
-    "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
+    "<autoArrow x=\"0.35\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.7\" y=\"0.265\" angle=\"-1.3\" />"
+    "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 10: two relays of three auto launchers reach the men on the far islands. Each man's post
 // faces the launcher and the last two of each relay sit in the lee of their beam: only a lob
