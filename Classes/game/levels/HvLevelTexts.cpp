@@ -83,18 +83,18 @@ const char* const kLevel7 =
     "<autoArrow x=\"0.95\" y=\"0.1\" angle=\"-178\" /><autoArrow x=\"0.625\" y=\"0.1\" angle=\"-90\" />"
     "<autoArrow x=\"0.625\" y=\"0.28\" angle=\"0\" /></level>";
 
-// Level 8: a stack of crates shields the man's rope from the straight shot: lob just over it.
+// Level 8: a tall stack of crates shields the man's rope from the straight shot: lob just over it.
 const char* const kLevel8 =
     "<level arrows=\"15\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.89\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.82\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.82\" y=\"0.29\" /><crate x=\"0.56\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.615\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.67\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.56\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.67\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.615\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.615\" y=\"0.205\" w=\"0.053\" h=\"0.054\" /></level>";
+    "<hangman x=\"0.82\" y=\"0.29\" /><crate x=\"0.61\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.665\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.61\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.665\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.61\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.665\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.6375\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /></level>";
 
 // Level 9: walls shield the ropes: drop a ball into the gap behind a wall onto the launcher there.
 const char* const kLevel9 =
@@ -103,9 +103,10 @@ const char* const kLevel9 =
     "<hangetsTop x=\"0.5\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.5\" y=\"0.29\" />"
     "<hangetsBottom x=\"0.92\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.85\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.85\" y=\"0.29\" />"
-    "<wall x=\"0.28\" y=\"0.22\" w=\"0.075\" h=\"0.3\" /><wall x=\"0.63\" y=\"0.22\" w=\"0.075\" h=\"0.3\" />"
-    "<autoArrow x=\"0.37\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.72\" y=\"0.265\" angle=\"-1.3\" />"
-    "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
+    "<wall x=\"0.28\" y=\"0.25\" w=\"0.075\" h=\"0.36\" /><wall x=\"0.63\" y=\"0.25\" w=\"0.075\" h=\"0.36\" />"
+    "<autoArrow x=\"0.35\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.7\" y=\"0.265\" angle=\"-1.3\" />"
+    "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 10: two relays of three auto launchers reach the men on the far islands. Each man's post
 // faces the launcher and the last two of each relay sit in the lee of their beam: only a lob
@@ -259,7 +260,7 @@ const char* const kLevel21 =
 // Level 22: crates on walls guard the ropes on two islands of one height: arc over them.
 const char* const kLevel22 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.45\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
+    "<bow x=\"0.1\" y=\"0.45\" /><isle x=\"0.45\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.53\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.47\" y=\"0.58\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.47\" y=\"0.58\" />"
     "<wall x=\"0.4\" y=\"0.42\" w=\"0.075\" h=\"0.12\" /><crate x=\"0.4\" y=\"0.507\" w=\"0.053\" h=\"0.054\" />"
@@ -272,7 +273,7 @@ const char* const kLevel22 =
 // frees a pair, and the packs lie on those shots' way.
 const char* const kLevel23 =
     "<level arrows=\"12\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.08\" y=\"0.2\" /><isle x=\"0.5\" y=\"0.18\" w=\"0.3\" h=\"0.12\" />"
+    "<bow x=\"0.12\" y=\"0.16\" /><isle x=\"0.5\" y=\"0.18\" w=\"0.3\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.6\" y=\"0.35\" w=\"0.016\" h=\"0.22\" />"
     "<hangetsTop x=\"0.47\" y=\"0.46\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.46\" />"
     "<hangman x=\"0.53\" y=\"0.46\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
@@ -298,12 +299,13 @@ const char* const kLevel24 =
     "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
     "<arrowPack x=\"0.16\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 25: sixteen crates wall the man in from the front: hit the launcher behind him.
+// Level 25: sixteen crates wall the man in from the front: hit the launcher behind him, which
+// his long beam hides from above but for its very end.
 const char* const kLevel25 =
     "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.35\" w=\"0.4\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.73\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.8\" y=\"0.63\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.63\" />"
+    "<hangetsTop x=\"0.85\" y=\"0.63\" w=\"0.24\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.63\" />"
     "<crate x=\"0.535\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.535\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.535\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.437\" w=\"0.053\" h=\"0.054\" />"
@@ -312,18 +314,19 @@ const char* const kLevel25 =
     "<crate x=\"0.645\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.707\" w=\"0.053\" h=\"0.054\" />"
-    "<autoArrow x=\"0.94\" y=\"0.605\" angle=\"-178.6\" /></level>";
+    "<autoArrow x=\"0.95\" y=\"0.605\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
-// rope off from the bow; the relay from the nearest launcher ends behind the last man.
+// rope off from the bow; the three nearest launchers fire away, so only a shot at one of
+// the far four starts the relay that ends behind the last man.
 const char* const kLevel26 =
     "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.66\" y=\"0.8\" w=\"0.6\" h=\"0.05\" />"
     "<wall x=\"0.42\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><wall x=\"0.6\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" />"
     "<wall x=\"0.78\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><hangman x=\"0.47\" y=\"0.77\" />"
     "<hangman x=\"0.51\" y=\"0.77\" /><hangman x=\"0.65\" y=\"0.77\" /><hangman x=\"0.83\" y=\"0.77\" />"
-    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-62.7\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"4.2\" />"
-    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"55.4\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
+    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-135\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"170\" />"
+    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"-120\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
     "<autoArrow x=\"0.75\" y=\"0.35\" angle=\"-24.4\" /><autoArrow x=\"0.93\" y=\"0.45\" angle=\"-90\" />"
     "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-179\" /></level>";
 
@@ -343,30 +346,32 @@ const char* const kLevel28 =
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.77\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.7\" y=\"0.58\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.58\" />"
-    "<wall x=\"0.61\" y=\"0.43\" w=\"0.075\" h=\"0.14\" /><wall x=\"0.61\" y=\"0.69\" w=\"0.075\" h=\"0.14\" />"
+    "<wall x=\"0.61\" y=\"0.45\" w=\"0.075\" h=\"0.18\" /><wall x=\"0.61\" y=\"0.685\" w=\"0.075\" h=\"0.15\" />"
     "<wall x=\"0.69\" y=\"0.79\" w=\"0.23\" h=\"0.06\" /><wall x=\"0.4\" y=\"0.13\" w=\"0.075\" h=\"0.12\" /></level>";
 
-// Level 29: two shots for two distant men: the pack in between gives spares.
+// Level 29: two shots for two distant men: the left island hides its rope from the cannon,
+// and the pack in between gives spares.
 const char* const kLevel29 =
     "<level arrows=\"2\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.55\" y=\"0.15\" /><isle x=\"0.25\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
+    "<bow x=\"0.45\" y=\"0.12\" /><isle x=\"0.25\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.19\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.26\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.26\" y=\"0.78\" />"
     "<isle x=\"0.8\" y=\"0.28\" w=\"0.18\" h=\"0.12\" /><hangetsBottom x=\"0.87\" y=\"0.455\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.8\" y=\"0.56\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.8\" y=\"0.56\" />"
     "<arrowPack x=\"0.55\" y=\"0.55\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 30: finale without ground: eight men under eight blocks, every one must be saved.
+// Level 30: finale without ground: eight men under eight blocks in a rising stair of pairs,
+// every one must be saved.
 const char* const kLevel30 =
-    "<level arrows=\"20\" savedMenNeeded=\"8\" ><bow x=\"0.5\" y=\"0.12\" />"
-    "<wall x=\"0.14\" y=\"0.76\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.14\" y=\"0.73\" />"
-    "<wall x=\"0.3\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.3\" y=\"0.61\" />"
-    "<wall x=\"0.45\" y=\"0.8\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.45\" y=\"0.77\" />"
-    "<wall x=\"0.6\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.6\" y=\"0.61\" />"
-    "<wall x=\"0.75\" y=\"0.8\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.75\" y=\"0.77\" />"
-    "<wall x=\"0.88\" y=\"0.62\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.88\" y=\"0.59\" />"
-    "<wall x=\"0.2\" y=\"0.42\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.2\" y=\"0.39\" />"
-    "<wall x=\"0.8\" y=\"0.4\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.37\" /></level>";
+    "<level arrows=\"20\" savedMenNeeded=\"8\" ><bow x=\"0.08\" y=\"0.3\" />"
+    "<wall x=\"0.3\" y=\"0.265\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.3\" y=\"0.22\" />"
+    "<wall x=\"0.4\" y=\"0.265\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.4\" y=\"0.22\" />"
+    "<wall x=\"0.48\" y=\"0.465\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.48\" y=\"0.42\" />"
+    "<wall x=\"0.58\" y=\"0.465\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.58\" y=\"0.42\" />"
+    "<wall x=\"0.64\" y=\"0.645\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.64\" y=\"0.6\" />"
+    "<wall x=\"0.74\" y=\"0.645\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.74\" y=\"0.6\" />"
+    "<wall x=\"0.8\" y=\"0.825\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.78\" />"
+    "<wall x=\"0.9\" y=\"0.825\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.9\" y=\"0.78\" /></level>";
 
 }  // namespace
 
