@@ -83,18 +83,18 @@ const char* const kLevel7 =
     "<autoArrow x=\"0.95\" y=\"0.1\" angle=\"-178\" /><autoArrow x=\"0.625\" y=\"0.1\" angle=\"-90\" />"
     "<autoArrow x=\"0.625\" y=\"0.28\" angle=\"0\" /></level>";
 
-// Level 8: a stack of crates shields the man's rope from the straight shot: lob just over it.
+// Level 8: a tall stack of crates shields the man's rope from the straight shot: lob just over it.
 const char* const kLevel8 =
     "<level arrows=\"15\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><hangetsBottom x=\"0.89\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.82\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
-    "<hangman x=\"0.82\" y=\"0.29\" /><crate x=\"0.56\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.615\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.67\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.56\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.67\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.615\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.615\" y=\"0.205\" w=\"0.053\" h=\"0.054\" /></level>";
+    "<hangman x=\"0.82\" y=\"0.29\" /><crate x=\"0.61\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.665\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.61\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.665\" y=\"0.151\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.61\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.665\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
+    "<crate x=\"0.6375\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /></level>";
 
 // Level 9: walls shield the ropes: drop a ball into the gap behind a wall onto the launcher there.
 const char* const kLevel9 =
@@ -103,9 +103,10 @@ const char* const kLevel9 =
     "<hangetsTop x=\"0.5\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.5\" y=\"0.29\" />"
     "<hangetsBottom x=\"0.92\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.85\" y=\"0.29\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.85\" y=\"0.29\" />"
-    "<wall x=\"0.28\" y=\"0.22\" w=\"0.075\" h=\"0.3\" /><wall x=\"0.63\" y=\"0.22\" w=\"0.075\" h=\"0.3\" />"
-    "<autoArrow x=\"0.37\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.72\" y=\"0.265\" angle=\"-1.3\" />"
-    "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
+    "<wall x=\"0.28\" y=\"0.25\" w=\"0.075\" h=\"0.36\" /><wall x=\"0.63\" y=\"0.25\" w=\"0.075\" h=\"0.36\" />"
+    "<autoArrow x=\"0.35\" y=\"0.265\" angle=\"-1.3\" /><autoArrow x=\"0.7\" y=\"0.265\" angle=\"-1.3\" />"
+    "<arrowPack x=\"0.37\" y=\"0.62\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 10: two relays of three auto launchers reach the men on the far islands. Each man's post
 // faces the launcher and the last two of each relay sit in the lee of their beam: only a lob
