@@ -305,7 +305,7 @@ const char* const kLevel25 =
     "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.35\" w=\"0.4\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.73\" y=\"0.525\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.85\" y=\"0.63\" w=\"0.24\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.8\" y=\"0.63\" />"
+    "<hangetsTop x=\"0.85\" y=\"0.63\" w=\"0.24\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.76\" y=\"0.63\" />"
     "<crate x=\"0.535\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.535\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.535\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.535\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.437\" w=\"0.053\" h=\"0.054\" />"
@@ -340,12 +340,12 @@ const char* const kLevel27 =
     "<wall x=\"0.86\" y=\"0.75\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.86\" y=\"0.72\" />"
     "<arrowPack x=\"0.3\" y=\"0.2\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
-// Level 28: a brick cage on the island: the rope can only be reached through its window.
+// Level 28: a brick cage on the island: the rope hangs deep inside, reached only through its window.
 const char* const kLevel28 =
     "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.3\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.77\" y=\"0.475\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.7\" y=\"0.58\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.58\" />"
+    "<hangetsTop x=\"0.7\" y=\"0.58\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.745\" y=\"0.58\" />"
     "<wall x=\"0.61\" y=\"0.45\" w=\"0.075\" h=\"0.18\" /><wall x=\"0.61\" y=\"0.685\" w=\"0.075\" h=\"0.15\" />"
     "<wall x=\"0.69\" y=\"0.79\" w=\"0.23\" h=\"0.06\" /><wall x=\"0.4\" y=\"0.13\" w=\"0.075\" h=\"0.12\" /></level>";
 
