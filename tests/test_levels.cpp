@@ -24,21 +24,21 @@ struct Catalogue {
 };
 
 const Catalogue kCatalogue[30] = {
-    {5, 1, {1, 1, 1, 0, 1, 1, 0, 0, 0, 0}},  {5, 2, {1, 2, 1, 2, 2, 2, 0, 0, 0, 0}},
-    {3, 3, {1, 4, 1, 0, 2, 2, 0, 0, 0, 0}},  {3, 1, {1, 1, 1, 1, 1, 1, 1, 3, 0, 0}},
-    {7, 4, {1, 4, 1, 1, 4, 4, 0, 0, 1, 0}},  {1, 4, {1, 4, 1, 0, 0, 0, 1, 0, 0, 6}},
-    {20, 2, {1, 2, 1, 1, 2, 2, 1, 0, 6, 0}}, {15, 1, {1, 1, 1, 0, 1, 1, 0, 7, 0, 0}},
-    {8, 2, {1, 2, 1, 0, 2, 2, 2, 0, 2, 2}},  {10, 2, {1, 2, 1, 2, 2, 2, 0, 0, 6, 0}},
-    {1, 2, {1, 2, 1, 0, 0, 0, 4, 0, 6, 0}},  {10, 3, {1, 3, 1, 1, 2, 2, 0, 0, 1, 0}},
-    {10, 2, {1, 2, 1, 2, 2, 2, 3, 0, 0, 1}}, {6, 5, {1, 5, 1, 0, 1, 0, 0, 0, 0, 0}},
-    {1, 2, {1, 2, 1, 0, 0, 0, 2, 0, 0, 1}},  {20, 3, {1, 5, 1, 0, 1, 1, 5, 0, 0, 0}},
-    {5, 1, {1, 1, 1, 1, 1, 1, 0, 0, 9, 0}},  {6, 2, {1, 2, 1, 0, 4, 2, 0, 6, 0, 2}},
-    {15, 2, {1, 2, 1, 2, 2, 2, 1, 0, 1, 0}}, {15, 6, {1, 7, 1, 0, 0, 0, 7, 0, 2, 0}},
-    {10, 5, {1, 5, 1, 0, 5, 0, 5, 0, 0, 0}}, {10, 2, {1, 2, 1, 2, 2, 2, 2, 2, 0, 0}},
-    {12, 3, {1, 4, 1, 2, 2, 2, 0, 8, 0, 2}}, {1, 5, {1, 5, 1, 0, 3, 3, 1, 0, 2, 1}},
+    {5, 1, {1, 1, 1, 0, 1, 1, 0, 0, 0, 0}},   {5, 2, {1, 2, 1, 2, 2, 2, 0, 0, 0, 0}},
+    {3, 3, {1, 4, 1, 0, 2, 2, 0, 0, 0, 0}},   {3, 1, {1, 1, 1, 1, 1, 1, 1, 3, 0, 0}},
+    {7, 4, {1, 4, 1, 1, 4, 4, 0, 0, 1, 0}},   {1, 4, {1, 4, 1, 0, 0, 0, 1, 0, 0, 6}},
+    {20, 2, {1, 2, 1, 1, 2, 2, 1, 0, 6, 0}},  {15, 1, {1, 1, 1, 0, 1, 1, 0, 7, 0, 0}},
+    {8, 2, {1, 2, 1, 0, 2, 2, 2, 0, 2, 2}},   {10, 2, {1, 2, 1, 2, 2, 2, 0, 0, 6, 0}},
+    {1, 2, {1, 2, 1, 0, 0, 0, 4, 0, 6, 0}},   {10, 3, {1, 3, 1, 1, 2, 2, 0, 0, 1, 0}},
+    {10, 2, {1, 2, 1, 2, 2, 2, 3, 0, 0, 1}},  {6, 5, {1, 5, 1, 0, 1, 0, 0, 0, 0, 0}},
+    {1, 2, {1, 2, 1, 0, 0, 0, 2, 0, 0, 1}},   {20, 3, {1, 5, 1, 0, 1, 1, 5, 0, 0, 0}},
+    {5, 1, {1, 1, 1, 1, 1, 1, 0, 0, 9, 0}},   {6, 2, {1, 2, 1, 0, 4, 2, 0, 6, 0, 2}},
+    {15, 2, {1, 2, 1, 2, 2, 2, 1, 0, 1, 0}},  {15, 6, {1, 7, 1, 0, 0, 0, 7, 0, 2, 0}},
+    {10, 5, {1, 5, 1, 0, 5, 0, 5, 0, 0, 0}},  {10, 2, {1, 2, 1, 2, 2, 2, 2, 2, 0, 0}},
+    {12, 3, {1, 4, 1, 2, 2, 2, 0, 8, 0, 2}},  {1, 5, {1, 5, 1, 0, 3, 3, 1, 0, 2, 1}},
     {20, 1, {1, 1, 1, 1, 1, 1, 0, 16, 1, 0}}, {1, 1, {1, 4, 1, 0, 0, 0, 4, 0, 7, 0}},
-    {4, 5, {1, 5, 0, 0, 0, 0, 5, 0, 0, 1}},  {20, 1, {1, 1, 1, 1, 1, 1, 4, 0, 0, 0}},
-    {2, 2, {1, 2, 1, 2, 2, 2, 0, 0, 0, 1}},  {20, 8, {1, 8, 0, 0, 0, 0, 8, 0, 0, 0}},
+    {4, 5, {1, 5, 0, 0, 0, 0, 5, 0, 0, 1}},   {20, 1, {1, 1, 1, 1, 1, 1, 4, 0, 0, 0}},
+    {2, 2, {1, 2, 1, 2, 2, 2, 0, 0, 0, 1}},   {20, 8, {1, 8, 0, 0, 0, 0, 8, 0, 0, 0}},
 };
 
 // Design-frame pixels: the level's fractions are of a 640 x 480 frame.
@@ -52,9 +52,7 @@ std::vector<Element> ofType(const Def& def, int type) {
     return out;
 }
 
-bool isBlock(int type) {
-    return type == Def::TYPE_GROUND || type == Def::TYPE_ISLE || type == Def::TYPE_WALL;
-}
+bool isBlock(int type) { return type == Def::TYPE_GROUND || type == Def::TYPE_ISLE || type == Def::TYPE_WALL; }
 
 // Distance in design pixels from (x, y) to a beam's centre line, or a large number when
 // the point lies beyond the beam's ends. The beam turns clockwise by its angle.
@@ -191,8 +189,9 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
         bool wholePlanFirst;  // the first piece knows every shot (else only the first)
         int cut;              // frames the first piece plays
     };
-    const Case cases[] = {{false, 0},          {false, plan[1].frame / 2}, {false, plan[1].frame},
-                          {true, plan[1].frame + 1}, {true, whole.frames},      {true, whole.frames + 200}};
+    const Case cases[] = {
+        {false, 0},           {false, plan[1].frame / 2}, {false, plan[1].frame}, {true, plan[1].frame + 1},
+        {true, whole.frames}, {true, whole.frames + 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE("first piece to frame " + std::to_string(c.cut) + (c.wholePlanFirst ? " with every shot" : ""));
         hvsolver::Play pieces(4, 3);
@@ -208,10 +207,9 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, LevelTest, ::testing::Range(0, 30),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Level" + std::to_string(info.param + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, LevelTest, ::testing::Range(0, 30), [](const ::testing::TestParamInfo<int>& info) {
+    return "Level" + std::to_string(info.param + 1);
+});
 
 // Plan files are hand-editable; a damaged one is reported, not half read.
 // The first two levels are fixed to the letter: the opening a player meets.

@@ -63,9 +63,12 @@ const char* const kLevel6 =
     "<level arrows=\"1\" savedMenNeeded=\"4\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.52\" y=\"0.78\" w=\"0.62\" h=\"0.06\" /><hangman x=\"0.26\" y=\"0.75\" />"
     "<hangman x=\"0.43\" y=\"0.75\" /><hangman x=\"0.6\" y=\"0.75\" /><hangman x=\"0.77\" y=\"0.75\" />"
-    "<arrowPack x=\"0.28\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.42\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
-    "<arrowPack x=\"0.56\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.7\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
-    "<arrowPack x=\"0.84\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.25\" y=\"0.52\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.28\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.42\" y=\"0.4\" "
+    "w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<arrowPack x=\"0.56\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.7\" y=\"0.4\" "
+    "w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<arrowPack x=\"0.84\" y=\"0.34\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.25\" y=\"0.52\" "
+    "w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 7: a tall wall hides two men: two relays of three auto launchers carry the shots to them.
 // The posts face the launcher and each relay waits behind the wall for a lob onto its first
@@ -156,7 +159,8 @@ const char* const kLevel13 =
     "<hangetsBottom x=\"0.91\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.84\" y=\"0.78\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" />"
     "<hangman x=\"0.84\" y=\"0.78\" /><wall x=\"0.77\" y=\"0.64\" w=\"0.075\" h=\"0.16\" />"
-    "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<wall x=\"0.25\" y=\"0.55\" w=\"0.075\" h=\"0.06\" /><arrowPack x=\"0.62\" y=\"0.22\" w=\"0.085\" h=\"0.083\" "
+    "amount=\"3\" />"
     "</level>";
 
 // Level 14: five men under one slanting beam, the cannon below its low end on the open side: a shot
@@ -213,7 +217,8 @@ const char* const kLevel18 =
     "<crate x=\"0.5\" y=\"0.35\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.445\" y=\"0.38\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.555\" y=\"0.38\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.5\" y=\"0.41\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.4\" y=\"0.415\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.6\" y=\"0.415\" w=\"0.053\" h=\"0.054\" />"
-    "<arrowPack x=\"0.42\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.42\" y=\"0.63\" w=\"0.085\" h=\"0.083\" amount=\"3\" /><arrowPack x=\"0.58\" y=\"0.63\" "
+    "w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 19: the post closes the low rope off from the bow: hit the launcher behind the man; a brick
 // stack under the open end of the high man's beam leaves his rope only to a lob.
@@ -283,7 +288,8 @@ const char* const kLevel23 =
     "<crate x=\"0.27\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.27\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.27\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.323\" y=\"0.097\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.323\" y=\"0.151\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.323\" y=\"0.205\" w=\"0.053\" h=\"0.054\" />"
-    "<crate x=\"0.323\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /><arrowPack x=\"0.3\" y=\"0.45\" w=\"0.085\" h=\"0.083\" amount=\"3\" />"
+    "<crate x=\"0.323\" y=\"0.259\" w=\"0.053\" h=\"0.054\" /><arrowPack x=\"0.3\" y=\"0.45\" w=\"0.085\" h=\"0.083\" "
+    "amount=\"3\" />"
     "<arrowPack x=\"0.62\" y=\"0.7\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 24: one shot for five men: take the pack, let two launchers sweep the long beams.
@@ -377,11 +383,9 @@ const char* const kLevel30 =
 
 const char* levelText(int index) {
     static const char* const kLevels[] = {
-        kLevel1, kLevel2, kLevel3, kLevel4, kLevel5, kLevel6,
-        kLevel7, kLevel8, kLevel9, kLevel10, kLevel11, kLevel12,
-        kLevel13, kLevel14, kLevel15, kLevel16, kLevel17, kLevel18,
-        kLevel19, kLevel20, kLevel21, kLevel22, kLevel23, kLevel24,
-        kLevel25, kLevel26, kLevel27, kLevel28, kLevel29, kLevel30,
+        kLevel1,  kLevel2,  kLevel3,  kLevel4,  kLevel5,  kLevel6,  kLevel7,  kLevel8,  kLevel9,  kLevel10,
+        kLevel11, kLevel12, kLevel13, kLevel14, kLevel15, kLevel16, kLevel17, kLevel18, kLevel19, kLevel20,
+        kLevel21, kLevel22, kLevel23, kLevel24, kLevel25, kLevel26, kLevel27, kLevel28, kLevel29, kLevel30,
     };
     return kLevels[index];
 }
