@@ -250,17 +250,17 @@ const char* const kLevel20 =
 // Level 21: five brackets slope down to the right: each rope can only be reached from the left.
 const char* const kLevel21 =
     "<level arrows=\"10\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.15\" /><wall x=\"0.22\" y=\"0.72\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.314\" y=\"0.691\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.314\" y=\"0.682\" /><wall x=\"0.4\" y=\"0.52\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.494\" y=\"0.491\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.494\" y=\"0.482\" /><wall x=\"0.58\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.674\" y=\"0.711\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.674\" y=\"0.702\" /><wall x=\"0.74\" y=\"0.52\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.834\" y=\"0.491\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.834\" y=\"0.482\" /><wall x=\"0.56\" y=\"0.36\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.654\" y=\"0.331\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
-    "<hangman x=\"0.654\" y=\"0.322\" /></level>";
+    "<bow x=\"0.1\" y=\"0.15\" /><wall x=\"0.206\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.300\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
+    "<hangman x=\"0.300\" y=\"0.450\" /><wall x=\"0.351\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.445\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
+    "<hangman x=\"0.445\" y=\"0.450\" /><wall x=\"0.496\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.590\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
+    "<hangman x=\"0.590\" y=\"0.450\" /><wall x=\"0.641\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.735\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
+    "<hangman x=\"0.735\" y=\"0.450\" /><wall x=\"0.776\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.870\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
+    "<hangman x=\"0.870\" y=\"0.450\" /></level>";
 
 // Level 22: crates on walls guard the ropes on two islands of one height: arc over them.
 const char* const kLevel22 =
