@@ -12,7 +12,7 @@ inline float scaledWidth(const eng::Node* n) { return n->getContentSize().width 
 inline float scaledHeight(const eng::Node* n) { return n->getContentSize().height * n->getScaleY(); }
 
 // The material and collision filter of a body's one fixture.
-struct FixtureSpec {
+struct FixtureMaterial {
     float density;
     float friction;
     float restitution;
@@ -20,16 +20,16 @@ struct FixtureSpec {
     uint16_t mask;
 };
 
-// The body has exactly one fixture, a solid (not a sensor) one of the given spec. Wrap a
+// The body has exactly one fixture, a solid (not a sensor) one of the given material. Wrap a
 // call in ASSERT_NO_FATAL_FAILURE before reading the fixture further.
-inline void expectOneFixture(const b2Body* body, const FixtureSpec& spec) {
+inline void expectOneFixture(const b2Body* body, const FixtureMaterial& want) {
     const b2Fixture* f = body->GetFixtureList();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetNext(), nullptr);
-    EXPECT_FLOAT_EQ(f->GetDensity(), spec.density);
-    EXPECT_FLOAT_EQ(f->GetFriction(), spec.friction);
-    EXPECT_FLOAT_EQ(f->GetRestitution(), spec.restitution);
-    EXPECT_EQ(f->GetFilterData().categoryBits, spec.category);
-    EXPECT_EQ(f->GetFilterData().maskBits, spec.mask);
+    EXPECT_FLOAT_EQ(f->GetDensity(), want.density);
+    EXPECT_FLOAT_EQ(f->GetFriction(), want.friction);
+    EXPECT_FLOAT_EQ(f->GetRestitution(), want.restitution);
+    EXPECT_EQ(f->GetFilterData().categoryBits, want.category);
+    EXPECT_EQ(f->GetFilterData().maskBits, want.mask);
     EXPECT_FALSE(f->IsSensor());
 }
