@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "KrAppSettings.h"
+#include "KrPlayerInfo.h"
 #include "KrSoundManager.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
 #include "base/Director.h"
+#include "game/gui/HvWindowManager.h"
 #include "platform/FileUtils.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "render/ImageWriter.h"
@@ -32,6 +34,18 @@ struct Frame {
 // What every picture test stands on: a real SDL window with a GL context (SDL's offscreen
 // driver without a display), the game's assets, silent recorded audio, a store in a
 // temporary folder and fresh game settings.
+// Progress and the window stack from scratch for a test that plays screens, and let go after it,
+// so one picture test leaves nothing to the next.
+inline void startGameStateAfresh() {
+    HvWindowManager::releaseInstance();
+    KrPlayerInfo::releaseInstance();
+    KrPlayerInfo::instance()->init();
+}
+inline void releaseGameState() {
+    HvWindowManager::releaseInstance();
+    KrPlayerInfo::releaseInstance();
+}
+
 class PictureStage {
 public:
     // Empty on success, else why the window could not be opened.

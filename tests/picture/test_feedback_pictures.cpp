@@ -33,13 +33,10 @@ protected:
     void SetUp() override {
         const std::string error = stage.open(1280, 720);
         ASSERT_TRUE(error.empty()) << error;
-        HvWindowManager::releaseInstance();
-        KrPlayerInfo::releaseInstance();
-        KrPlayerInfo::instance()->init();
+        startGameStateAfresh();
     }
     void TearDown() override {
-        HvWindowManager::releaseInstance();
-        KrPlayerInfo::releaseInstance();
+        releaseGameState();
         stage.close();
     }
     Frame show(eng::Scene* scene, int frames, const std::string& name) {

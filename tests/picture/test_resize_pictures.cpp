@@ -41,13 +41,10 @@ protected:
         driver = SDL_GetCurrentVideoDriver();
         if (driver && std::strcmp(driver, "offscreen") == 0)
             GTEST_SKIP() << "the offscreen driver cannot resize its surface; ctest runs this under Xvfb";
-        HvWindowManager::releaseInstance();
-        KrPlayerInfo::releaseInstance();
-        KrPlayerInfo::instance()->init();
+        startGameStateAfresh();
     }
     void TearDown() override {
-        HvWindowManager::releaseInstance();
-        KrPlayerInfo::releaseInstance();
+        releaseGameState();
         stage.close();
     }
 
