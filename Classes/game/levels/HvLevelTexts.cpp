@@ -113,8 +113,9 @@ const char* const kLevel9 =
 
 // Level 10: two relays of three auto launchers reach the men on the far islands. Each man's post
 // faces the launcher and the last two of each relay sit in the lee of their beam: only a lob
-// dropped onto the first launcher of a relay, right of its island, sets it off. The near relay's
-// first launcher sits at its island's corner, clear of the lobs that fall short of the far relay.
+// dropped onto the first launcher of a relay, at the right corner of its island, sets it off. The
+// near one is clear of the lobs that fall short of the far relay; the far one sits close past its
+// beam's end, so the lob must drop steeply.
 const char* const kLevel10 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.6\" y=\"0.36\" w=\"0.18\" h=\"0.12\" />"
@@ -125,7 +126,7 @@ const char* const kLevel10 =
     "<hangetsTop x=\"0.84\" y=\"0.52\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
     "<hangman x=\"0.85\" y=\"0.52\" /><autoArrow x=\"0.705\" y=\"0.45\" angle=\"-180\" />"
     "<autoArrow x=\"0.555\" y=\"0.45\" angle=\"-90\" /><autoArrow x=\"0.555\" y=\"0.6\" angle=\"0\" />"
-    "<autoArrow x=\"0.965\" y=\"0.33\" angle=\"-180\" /><autoArrow x=\"0.815\" y=\"0.33\" angle=\"-90\" />"
+    "<autoArrow x=\"0.92\" y=\"0.33\" angle=\"-180\" /><autoArrow x=\"0.815\" y=\"0.33\" angle=\"-90\" />"
     "<autoArrow x=\"0.815\" y=\"0.485\" angle=\"0\" /></level>";
 
 // Level 11: one ball for two shielded men: send it through the launchers whose relays reach round the shields.
