@@ -163,14 +163,14 @@ const char* const kLevel13 =
     "amount=\"3\" />"
     "</level>";
 
-// Level 14: five men under one slanting beam, the cannon below its low end on the open side: a shot
-// rising along under the beam can free two or more at once.
+// Level 14: five men close together under one slanting beam, the cannon below its low end on the
+// open side: a shot rising along under the beam can free two or more at once.
 const char* const kLevel14 =
     "<level arrows=\"6\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.36\" y=\"0.18\" />"
     "<hangetsTop x=\"0.6\" y=\"0.58\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
-    "<hangman x=\"0.425\" y=\"0.334\" /><hangman x=\"0.513\" y=\"0.450\" /><hangman x=\"0.600\" y=\"0.567\" />"
-    "<hangman x=\"0.687\" y=\"0.684\" /><hangman x=\"0.775\" y=\"0.800\" /></level>";
+    "<hangman x=\"0.425\" y=\"0.334\" /><hangman x=\"0.508\" y=\"0.445\" /><hangman x=\"0.592\" y=\"0.557\" />"
+    "<hangman x=\"0.675\" y=\"0.668\" /><hangman x=\"0.759\" y=\"0.779\" /></level>";
 
 // Level 15: one shot: take the ammo pack on the way to the first rope.
 const char* const kLevel15 =
