@@ -301,9 +301,9 @@ const char* const kLevel24 =
     "<hangetsTop x=\"0.76\" y=\"0.51\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.51\" />"
     "<hangman x=\"0.82\" y=\"0.51\" /><wall x=\"0.36\" y=\"0.47\" w=\"0.075\" h=\"0.06\" />"
     "<hangetsBottom x=\"0.36\" y=\"0.615\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.29\" y=\"0.72\" />"
+    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.32\" y=\"0.72\" />"
     "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
-    "<arrowPack x=\"0.16\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.18\" y=\"0.29\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 25: sixteen crates wall the man in from the front: hit the launcher behind him, which
 // his long beam hides from above but for its very end.
