@@ -749,7 +749,7 @@ void survey(int level, const std::vector<long>& seeds) {
 }
 
 // Where the figures break the curve a player should meet: harder through each block of ten,
-// the hardest late in it, and after level 10 none easier than levels 2 and 3. Only what the
+// the hardest late in it, and after level 10 none easier than level 2 or level 3. Only what the
 // measured levels allow is checked.
 void reportCurve(const std::vector<int>& levels, const std::vector<Result>& results, bool tolerance, bool difficulty) {
     std::map<int, double> d;  // level number -> difficulty
@@ -758,10 +758,10 @@ void reportCurve(const std::vector<int>& levels, const std::vector<Result>& resu
     std::vector<std::string> lines;
     char buf[200];
     if (difficulty && d.count(2) && d.count(3)) {
-        const double floor = std::min(d[2], d[3]);
+        const double floor = std::max(d[2], d[3]);
         for (const auto& [level, v] : d)
             if (level > 10 && v < floor) {
-                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is easier than levels 2 and 3 (%.0f %%, %.0f %%)",
+                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is easier than level 2 or 3 (%.0f %%, %.0f %%)",
                               level, v * 100, d[2] * 100, d[3] * 100);
                 lines.push_back(buf);
             }
