@@ -302,9 +302,9 @@ const char* const kLevel24 =
     "<hangetsTop x=\"0.76\" y=\"0.51\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.51\" />"
     "<hangman x=\"0.82\" y=\"0.51\" /><wall x=\"0.36\" y=\"0.47\" w=\"0.075\" h=\"0.06\" />"
     "<hangetsBottom x=\"0.36\" y=\"0.615\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.29\" y=\"0.72\" />"
+    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.32\" y=\"0.72\" />"
     "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
-    "<arrowPack x=\"0.16\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.18\" y=\"0.29\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 25: sixteen crates wall the man in from the front: hit the launcher behind him, which
 // his long beam hides from above but for its very end.
@@ -324,17 +324,17 @@ const char* const kLevel25 =
     "<autoArrow x=\"0.95\" y=\"0.605\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
-// rope off from the bow; the three nearest launchers fire away, so only a shot at one of
-// the far four starts the relay that ends behind the last man.
+// rope off from the bow; the four launchers on the left fire away, and the relay that ends
+// behind the last man starts only from the two low ones on the right.
 const char* const kLevel26 =
     "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.66\" y=\"0.8\" w=\"0.6\" h=\"0.05\" />"
     "<wall x=\"0.42\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><wall x=\"0.6\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" />"
     "<wall x=\"0.78\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><hangman x=\"0.47\" y=\"0.77\" />"
     "<hangman x=\"0.51\" y=\"0.77\" /><hangman x=\"0.65\" y=\"0.77\" /><hangman x=\"0.83\" y=\"0.77\" />"
-    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-135\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"170\" />"
-    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"-120\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
-    "<autoArrow x=\"0.75\" y=\"0.35\" angle=\"-24.4\" /><autoArrow x=\"0.93\" y=\"0.45\" angle=\"-90\" />"
+    "<autoArrow x=\"0.15\" y=\"0.55\" angle=\"-135\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"170\" />"
+    "<autoArrow x=\"0.45\" y=\"0.58\" angle=\"-120\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-10.1\" />"
+    "<autoArrow x=\"0.85\" y=\"0.35\" angle=\"-75.3\" /><autoArrow x=\"0.3\" y=\"0.72\" angle=\"170\" />"
     "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-179\" /></level>";
 
 // Level 27: no ground, five men: two pairs hang level, so one flat shot can free a pair.
