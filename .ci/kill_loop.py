@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Kill loop: the game saves its store hundreds of times a run (sound toggles on the main
 menu, then unlocking levels one by one on the level selection) and is killed with SIGKILL
-at a random moment, ROUNDS times. After every kill a fresh start must find the store whole
+at a random moment, ROUNDS times: every other kill lands in the unlocking phase, which
+is a short end of a run after the start-up and the sound toggles. After every kill a fresh start must find the store whole
 (no "damaged" report, no leftover temporary file) and the progress no lower than before.
 
     .ci/kill_loop.py BINARY [ROUNDS]
@@ -29,10 +30,11 @@ def saving_script():
         frame += 2
     lines += [f"{frame} down 640 144", f"{frame + 1} up 640 144"]  # play: the level selection
     frame += 30
+    unlocking = frame
     for _ in range(LEVELS):  # "unlock the next level": each press saves the progress
         lines += [f"{frame} down 992 86", f"{frame} up 992 86"]
         frame += 6
-    return "\n".join(lines) + "\n", frame + 10
+    return "\n".join(lines) + "\n", unlocking, frame + 10
 
 
 def check(data, state):
@@ -58,20 +60,26 @@ def check(data, state):
 def main():
     tmp = tempfile.mkdtemp(prefix="hangets-kill-")
     data, state, script = (os.path.join(tmp, n) for n in ("data", "state.json", "script.txt"))
-    text, frames = saving_script()
+    text, unlocking, frames = saving_script()
     with open(script, "w") as f:
         f.write(text)
-    # How long a whole run takes here, so the kills spread over all of it: the quickest of
-    # a few runs (a busy machine only makes runs longer), kept up to date by each round.
-    length = float("inf")
-    for _ in range(3):
-        start = time.monotonic()
-        subprocess.run([BINARY, "--headless", "--frames", str(frames), "--data-dir", os.path.join(tmp, "timing"),
-                        "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        length = min(length, time.monotonic() - start)
+    # How long a whole run takes here, and how long until the unlocking starts, so the kills
+    # spread over both: the quickest of a few runs (a busy machine only makes runs longer);
+    # the whole run's length is kept up to date by each round.
+    def quickest(frame_count):
+        best = float("inf")
+        for _ in range(3):
+            start = time.monotonic()
+            subprocess.run([BINARY, "--headless", "--frames", str(frame_count), "--data-dir",
+                            os.path.join(tmp, "timing"), "--script", script],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            best = min(best, time.monotonic() - start)
+        return best
+
+    length, before_unlocking = quickest(frames), quickest(unlocking)
     rng = random.Random(int(os.environ.get("KILL_LOOP_SEED", "12")))
     progress, _ = check(data, state)
-    killed_mid_run = resets = finished = mid_save = 0
+    killed_mid_run = killed_unlocking = resets = finished = mid_save = 0
     highest = progress
     problems = []
     seen_temporaries = set()
@@ -83,8 +91,10 @@ def main():
         game = subprocess.Popen([BINARY, "--headless", "--frames", str(frames), "--data-dir", data,
                                  "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         started = time.monotonic()
-        time.sleep(rng.uniform(0.0, length))
-        if game.poll() is None:
+        earliest = before_unlocking if round_no % 2 == 0 else 0.0
+        time.sleep(rng.uniform(min(earliest, length), length * 1.1))
+        killed = game.poll() is None
+        if killed:
             game.kill()
             killed_mid_run += 1
             game.wait()
@@ -103,11 +113,14 @@ def main():
         if problem:
             problems.append(f"round {round_no}: {problem}")
             break
+        if killed and progress < after < LEVELS:
+            killed_unlocking += 1
         progress = after
         highest = max(highest, progress)
-    print(f"kill loop: {ROUNDS} rounds, {killed_mid_run} killed mid-run (SIGKILL within {length:.2f} s "
-          f"of start; {mid_save} inside a save, leaving its temporary file), {finished} ended before the kill, {resets} resets at level {LEVELS}, highest level "
-          f"{highest}, torn or damaged stores {len(problems)}, progress went back {sum('went back' in p for p in problems)}")
+    print(f"kill loop: {ROUNDS} rounds, {killed_mid_run} killed mid-run (SIGKILL within {length:.2f} s of start; "
+          f"{killed_unlocking} while unlocking levels, {mid_save} inside a save, leaving its temporary file), "
+          f"{finished} ended before the kill, {resets} resets at level {LEVELS}, highest level {highest}, "
+          f"torn or damaged stores {len(problems)}, progress went back {sum('went back' in p for p in problems)}")
     for p in problems:
         print("kill loop:", p)
     shutil.rmtree(tmp, ignore_errors=True)

@@ -265,7 +265,7 @@ TEST(LevelPlanFile, ReadsShotsAndRejectsDamagedLines) {
     }
     std::vector<hvsolver::Shot> plan{{30, 12.5f, 200.0f}, {120, -45.25f, 180.5f}}, back;
     std::string error;
-    ASSERT_TRUE(hvsolver::writePlan(dir + "/round.plan", plan, "made by a test", error)) << error;
+    ASSERT_TRUE(hvsolver::writePlan(dir + "/round.plan", plan, "made by a test\nin two lines", error)) << error;
     ASSERT_TRUE(hvsolver::readPlan(dir + "/round.plan", back, error)) << error;
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[1].frame, 120);

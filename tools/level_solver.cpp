@@ -14,6 +14,7 @@
 //                        imprecision) that lose; the same sample for every level
 //   ... --table FILE     write the levels' figures as tab-separated values
 //   ... --improve R      nudge each plan's shots for up to R rounds toward a higher tolerance
+//   ... --retries        then add second tries: the plan's shots fired again after a miss
 //   level_solver --level N --replay "f,a,d;f,a,d"   replay a plan given on the command line
 //   level_solver --level N --survey                 how many opening shots help or win
 //
@@ -585,6 +586,7 @@ struct Result {
     std::vector<Shot> plan;
     int arrows = 0, packsTaken = 0, winFrame = 0;
     double tolerance = -1, difficulty = -1;  // shares 0 to 1; -1: not measured
+    int secondTryRounds = 0;                 // times the searched shots are fired again
 };
 
 std::string seedText(const std::vector<long>& seeds) {
@@ -672,25 +674,30 @@ void prove(std::vector<Result>& results, const std::vector<int>& levels, const s
 // Nudges a winning plan's shots toward the middle of what wins: each round tries every shot a
 // little earlier and later, higher and lower, softer and harder, and keeps the one change
 // that raises the tolerance most while the plan still wins at every seed.
+// Each plan's tolerance on a sample of the tuning's own (so that a plan is not fitted to the
+// sample it is then reported with), or -1 when it does not win at every seed.
+std::vector<double> tuningTolerance(int level, const std::vector<std::vector<Shot>>& plans,
+                                    const std::vector<long>& seeds) {
+    std::vector<Job> jobs;
+    for (const auto& p : plans) {
+        for (long seed : seeds) jobs.push_back(Job{level, p, seed, kWinWithin});
+        for (const Job& j : toleranceJobs(level, p, 1)) jobs.push_back(j);
+    }
+    const std::vector<Score> scores = runAll(jobs);
+    const size_t per = seeds.size() + kFairSeeds.size() * static_cast<size_t>(gTolerancePlays);
+    std::vector<double> out;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        bool ok = true;
+        for (size_t s = 0; s < seeds.size(); ++s) ok = ok && wins(scores[i * per + s]);
+        out.push_back(ok ? shareWon(scores, i * per + seeds.size(), per - seeds.size()) : -1);
+    }
+    return out;
+}
+
 std::vector<Shot> improve(int level, std::vector<Shot> plan, const std::vector<long>& seeds, int rounds, bool verbose) {
     if (plan.empty()) return plan;
     warmUp({level});
-    auto measure = [&](const std::vector<std::vector<Shot>>& plans) {
-        std::vector<Job> jobs;
-        for (const auto& p : plans) {
-            for (long seed : seeds) jobs.push_back(Job{level, p, seed, kWinWithin});
-            for (const Job& j : toleranceJobs(level, p, 1)) jobs.push_back(j);
-        }
-        const std::vector<Score> scores = runAll(jobs);
-        const size_t per = seeds.size() + kFairSeeds.size() * static_cast<size_t>(gTolerancePlays);
-        std::vector<double> out;
-        for (size_t i = 0; i < plans.size(); ++i) {
-            bool ok = true;
-            for (size_t s = 0; s < seeds.size(); ++s) ok = ok && wins(scores[i * per + s]);
-            out.push_back(ok ? shareWon(scores, i * per + seeds.size(), per - seeds.size()) : -1);
-        }
-        return out;
-    };
+    auto measure = [&](const std::vector<std::vector<Shot>>& plans) { return tuningTolerance(level, plans, seeds); };
     double current = measure({plan})[0];
     for (int round = 0; round < rounds && current >= 0 && current < 1; ++round) {
         std::vector<std::vector<Shot>> variants;
@@ -725,6 +732,40 @@ std::vector<Shot> improve(int level, std::vector<Shot> plan, const std::vector<l
     return plan;
 }
 
+// Second tries, as a person fires again after a miss: the plan's shots once more, a shot gap
+// after its last one and as far apart as before, while the allowance (and the packs the plan
+// takes) leaves shots for them and the level's time lasts. Each round is kept only when the
+// plan still wins at every seed and its tolerance rises; `rounds` is set to the rounds kept.
+std::vector<Shot> addSecondTries(int level, std::vector<Shot> plan, const std::vector<long>& seeds, int& rounds,
+                                 bool verbose) {
+    rounds = 0;
+    if (plan.empty()) return plan;
+    warmUp({level});
+    const std::vector<Shot> tries = plan;
+    const Score first = runAll({Job{level, plan, seeds[0], kWinWithin}})[0];
+    const int shots = geometryOf(level).arrows +
+                      std::max(0, first.arrowsLeft + static_cast<int>(plan.size()) - geometryOf(level).arrows);
+    double current = tuningTolerance(level, {plan}, seeds)[0];
+    while (current >= 0 && current < 1 && plan.size() + tries.size() <= static_cast<size_t>(shots)) {
+        std::vector<Shot> longer = plan;
+        const int shift = plan.back().frame + kShotGap - tries.front().frame;
+        for (Shot s : tries) {
+            s.frame += shift;
+            longer.push_back(s);
+        }
+        if (longer.back().frame + kSettleFrames > kWinWithin) break;
+        const double t = tuningTolerance(level, {longer}, seeds)[0];
+        if (verbose)
+            std::fprintf(stderr, "  level %d second tries, round %d: %.0f %% -> %.0f %%\n", level + 1, rounds + 1,
+                         current * 100, t * 100);
+        if (t <= current) break;
+        current = t;
+        plan = longer;
+        ++rounds;
+    }
+    return plan;
+}
+
 // How forgiving the opening shot is: of every direction and power fired at frame 30 from
 // the level's start, how many save a man (or take a pack) and how many win, at the first seed.
 void survey(int level, const std::vector<long>& seeds) {
@@ -749,7 +790,7 @@ void survey(int level, const std::vector<long>& seeds) {
 }
 
 // Where the figures break the curve a player should meet: harder through each block of ten,
-// the hardest late in it, and after level 10 none easier than levels 2 and 3. Only what the
+// the hardest late in it, and after level 10 none easier than level 2 or level 3. Only what the
 // measured levels allow is checked.
 void reportCurve(const std::vector<int>& levels, const std::vector<Result>& results, bool tolerance, bool difficulty) {
     std::map<int, double> d;  // level number -> difficulty
@@ -758,10 +799,10 @@ void reportCurve(const std::vector<int>& levels, const std::vector<Result>& resu
     std::vector<std::string> lines;
     char buf[200];
     if (difficulty && d.count(2) && d.count(3)) {
-        const double floor = std::min(d[2], d[3]);
+        const double floor = std::max(d[2], d[3]);
         for (const auto& [level, v] : d)
             if (level > 10 && v < floor) {
-                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is easier than levels 2 and 3 (%.0f %%, %.0f %%)",
+                std::snprintf(buf, sizeof buf, "level %d (%.0f %%) is easier than level 2 or 3 (%.0f %%, %.0f %%)",
                               level, v * 100, d[2] * 100, d[3] * 100);
                 lines.push_back(buf);
             }
@@ -887,6 +928,8 @@ int usage(const char* error) {
                  "                 0: pick the best exact shot, as a first win)\n"
                  "  --improve R    nudge each plan (searched or --check'ed) for up to R rounds toward a\n"
                  "                 higher tolerance; with --save the nudged plan is stored\n"
+                 "  --retries      then fire the plan's shots again later, as second tries after a miss,\n"
+                 "                 as often as the allowance allows and each round raises the tolerance\n"
                  "  --replay P     with --level: replay the plan P, \"frame,angle,drag;...\"\n"
                  "  --survey       count the opening shots (every direction and power) that help and that win\n"
                  "  --quiet        no progress lines while searching\n");
@@ -905,6 +948,7 @@ int main(int argc, char** argv) {
     bool tolerance = false, difficulty = false;
     double minTolerance = -1;
     int improveRounds = 0;
+    bool secondTries = false;
     std::string replay;
     std::string saveDir, checkDir, tableFile;
     gJobs = static_cast<int>(std::min(10L, std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))));
@@ -942,6 +986,9 @@ int main(int argc, char** argv) {
         } else if (a == "--improve") {
             if (!number(1, 100, n)) return usage("--improve needs a number of rounds");
             improveRounds = static_cast<int>(n);
+            tolerance = true;
+        } else if (a == "--retries") {
+            secondTries = true;
             tolerance = true;
         } else if (a == "--min-tolerance") {
             if (!number(0, 100, n)) return usage("--min-tolerance needs a percentage");
@@ -1043,6 +1090,8 @@ int main(int argc, char** argv) {
             results[i].plan = search(levels[i], seeds, verbose);
         }
         if (improveRounds > 0) results[i].plan = improve(levels[i], results[i].plan, seeds, improveRounds, verbose);
+        if (secondTries)
+            results[i].plan = addSecondTries(levels[i], results[i].plan, seeds, results[i].secondTryRounds, verbose);
     }
     prove(results, levels, seeds, tolerance, difficulty);
 
@@ -1050,11 +1099,14 @@ int main(int argc, char** argv) {
         const Result& r = results[i];
         const int level = levels[i];
         if (r.solved && !saveDir.empty()) {
-            char comment[200];
+            char comment[300];
             std::snprintf(comment, sizeof comment,
-                          "level %d: won at frame %d at seeds %s; %zu shots of %d, +%d from packs%s%s", level + 1,
+                          "level %d: won at frame %d at seeds %s; %zu shots of %d, +%d from packs%s%s%s", level + 1,
                           r.winFrame, seedText(seeds).c_str(), r.plan.size(), r.arrows, r.packsTaken,
-                          r.tolerance >= 0 ? "; tolerance " : "", r.tolerance >= 0 ? percent(r.tolerance).c_str() : "");
+                          r.tolerance >= 0 ? "; tolerance " : "", r.tolerance >= 0 ? percent(r.tolerance).c_str() : "",
+                          r.secondTryRounds > 0
+                              ? "\nthe searched shots, fired again later as second tries in case the first ones miss"
+                              : "");
             std::string error;
             if (!hvsolver::writePlan(saveDir + "/" + hvsolver::planFileName(level), r.plan, comment, error))
                 std::fprintf(stderr, "level_solver: %s\n", error.c_str());

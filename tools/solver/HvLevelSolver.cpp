@@ -215,7 +215,7 @@ bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std
             error = "cannot write " + temp;
             return false;
         }
-        if (!comment.empty()) out << "# " << comment << "\n";
+        for (std::string_view line : splitFields(comment, "\n")) out << "# " << line << "\n";
         out << "# frame angle drag\n";
         char line[64];
         for (const Shot& s : plan) {

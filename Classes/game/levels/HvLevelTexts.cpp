@@ -166,14 +166,14 @@ const char* const kLevel13 =
     "amount=\"3\" />"
     "</level>";
 
-// Level 14: five men under one slanting beam, the cannon below its low end on the open side: a shot
-// rising along under the beam can free two or more at once.
+// Level 14: five men close together under one slanting beam, the cannon below its low end on the
+// open side: a shot rising along under the beam can free two or more at once.
 const char* const kLevel14 =
     "<level arrows=\"6\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.36\" y=\"0.18\" />"
     "<hangetsTop x=\"0.6\" y=\"0.58\" w=\"0.57\" h=\"0.018\" scaleX=\"1\" angle=\"-45\" />"
-    "<hangman x=\"0.425\" y=\"0.334\" /><hangman x=\"0.513\" y=\"0.450\" /><hangman x=\"0.600\" y=\"0.567\" />"
-    "<hangman x=\"0.687\" y=\"0.684\" /><hangman x=\"0.775\" y=\"0.800\" /></level>";
+    "<hangman x=\"0.425\" y=\"0.334\" /><hangman x=\"0.508\" y=\"0.445\" /><hangman x=\"0.592\" y=\"0.557\" />"
+    "<hangman x=\"0.675\" y=\"0.668\" /><hangman x=\"0.759\" y=\"0.779\" /></level>";
 
 // Level 15: one shot: take the ammo pack on the way to the first rope.
 const char* const kLevel15 =
@@ -236,18 +236,19 @@ const char* const kLevel19 =
     "<wall x=\"0.35\" y=\"0.555\" w=\"0.04\" h=\"0.09\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" />"
     "</level>";
 
-// Level 20: seven men under floating blocks: the launchers at the rows' ends fire along them; the
-// rows' long last blocks shelter their launchers from all but a steep lob.
+// Level 20: seven men under floating blocks, the top row high up where few direct shots reach: the
+// launchers at the rows' ends fire along them; the rows' long last blocks shelter their launchers from
+// all but a steep lob.
 const char* const kLevel20 =
     "<level arrows=\"15\" savedMenNeeded=\"6\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
-    "<hangman x=\"0.45\" y=\"0.71\" /><wall x=\"0.6\" y=\"0.74\" w=\"0.075\" h=\"0.06\" />"
-    "<hangman x=\"0.6\" y=\"0.71\" /><wall x=\"0.8\" y=\"0.74\" w=\"0.175\" h=\"0.06\" />"
-    "<hangman x=\"0.75\" y=\"0.71\" /><wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.83\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.45\" y=\"0.8\" /><wall x=\"0.6\" y=\"0.83\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.6\" y=\"0.8\" /><wall x=\"0.8\" y=\"0.83\" w=\"0.175\" h=\"0.06\" />"
+    "<hangman x=\"0.75\" y=\"0.8\" /><wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
     "<hangman x=\"0.5\" y=\"0.43\" /><wall x=\"0.65\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
     "<hangman x=\"0.65\" y=\"0.43\" /><wall x=\"0.85\" y=\"0.46\" w=\"0.175\" h=\"0.06\" />"
     "<hangman x=\"0.8\" y=\"0.43\" /><wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" />"
-    "<hangman x=\"0.25\" y=\"0.59\" /><autoArrow x=\"0.9\" y=\"0.685\" angle=\"-175.6\" />"
+    "<hangman x=\"0.25\" y=\"0.59\" /><autoArrow x=\"0.88\" y=\"0.775\" angle=\"-175.6\" />"
     "<autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" /></level>";
 
 // Level 21: five brackets slope down to the right: each rope can only be reached from the left.
@@ -304,9 +305,9 @@ const char* const kLevel24 =
     "<hangetsTop x=\"0.76\" y=\"0.51\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.7\" y=\"0.51\" />"
     "<hangman x=\"0.82\" y=\"0.51\" /><wall x=\"0.36\" y=\"0.47\" w=\"0.075\" h=\"0.06\" />"
     "<hangetsBottom x=\"0.36\" y=\"0.615\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.29\" y=\"0.72\" />"
+    "<hangetsTop x=\"0.29\" y=\"0.72\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.32\" y=\"0.72\" />"
     "<autoArrow x=\"0.27\" y=\"0.265\" angle=\"-2.5\" /><autoArrow x=\"0.56\" y=\"0.485\" angle=\"-2.5\" />"
-    "<arrowPack x=\"0.16\" y=\"0.4\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
+    "<arrowPack x=\"0.18\" y=\"0.29\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 25: sixteen crates wall the man in from the front: hit the launcher behind him, which
 // his long beam hides from above but for its very end.
@@ -326,17 +327,17 @@ const char* const kLevel25 =
     "<autoArrow x=\"0.95\" y=\"0.605\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
-// rope off from the bow; the three nearest launchers fire away, so only a shot at one of
-// the far four starts the relay that ends behind the last man.
+// rope off from the bow; the four launchers on the left fire away, and the relay that ends
+// behind the last man starts only from the two low ones on the right.
 const char* const kLevel26 =
     "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.66\" y=\"0.8\" w=\"0.6\" h=\"0.05\" />"
     "<wall x=\"0.42\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><wall x=\"0.6\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" />"
     "<wall x=\"0.78\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><hangman x=\"0.47\" y=\"0.77\" />"
     "<hangman x=\"0.51\" y=\"0.77\" /><hangman x=\"0.65\" y=\"0.77\" /><hangman x=\"0.83\" y=\"0.77\" />"
-    "<autoArrow x=\"0.22\" y=\"0.32\" angle=\"-135\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"170\" />"
-    "<autoArrow x=\"0.45\" y=\"0.5\" angle=\"-120\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-12.6\" />"
-    "<autoArrow x=\"0.75\" y=\"0.35\" angle=\"-24.4\" /><autoArrow x=\"0.93\" y=\"0.45\" angle=\"-90\" />"
+    "<autoArrow x=\"0.15\" y=\"0.55\" angle=\"-135\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"170\" />"
+    "<autoArrow x=\"0.45\" y=\"0.58\" angle=\"-120\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-10.1\" />"
+    "<autoArrow x=\"0.85\" y=\"0.35\" angle=\"-75.3\" /><autoArrow x=\"0.3\" y=\"0.72\" angle=\"170\" />"
     "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-179\" /></level>";
 
 // Level 27: no ground, five men: two pairs hang level, so one flat shot can free a pair.
