@@ -25,11 +25,11 @@ const pageDir = resolve(opt('page', join(repo, 'build-web/page')));
 const nativeBin = resolve(opt('native', join(repo, 'build/hangets')));
 const outDir = resolve(opt('out', join(repo, 'build-web/test-output')));
 const chromiumBin = opt('chromium', '/usr/bin/chromium');
-// Levels whose scripted run must end exactly as natively. Every level but 10 does (checked over all
-// 30, before level 21 was reworked): most likely the browser's C library rounds a float function in
-// its last bit unlike glibc, and level 10's long chain of relays and bounces grows that into
-// another outcome.
-const compareLevels = opt('levels', '1,3,4,6,11,12,16').split(',').map(Number);
+// Levels whose scripted run must end exactly as natively: a few of every kind, to keep the test
+// short (all 30 do: --levels 1,2,...,30 checks them all in about eight minutes). Level 10's long
+// chain of relays and bounces is the most sensitive to a last-bit difference between the browser's
+// C library and glibc.
+const compareLevels = opt('levels', '1,3,4,6,10,11,12,16,26').split(',').map(Number);
 const W = 1280, H = 720;  // the page's CSS size, also the native run's window
 
 mkdirSync(outDir, { recursive: true });
