@@ -743,10 +743,11 @@ std::vector<Shot> addSecondTries(int level, std::vector<Shot> plan, const std::v
     warmUp({level});
     const std::vector<Shot> tries = plan;
     const Score first = runAll({Job{level, plan, seeds[0], kWinWithin}})[0];
-    const int shots = geometryOf(level).arrows +
-                      std::max(0, first.arrowsLeft + static_cast<int>(plan.size()) - geometryOf(level).arrows);
+    const int allowance = geometryOf(level).arrows;
+    const int fromPacks = std::max(0, first.arrowsLeft + static_cast<int>(plan.size()) - allowance);
+    const size_t shots = static_cast<size_t>(allowance + fromPacks);
     double current = tuningTolerance(level, {plan}, seeds)[0];
-    while (current >= 0 && current < 1 && plan.size() + tries.size() <= static_cast<size_t>(shots)) {
+    while (current >= 0 && current < 1 && plan.size() + tries.size() <= shots) {
         std::vector<Shot> longer = plan;
         const int shift = plan.back().frame + kShotGap - tries.front().frame;
         for (Shot s : tries) {
