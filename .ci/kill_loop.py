@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Kill loop: the game saves its store hundreds of times a run (sound toggles on the main
 menu, then unlocking levels one by one on the level selection) and is killed with SIGKILL
-at a random moment, ROUNDS times: every other kill lands in the unlocking phase, which
-is a short end of a run after the start-up and the sound toggles. After every kill a fresh start must find the store whole
-(no "damaged" report, no leftover temporary file) and the progress no lower than before.
+at a random moment, ROUNDS times; every other kill lands in the unlocking, a short end of
+a run after the start-up and the sound toggles. After every kill a fresh start must find
+the store whole (no "damaged" report, no leftover temporary file) and the progress no
+lower than before.
 
     .ci/kill_loop.py BINARY [ROUNDS]
 """
