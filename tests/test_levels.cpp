@@ -147,8 +147,8 @@ TEST_P(LevelTest, EveryPostStandsOnABlock) {
 }
 
 // A plan the solver found must still win: at every seed (each man starts with a random
-// swing), within 40 s and the level's allowance of shots. Three seeds here; the CTest label
-// "plans" replays every plan at all ten with the solver.
+// swing), within 40 s and the level's allowance of shots, with a first shot a person can make. Three seeds here; the
+// CTest label "plans" replays every plan at all ten with the solver.
 TEST_P(LevelTest, StoredPlanWinsAtEverySeed) {
     startApp();
     eng::Director::instance().setDrawing(false);  // the plays read the scene only
@@ -158,6 +158,7 @@ TEST_P(LevelTest, StoredPlanWinsAtEverySeed) {
         std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/" + hvsolver::planFileName(GetParam());
     ASSERT_TRUE(hvsolver::readPlan(path, plan, error)) << error;
     ASSERT_FALSE(plan.empty());
+    EXPECT_GE(plan.front().frame, hvsolver::kEarliestShotFrame) << "no person fires that soon after the level appears";
     for (long seed : {1L, 2L, 3L}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const hvsolver::Outcome out = hvsolver::play(GetParam(), plan, seed, 2400);

@@ -68,7 +68,7 @@ namespace {
 using hvsolver::Outcome;
 using hvsolver::Shot;
 
-const int kFirstShotFrame = 30;
+const int kFirstShotFrame = hvsolver::kEarliestShotFrame;
 const int kShotGap = 90;        // frames between shots: the last ball has mostly done its work
 const int kSettleFrames = 480;  // a full-power lob can stay in the air this long
 const int kWinWithin = 2400;    // 40 s at 60 frames per second
@@ -705,7 +705,7 @@ std::vector<Shot> improve(int level, std::vector<Shot> plan, const std::vector<l
             for (int df : {-12, -6, -3, 3, 6, 12}) {
                 std::vector<Shot> v = plan;
                 v[i].frame += df;
-                const bool ordered = v[i].frame >= 0 && (i == 0 || v[i].frame >= v[i - 1].frame) &&
+                const bool ordered = v[i].frame >= kFirstShotFrame && (i == 0 || v[i].frame >= v[i - 1].frame) &&
                                      (i + 1 == v.size() || v[i].frame <= v[i + 1].frame);
                 if (ordered) variants.push_back(v);
             }

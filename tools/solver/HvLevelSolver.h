@@ -16,6 +16,9 @@ class KrGame;
 // off (setDrawing(false)) and they run faster with the same results.
 namespace hvsolver {
 
+// A person needs about half a second to take in a level and aim: no plan fires earlier.
+constexpr int kEarliestShotFrame = 30;
+
 // One shot of a plan: fired at `frame` (frames of 1/60 s counted from the level's
 // first frame), aimed `angle` degrees counter-clockwise from +x, with the finger `drag`
 // pixels from the launcher on a 480-pixel-high screen.
