@@ -147,8 +147,8 @@ TEST_P(LevelTest, EveryPostStandsOnABlock) {
 }
 
 // A plan the solver found must still win: at every seed (each man starts with a random
-// swing), within 40 s and the level's allowance of shots, with a first shot a person can make. Three seeds here; the
-// CTest label "plans" replays every plan at all ten with the solver.
+// swing), within 40 s and the level's allowance of shots, with a first shot a person can
+// make. Three seeds here; the CTest label "plans" replays every plan at all ten with the solver.
 TEST_P(LevelTest, StoredPlanWinsAtEverySeed) {
     startApp();
     eng::Director::instance().setDrawing(false);  // the plays read the scene only

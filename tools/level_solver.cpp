@@ -65,10 +65,10 @@
 
 namespace {
 
+using hvsolver::kEarliestShotFrame;
 using hvsolver::Outcome;
 using hvsolver::Shot;
 
-const int kFirstShotFrame = hvsolver::kEarliestShotFrame;
 const int kShotGap = 90;        // frames between shots: the last ball has mostly done its work
 const int kSettleFrames = 480;  // a full-power lob can stay in the air this long
 const int kWinWithin = 2400;    // 40 s at 60 frames per second
@@ -156,7 +156,7 @@ Score reasonablePlay(int level, long seed, int sample) {
     const LevelGeometry g = geometryOf(level);
     hvsolver::Play play(level, seed);
     Rng rng(static_cast<uint64_t>(seed) * 1000003u + static_cast<uint64_t>(sample));
-    int nextShot = kFirstShotFrame + rng.between(0, 60);
+    int nextShot = kEarliestShotFrame + rng.between(0, 60);
     int lastShot = 0;
     while (play.frame() < kWinWithin && !play.decided()) {
         if (play.frame() == nextShot) {
@@ -589,6 +589,12 @@ struct Result {
     int secondTryRounds = 0;                 // times the searched shots are fired again
 };
 
+// Shots the packs added during a play of `plan`: what the counter ends with beyond the allowance
+// less what the plan fired.
+int packsTaken(const Score& s, const std::vector<Shot>& plan, int allowance) {
+    return s.crashed ? 0 : s.arrowsLeft + static_cast<int>(plan.size()) - allowance;
+}
+
 std::string seedText(const std::vector<long>& seeds) {
     std::string s;
     for (long seed : seeds) s += (s.empty() ? "" : ",") + std::to_string(seed);
@@ -605,7 +611,7 @@ std::vector<Shot> search(int level, const std::vector<long>& seeds, bool verbose
                          level + 1, plan.size() + 1, frame, kind, aims, p.helped, p.value, p.robust * 100);
     };
     for (int step = 0; step < 40; ++step) {
-        const int after = plan.empty() ? kFirstShotFrame : plan.back().frame + kShotGap;
+        const int after = plan.empty() ? kEarliestShotFrame : plan.back().frame + kShotGap;
         Pick best;
         for (int delay : {0, 60, 150}) {
             const int frame = after + delay;
@@ -664,16 +670,13 @@ void prove(std::vector<Result>& results, const std::vector<int>& levels, const s
         for (size_t s = 0; s < seeds.size(); ++s) r.solved = r.solved && wins(scores[proofAt[i] + s]);
         const Score& first = scores[proofAt[i]];
         r.winFrame = first.winFrame;
-        r.packsTaken = first.crashed ? 0 : first.arrowsLeft + static_cast<int>(r.plan.size()) - g.arrows;
+        r.packsTaken = packsTaken(first, r.plan, g.arrows);
         const size_t tolerancePlays = difficultyAt[i] - toleranceAt[i];
         if (tolerance) r.tolerance = r.plan.empty() ? 0 : shareWon(scores, toleranceAt[i], tolerancePlays);
         if (difficulty) r.difficulty = 1 - shareWon(scores, difficultyAt[i], kFairSeeds.size() * gDifficultyPlays);
     }
 }
 
-// Nudges a winning plan's shots toward the middle of what wins: each round tries every shot a
-// little earlier and later, higher and lower, softer and harder, and keeps the one change
-// that raises the tolerance most while the plan still wins at every seed.
 // Each plan's tolerance on a sample of the tuning's own (so that a plan is not fitted to the
 // sample it is then reported with), or -1 when it does not win at every seed.
 std::vector<double> tuningTolerance(int level, const std::vector<std::vector<Shot>>& plans,
@@ -694,18 +697,20 @@ std::vector<double> tuningTolerance(int level, const std::vector<std::vector<Sho
     return out;
 }
 
+// Nudges a winning plan's shots toward the middle of what wins: each round tries every shot a
+// little earlier and later, higher and lower, softer and harder, and keeps the one change
+// that raises the tolerance most while the plan still wins at every seed.
 std::vector<Shot> improve(int level, std::vector<Shot> plan, const std::vector<long>& seeds, int rounds, bool verbose) {
     if (plan.empty()) return plan;
     warmUp({level});
-    auto measure = [&](const std::vector<std::vector<Shot>>& plans) { return tuningTolerance(level, plans, seeds); };
-    double current = measure({plan})[0];
+    double current = tuningTolerance(level, {plan}, seeds)[0];
     for (int round = 0; round < rounds && current >= 0 && current < 1; ++round) {
         std::vector<std::vector<Shot>> variants;
         for (size_t i = 0; i < plan.size(); ++i) {
             for (int df : {-12, -6, -3, 3, 6, 12}) {
                 std::vector<Shot> v = plan;
                 v[i].frame += df;
-                const bool ordered = v[i].frame >= kFirstShotFrame && (i == 0 || v[i].frame >= v[i - 1].frame) &&
+                const bool ordered = v[i].frame >= kEarliestShotFrame && (i == 0 || v[i].frame >= v[i - 1].frame) &&
                                      (i + 1 == v.size() || v[i].frame <= v[i + 1].frame);
                 if (ordered) variants.push_back(v);
             }
@@ -720,7 +725,7 @@ std::vector<Shot> improve(int level, std::vector<Shot> plan, const std::vector<l
                 variants.push_back(v);
             }
         }
-        const std::vector<double> t = measure(variants);
+        const std::vector<double> t = tuningTolerance(level, variants, seeds);
         const size_t best = static_cast<size_t>(std::max_element(t.begin(), t.end()) - t.begin());
         if (verbose)
             std::fprintf(stderr, "  level %d improve round %d: %.0f %% -> best of %zu nudges %.0f %%\n", level + 1,
@@ -744,8 +749,7 @@ std::vector<Shot> addSecondTries(int level, std::vector<Shot> plan, const std::v
     const std::vector<Shot> tries = plan;
     const Score first = runAll({Job{level, plan, seeds[0], kWinWithin}})[0];
     const int allowance = geometryOf(level).arrows;
-    const int fromPacks = std::max(0, first.arrowsLeft + static_cast<int>(plan.size()) - allowance);
-    const size_t shots = static_cast<size_t>(allowance + fromPacks);
+    const size_t shots = static_cast<size_t>(allowance + std::max(0, packsTaken(first, plan, allowance)));
     double current = tuningTolerance(level, {plan}, seeds)[0];
     while (current >= 0 && current < 1 && plan.size() + tries.size() <= shots) {
         std::vector<Shot> longer = plan;
@@ -771,9 +775,9 @@ std::vector<Shot> addSecondTries(int level, std::vector<Shot> plan, const std::v
 // the level's start, how many save a man (or take a pack) and how many win, at the first seed.
 void survey(int level, const std::vector<long>& seeds) {
     warmUp({level});
-    const std::vector<Shot> shots = sweep(kFirstShotFrame);
-    std::vector<Job> jobs{Job{level, {}, seeds[0], kFirstShotFrame + kSettleFrames}};
-    for (const Shot& s : shots) jobs.push_back(Job{level, {s}, seeds[0], kFirstShotFrame + kSettleFrames});
+    const std::vector<Shot> shots = sweep(kEarliestShotFrame);
+    std::vector<Job> jobs{Job{level, {}, seeds[0], kEarliestShotFrame + kSettleFrames}};
+    for (const Shot& s : shots) jobs.push_back(Job{level, {s}, seeds[0], kEarliestShotFrame + kSettleFrames});
     const std::vector<Score> r = runAll(jobs);
     int helped = 0, won = 0;
     for (size_t i = 1; i < r.size(); ++i) {
