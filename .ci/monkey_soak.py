@@ -49,7 +49,9 @@ def random_script(rng):
 
 
 def one_run(index, deadline):
-    if time.monotonic() > deadline:
+    # The first round covers every screen whatever the time: a slow machine runs fewer
+    # rounds, never fewer screens.
+    if time.monotonic() > deadline and index > LEVELS:
         return None
     rng = random.Random(index * 7919 + 17)
     level = index % (LEVELS + 1)  # 0: the main menu
@@ -77,7 +79,7 @@ def main():
     runs, failures, seen = 0, [], set()
     index = 0
     with ThreadPoolExecutor(WORKERS) as pool:
-        while time.monotonic() < deadline and len(failures) < 3:
+        while (time.monotonic() < deadline or index <= LEVELS) and len(failures) < 3:
             batch = [pool.submit(one_run, index + k, deadline) for k in range(WORKERS * 2)]
             index += len(batch)
             for f in batch:

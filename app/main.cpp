@@ -74,6 +74,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_state_json() {
     text = hangets::stateAsJson(eng::Director::instance().frameCount());
     return text.c_str();
 }
+
+// Frames the page really drew (a frame that would draw the same picture again is left
+// out), beside the frames stepped: a still screen should draw next to none.
+extern "C" EMSCRIPTEN_KEEPALIVE double hangets_frames_drawn() {
+    return static_cast<double>(eng::Director::instance().getRenderer().framesDrawn());
+}
 #endif
 
 int main(int argc, char** argv) {

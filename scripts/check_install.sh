@@ -61,7 +61,7 @@ GAME=$game bash "$SRC/scripts/screenshot.sh" "$work/shot.png" >/dev/null || fail
 echo "check_install: window class and icon under Xvfb"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$APP_ID.desktop")
 # shellcheck disable=SC2016
-xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+bash "$SRC/scripts/with_xvfb.sh" -s 1280x720x24 bash -c '
   "$1" --frames 240 --data-dir "$2/xdata" 2>/dev/null & pid=$!
   for _ in $(seq 50); do
     for w in $(xwininfo -root -children | grep -o "^ *0x[0-9a-f]*"); do

@@ -31,7 +31,9 @@ JOBS=${JOBS:-6}
 # Debian's emscripten finds its JavaScript modules here.
 export NODE_PATH=/usr/share/nodejs
 say() { echo "web.sh: $*" >&2; }
-trap 'say "failed (status $?) at line $LINENO: $BASH_COMMAND"' ERR
+STEP="starting"
+step() { STEP=$*; say "$*"; }  # the step a failure names
+trap 'say "failed (status $?) while $STEP, at line $LINENO: $BASH_COMMAND"' ERR
 
 # --- set up ---------------------------------------------------------------------------
 SUDO=""
@@ -44,10 +46,23 @@ for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  say "installing ${missing[*]}"
-  apt_get update -qq
+  step "installing ${missing[*]}"
+  apt_get update -qq >&2
   DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
+
+# emscripten's first run sets itself up (configuration, sanity checks) and says so; run it
+# once plainly, so that whatever it prints is seen and a failure stops here with its name.
+# Its whole output is taken before the first line is picked: cutting the pipe with
+# `| head -1` can kill it mid-write (Python's broken pipe), a failure of its own making.
+step "checking emscripten (emcc --version)"
+if ! EMCC_OUT=$(emcc --version 2>&1); then
+  printf '%s\n' "$EMCC_OUT" >&2
+  say "emcc does not run (above is what it printed); is Debian's emscripten installed whole? (apt-get install --reinstall emscripten)"
+  exit 1
+fi
+EMCC_VERSION=$(sed -n '/^emcc (/{p;q}' <<<"$EMCC_OUT")
+[ -n "$EMCC_VERSION" ] || { printf '%s\n' "$EMCC_OUT" >&2; say "emcc --version printed no version line (above)"; exit 1; }
 
 # Debian's sources through an APT configuration of our own (deb-src entries, lists and
 # caches in our cache folder): the system's sources stay as they are.
@@ -70,16 +85,17 @@ fi
 export APT_CONFIG=$APT_DIR/apt.conf
 SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype box2d pugixml)
 if ! ls "$APT_DIR"/lists/*Sources* >/dev/null 2>&1; then
-  say "fetching Debian's source lists"
+  step "fetching Debian's source lists"
   apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
 fi
+step "reading the source versions"
 versions=""
 for s in "${SOURCES[@]}"; do
-  v=$(apt-cache showsrc --only-source "$s" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+  src=$(apt-cache showsrc --only-source "$s") || { say "apt-cache showsrc $s failed (above)"; exit 1; }
+  v=$(sed -n 's/^Version: //p' <<<"$src" | sort -V | tail -1)
   [ -n "$v" ] || { say "no Debian source package '$s' in $APT_DIR/lists"; exit 1; }
   versions+="$s=$v "
 done
-EMCC_VERSION=$(emcc --version 2>/dev/null | head -1)
 # The recipe is the part of this file between the two markers below.
 RECIPE=$(sed -n '/^# --- libraries: begin/,/^# --- libraries: end/p' "$0")
 KEY=$(printf '%s\n%s\n%s\n' "$versions" "$EMCC_VERSION" "$RECIPE" | sha256sum | cut -c1-16)
@@ -125,7 +141,7 @@ build_libraries() {
 # --- libraries: end --------------------------------------------------------------------
 
 if [ ! -f "$PREFIX/SOURCES" ]; then
-  say "building the libraries into $PREFIX (once; several minutes)"
+  step "building the libraries into $PREFIX (once; several minutes)"
   start=$SECONDS
   build_libraries
   say "libraries built in $((SECONDS - start)) s"
@@ -135,6 +151,7 @@ fi
 [ "$DEPS_ONLY" = 1 ] && { echo "$PREFIX"; exit 0; }
 
 # --- the game ---------------------------------------------------------------------------
+step "building the game into $BUILD_DIR"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$SRC_DIR/$BUILD_DIR ;; esac
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || ! grep -q "^HANGETS_WEB_PREFIX:INTERNAL=$PREFIX\$" "$BUILD_DIR/CMakeCache.txt"; then
   rm -rf "$BUILD_DIR"

@@ -142,7 +142,11 @@ void Director::handleEvent(const PlatformEvent& event) {
         }
         case T::KeyPressed: _eventDispatcher.dispatchKey(event.key, true); break;
         case T::KeyReleased: _eventDispatcher.dispatchKey(event.key, false); break;
-        case T::Resized: setFrameSize(event.size); break;
+        case T::Resized:
+            setFrameSize(event.size);
+            _renderer.invalidate();
+            break;
+        case T::Exposed: _renderer.invalidate(); break;
         case T::Quit: end(); break;
         default: break;
     }

@@ -40,7 +40,10 @@ bool saveScreenshot(Platform& platform, const std::string& path) {
 class Loop {
 public:
     Loop(Application& app, Platform& platform, const Application::RunOptions& options)
-        : _app(app), _platform(platform), _options(options), _last(platform.now()) {}
+        : _app(app), _platform(platform), _options(options), _last(platform.now()) {
+        // A window keeps showing its last picture: a still screen need not be drawn again.
+        Director::instance().getRenderer().setSkipUnchangedFrames(!platform.isHeadless());
+    }
 
     const Application::RunOptions& options() const { return _options; }
 
@@ -63,6 +66,7 @@ public:
                 _app.applicationDidEnterBackground();
             } else if (e.type == PlatformEvent::Type::EnterForeground && _inBackground) {
                 _inBackground = false;
+                director.getRenderer().invalidate();  // what was on screen may be gone
                 _app.applicationWillEnterForeground();
             } else if (e.type == PlatformEvent::Type::FocusLost) {
                 _app.applicationDidLoseFocus();
@@ -82,11 +86,12 @@ public:
         _frameStart = now;
         const bool lastFrame = _options.frames > 0 && _frames + 1 >= _options.frames;
         if (director.isAnimating()) {
+            const bool screenshot = lastFrame && !_options.screenshotPath.empty();
+            if (screenshot) director.getRenderer().invalidate();  // it reads this frame back: draw it
             director.step(static_cast<float>(dt));
             ++_frames;
-            if (lastFrame && !_options.screenshotPath.empty() && !saveScreenshot(_platform, _options.screenshotPath))
-                _status = 1;
-            _platform.present();
+            if (screenshot && !saveScreenshot(_platform, _options.screenshotPath)) _status = 1;
+            if (director.getRenderer().lastFrameDrawn()) _platform.present();
         }
         return !(_options.frames > 0 && _frames >= _options.frames) && !director.isQuitRequested();
     }
@@ -106,6 +111,8 @@ public:
     int finish() {
         if (_options.beforeExit) _options.beforeExit();
         Director& director = Director::instance();
+        director.getRenderer().setSkipUnchangedFrames(false);
+        director.getRenderer().invalidate();
         director.reset();
         director.setPlatform(nullptr);
         return _status;

@@ -39,6 +39,7 @@ struct PlatformEvent {
         FocusLost,  // another window has the keyboard now
         FocusGained,
         ToggleFullscreen,  // the player asked to switch full screen (F11, Alt+Enter)
+        Exposed,           // the window's picture was lost or damaged: the next frame draws it anew
     };
     Type type = Type::Quit;
     int touchId = 0;

@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/AppInfo.h"
 #include "render/Texture2D.h"
@@ -19,8 +20,36 @@ void Renderer::beginFrame(const FrameView& view) {
     _drawCalls = 0;
     _quads = 0;
     discard();  // a frame left unfinished draws nothing more
+    _quadTextures.clear();
+    if (_deviceFrameOpen) {
+        _device->endFrame();
+        _deviceFrameOpen = false;
+        _lastFrameValid = false;  // that picture was never finished
+    }
+    _flushedMidFrame = false;
+    _view = view;
     const AppInfo::Colour& clear = appInfo().clearColour;
-    if (_device) _device->beginFrame(view, clear.r, clear.g, clear.b);
+    _clear[0] = clear.r;
+    _clear[1] = clear.g;
+    _clear[2] = clear.b;
+}
+
+void Renderer::openDeviceFrame() {
+    if (!_device || _deviceFrameOpen) return;
+    _device->beginFrame(_view, _clear[0], _clear[1], _clear[2]);
+    _deviceFrameOpen = true;
+}
+
+bool Renderer::sameAsLastFrame() const {
+    const auto sameView = [](const FrameView& a, const FrameView& b) {
+        return a.framebufferWidth == b.framebufferWidth && a.framebufferHeight == b.framebufferHeight && a.x == b.x &&
+               a.y == b.y && a.width == b.width && a.height == b.height && a.logicalWidth == b.logicalWidth &&
+               a.logicalHeight == b.logicalHeight;
+    };
+    return _lastFrameValid && !_flushedMidFrame && sameView(_view, _lastView) &&
+           std::equal(_clear, _clear + 3, _lastClear) && _quadTextures == _lastQuadTextures &&
+           _vertices.size() == _lastVertices.size() &&
+           std::memcmp(_vertices.data(), _lastVertices.data(), _vertices.size() * sizeof(Vertex)) == 0;
 }
 
 Renderer::Batch* Renderer::batchFor(Texture2D* texture, const Box& box) {
@@ -42,7 +71,12 @@ Renderer::Batch* Renderer::batchFor(Texture2D* texture, const Box& box) {
 
 void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {
     if (!texture) return;
-    if (_vertices.size() / 4 >= kMaxQuadsPerUpload) flush();
+    if (_vertices.size() / 4 >= kMaxQuadsPerUpload) {
+        // A frame this large is drawn as it comes, never compared.
+        _flushedMidFrame = true;
+        flush();
+    }
+    _quadTextures.push_back(texture->version());
     Box box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (int i = 1; i < 4; ++i) {
         box.minX = std::min(box.minX, corners[i].x);
@@ -67,6 +101,7 @@ void Renderer::drawQuad(Texture2D* texture, const Vertex corners[4]) {
 
 void Renderer::flush() {
     if (_device && !_batches.empty()) {
+        openDeviceFrame();
         _sorted.clear();
         _indices.clear();
         for (const Batch& batch : _batches)
@@ -100,8 +135,31 @@ void Renderer::discard() {
 }
 
 void Renderer::endFrame() {
-    flush();
-    if (_device) _device->endFrame();
+    _lastFrameDrawn = true;
+    if (_device && _skipUnchanged && sameAsLastFrame()) {
+        _lastFrameDrawn = false;
+        _drawCalls += _batches.size();
+        discard();
+    } else {
+        if (_device && _skipUnchanged && !_flushedMidFrame) {
+            // Kept before flush() empties them, to compare the next frame with.
+            _lastVertices = _vertices;
+            _lastQuadTextures = _quadTextures;
+            _lastView = _view;
+            std::copy(_clear, _clear + 3, _lastClear);
+            _lastFrameValid = true;
+        } else {
+            _lastFrameValid = false;
+        }
+        openDeviceFrame();  // an empty frame still clears the screen
+        flush();
+        if (_deviceFrameOpen) _device->endFrame();
+        _deviceFrameOpen = false;
+    }
+    if (_lastFrameDrawn)
+        ++_framesDrawn;
+    else
+        ++_framesSkipped;
     _lastDrawCalls = _drawCalls;
     _lastQuads = _quads;
 }

@@ -5,6 +5,13 @@
 
 namespace eng {
 
+namespace {
+uint64_t nextTextureVersion() {
+    static uint64_t last = 0;
+    return ++last;
+}
+}  // namespace
+
 Texture2D* Texture2D::createWithImage(const Image& image, const std::string& debugName) {
     return createWithPixels(image.width, image.height, image.pixels.empty() ? nullptr : image.pixels.data(),
                             image.format, debugName);
@@ -21,6 +28,7 @@ Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* pix
     t->_height = height;
     t->_format = format;
     t->_name = debugName;
+    t->_version = nextTextureVersion();
     t->_device = Director::instance().graphicsDevice();
     t->_deviceEpoch = Director::instance().deviceEpoch();
     if (t->_device) {
@@ -44,6 +52,7 @@ Texture2D::~Texture2D() {
 
 void Texture2D::setTexParameters(const TextureParams& params) {
     _params = params;
+    _version = nextTextureVersion();
     if (_handle && deviceAlive()) _device->setTextureParams(_handle, params);
 }
 

@@ -35,6 +35,11 @@ public:
     void setTexParameters(const TextureParams& params);
     const TextureParams& getTexParameters() const { return _params; }
 
+    // Changes whenever what the texture samples may have changed (a new texture, new
+    // parameters) and is never reused: a frame that names the same versions in the same
+    // places looks the same, even when a freed GL name was handed out again.
+    uint64_t version() const { return _version; }
+
 protected:
     ~Texture2D() override;
 
@@ -47,6 +52,7 @@ private:
     GraphicsDevice* _device = nullptr;
     unsigned long _deviceEpoch = 0;  // the device's lifetime this texture was made in
     TextureParams _params;
+    uint64_t _version = 0;
     std::string _name;
 };
 

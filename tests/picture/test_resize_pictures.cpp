@@ -4,7 +4,7 @@
 // are kept in the build's test-output folder.
 //
 // SDL's offscreen driver keeps its first surface size when the window is resized, so
-// these tests need a real X server: ctest runs them under Xvfb (xvfb-run).
+// these tests need a real X server: ctest runs them under Xvfb (scripts/with_xvfb.sh).
 #include <SDL.h>
 #include <gtest/gtest.h>
 

@@ -217,15 +217,19 @@ function cpuTimes() {
 // Over ms: the CPU share of one core the page's main thread uses, the share of time it
 // is inside a task (that includes waiting for the software GPU to finish a frame), the
 // GPU process's CPU, and the frame rate.
+// Also the frames the game stepped and those it really drew (it leaves out a frame that
+// would draw the same picture again), which no machine's speed changes.
+const framesDrawn = () => evaluate('Module._hangets_frames_drawn()');
 async function load(ms) {
-  const a = await metrics(), fa = (await state()).frames;
+  const a = await metrics(), fa = (await state()).frames, da = await framesDrawn();
   await sleep(ms);
-  const b = await metrics(), fb = (await state()).frames;
+  const b = await metrics(), fb = (await state()).frames, db = await framesDrawn();
   const wall = b.time - a.time;
-  return { cpu: (b.main - a.main) / wall, busy: (b.task - a.task) / wall, gpu: (b.gpu - a.gpu) / wall, fps: (fb - fa) / wall };
+  return { cpu: (b.main - a.main) / wall, busy: (b.task - a.task) / wall, gpu: (b.gpu - a.gpu) / wall, fps: (fb - fa) / wall,
+    frames: fb - fa, drawn: db - da };
 }
 const loadText = (l) => `main thread ${(l.cpu * 100).toFixed(1)} % of a core (in tasks ${(l.busy * 100).toFixed(0)} % of the time), ` +
-  `GPU process ${(l.gpu * 100).toFixed(0)} %, ${l.fps.toFixed(1)} fps`;
+  `GPU process ${(l.gpu * 100).toFixed(0)} %, ${l.fps.toFixed(1)} fps, ${l.drawn} of ${l.frames} frames drawn`;
 
 // Every flush starts an IndexedDB copy at once (no timer); waits until the last finished.
 async function storeSynced() {
@@ -357,19 +361,22 @@ async function main() {
     return `${c[0]}x${c[1]}`;
   });
 
-  await check('menu is mostly idle at 60 fps', async () => {
+  await check('menu is idle: it steps its frames and draws none while nothing changes', async () => {
     const l = await load(4000);
     measures.menuLoad = l;
-    if (l.cpu > 0.15) throw new StepError(`in the menu, ${loadText(l)} (goal: under 15 % of a core)`);
-    // 60 fps here needs the software GPU to keep up, which a busy machine does not let it
-    // do; far below that the page itself would be at fault.
-    if (l.fps < 20) throw new StepError(`in the menu, ${loadText(l)} (goal: 60 fps)`);
+    // The facts: the loop goes on, and a still menu is not drawn again (a frame or two may
+    // come from the page settling, a resize or an uncovered window).
+    if (l.frames < 10) throw new StepError(`in the menu, ${loadText(l)}: the game loop hardly ran`);
+    if (l.drawn > 2) throw new StepError(`in the menu, ${loadText(l)}: a still menu drew frames`);
+    // The figures are printed for people to follow; only far beyond what a slow or busy
+    // machine can cause do they fail (here: about 5 % of a core, 60 fps).
+    if (l.cpu > 0.6) throw new StepError(`in the menu, ${loadText(l)} (goal: a few per cent of a core)`);
     return loadText(l);
   });
 
   await check('sound switch toggles by touch', async () => {
     await tap(W - 72, 72 * 0.8);
-    const s = await waitFor('the sound switch to change', (s) => s.sound !== before.sound, 5000);
+    const s = await waitFor('the sound switch to change', (s) => s.sound !== before.sound);
     return `sound ${before.sound} -> ${s.sound}`;
   });
 
@@ -380,7 +387,7 @@ async function main() {
 
   await check('unlock next opens level 4', async () => {
     await tap(W * 0.775, 86.4);
-    const s = await waitFor('level 4 to open', (s) => s.lastUnlockedLevel === before.lastUnlockedLevel + 1, 5000);
+    const s = await waitFor('level 4 to open', (s) => s.lastUnlockedLevel === before.lastUnlockedLevel + 1);
     return `last open level ${s.lastUnlockedLevel}`;
   });
 
@@ -445,7 +452,7 @@ async function main() {
     await tap(W / 2, 144);
     await waitFor('the level selection', (s) => s.screen === 'levels');
     await evaluate('history.back()');
-    await waitFor('the main menu after the back gesture', (s) => s.screen === 'menu', 5000);
+    await waitFor('the main menu after the back gesture', (s) => s.screen === 'menu');
     const url = await evaluate('location.href');
     if (!url.startsWith(base)) throw new StepError(`the back gesture left the page for ${url}`);
   });
@@ -453,7 +460,7 @@ async function main() {
   await check('a resized window keeps the game fitted and its buttons touchable', async () => {
     // The main menu at 1280x720, shown in a 1000x600 window: scaled by 0.78125, centred.
     await evaluate('history.back()');
-    await waitFor('the main menu', (s) => s.screen === 'menu', 5000);
+    await waitFor('the main menu', (s) => s.screen === 'menu');
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 600, deviceScaleFactor: 1, mobile: false });
     await sleep(500);
     const size = await evaluate('[canvas.width, canvas.height]');
@@ -462,7 +469,7 @@ async function main() {
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: (W / 2) * k, y: top + (H - 144) * k, id: 0 }] });
     await sleep(60);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await waitFor('the level selection after tapping the scaled play button', (s) => s.screen === 'levels', 5000);
+    await waitFor('the level selection after tapping the scaled play button', (s) => s.screen === 'levels');
     await screenshot('resized-1000x600.png');
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
     return 'canvas 1000x600, play hit at its scaled place';
@@ -505,13 +512,18 @@ async function main() {
       const q = new URLSearchParams({ level: String(level), seed: '7', frames: String(frames), 'script-text': script,
         'dump-state': '/tmp/state.json', 'data-dir': '/tmp/hangets-data' });
       await navigate(base + '?' + q.toString());
-      const until = Date.now() + 60000;
-      let exit = null;
-      while (!exit && Date.now() < until) {
+      // A slow or busy machine runs the page's frames slower, never not at all: wait as
+      // long as the frames go on, and give up only when they stop for a while.
+      const stallMs = 30000;
+      let exit = null, lastFrames = -1, lastProgress = Date.now();
+      while (!exit && Date.now() - lastProgress < stallMs) {
         exit = await evaluate('window.Module && Module.hangetsExit ? Module.hangetsExit : null').catch(() => null);
-        if (!exit) await sleep(100);
+        if (exit) break;
+        const f = (await state().catch(() => null))?.frames ?? -1;
+        if (f > lastFrames) { lastFrames = f; lastProgress = Date.now(); }
+        await sleep(100);
       }
-      if (!exit) throw new StepError(`the page did not finish ${frames} frames of level ${level} within 60 s`);
+      if (!exit) throw new StepError(`the page's run of level ${level} stopped at frame ${lastFrames} of ${frames} (no frame for ${stallMs / 1000} s)`);
       if (exit.status !== 0) throw new StepError(`the page's run of level ${level} ended with status ${exit.status}`);
       writeFileSync(join(outDir, `compare-level-${level}.json`), JSON.stringify({ native: JSON.parse(nativeState), browser: JSON.parse(exit.state) }, null, 1));
       if (exit.state !== nativeState) throw new StepError(`level ${level} differs:\n  native:  ${nativeState.trim()}\n  browser: ${exit.state.trim()}`);

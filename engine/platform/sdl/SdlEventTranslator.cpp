@@ -179,6 +179,7 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
                     out.push_back(e);
                     break;
                 }
+                case SDL_WINDOWEVENT_EXPOSED: out.push_back(plainEvent(T::Exposed)); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back(plainEvent(T::FocusLost)); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back(plainEvent(T::FocusGained)); break;
                 default: break;
