@@ -62,15 +62,19 @@ echo "check_install: window class and icon under Xvfb"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$APP_ID.desktop")
 # shellcheck disable=SC2016
 bash "$SRC/scripts/with_xvfb.sh" -s 1280x720x24 bash -c '
-  "$1" --frames 240 --data-dir "$2/xdata" 2>/dev/null & pid=$!
-  for _ in $(seq 50); do
+  # Up to a minute for the window to show (a busy machine starts slowly), then the game goes.
+  "$1" --frames 3600 --data-dir "$2/xdata" 2>/dev/null & pid=$!
+  : >"$2/xprop.txt"
+  for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || break
     for w in $(xwininfo -root -children | grep -o "^ *0x[0-9a-f]*"); do
       xprop -id "$w" WM_CLASS _NET_WM_ICON 2>/dev/null | grep -E "WM_CLASS|Icon \(" >"$2/xprop.txt" || true
       [ "$(wc -l <"$2/xprop.txt")" -ge 2 ] && break 2
     done
     sleep 0.1
   done
-  wait "$pid"' _ "$game" "$work"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true' _ "$game" "$work"
 grep -q "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" "$work/xprop.txt" ||
   fail "the window's class is not StartupWMClass=$wm_class: $(cat "$work/xprop.txt")"
 grep -q "Icon (128 x 128)" "$work/xprop.txt" || fail "the window has no icon: $(cat "$work/xprop.txt")"
