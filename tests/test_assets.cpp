@@ -47,6 +47,7 @@ struct Asset {
     const char* path;  // relative to assets/
     Kind kind;
 };
+void PrintTo(const Asset& c, std::ostream* os) { *os << c.path; }
 
 // The one table: every asset path the game loads.
 const Asset kAssetTable[] = {

@@ -440,6 +440,7 @@ struct DeathLookCase {
     const char* name;
     bool dies;  // else saved
 };
+void PrintTo(const DeathLookCase& c, std::ostream* os) { *os << c.name; }
 
 class DeathLookTest : public HangedManTest, public ::testing::WithParamInterface<DeathLookCase> {};
 

@@ -17,6 +17,7 @@ struct FrameCase {
     const char* name;
     float frameSeconds;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class LongFrameTest : public GameTest, public ::testing::WithParamInterface<FrameCase> {};
 

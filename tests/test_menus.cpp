@@ -167,6 +167,7 @@ struct GridCell {
     int index;
     float x, y;  // screen centre
 };
+void PrintTo(const GridCell& c, std::ostream* os) { *os << "Level" << c.index + 1; }
 
 class LevelGridTest : public MenusTest, public ::testing::WithParamInterface<GridCell> {};
 
@@ -178,13 +179,13 @@ TEST_P(LevelGridTest, LevelsRunLeftToRightInRowsOfTenFromTheTop) {
     EXPECT_NEAR(screenBox(item).size.width, 1280 * 0.09f * 0.85f, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, LevelGridTest,
-                         ::testing::Values(GridCell{0, 64 + 57.6f, 720 * 19 / 24.0f},
-                                           GridCell{9, 64 + 9.5f * 115.2f, 720 * 19 / 24.0f},
-                                           GridCell{10, 64 + 57.6f, 720 * 15 / 24.0f},
-                                           GridCell{14, 64 + 4.5f * 115.2f, 720 * 15 / 24.0f},
-                                           GridCell{24, 64 + 4.5f * 115.2f, 720 * 11 / 24.0f},
-                                           GridCell{29, 64 + 9.5f * 115.2f, 720 * 11 / 24.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Grid, LevelGridTest,
+    ::testing::Values(GridCell{0, 64 + 57.6f, 720 * 19 / 24.0f}, GridCell{9, 64 + 9.5f * 115.2f, 720 * 19 / 24.0f},
+                      GridCell{10, 64 + 57.6f, 720 * 15 / 24.0f}, GridCell{14, 64 + 4.5f * 115.2f, 720 * 15 / 24.0f},
+                      GridCell{24, 64 + 4.5f * 115.2f, 720 * 11 / 24.0f},
+                      GridCell{29, 64 + 9.5f * 115.2f, 720 * 11 / 24.0f}),
+    [](const ::testing::TestParamInfo<GridCell>& info) { return ::testing::PrintToString(info.param); });
 
 TEST_F(MenusTest, BackAndUnlockButtonsShareTheBottomRow) {
     HvLevelSelectScene* select = openLevelSelect();
@@ -206,6 +207,7 @@ struct ProgressCase {
     int openLevels;
     bool unlockShown;
 };
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << "LastIndex" << c.lastIndex; }
 
 class LevelLocksTest : public MenusTest, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -222,7 +224,10 @@ TEST_P(LevelLocksTest, OpenLevelsFollowTheProgressButTheFirstThreeAlwaysAre) {
 INSTANTIATE_TEST_SUITE_P(Progress, LevelLocksTest,
                          ::testing::Values(ProgressCase{2, 3, true}, ProgressCase{3, 4, true},
                                            ProgressCase{10, 11, true}, ProgressCase{28, 29, true},
-                                           ProgressCase{29, 30, false}));
+                                           ProgressCase{29, 30, false}),
+                         [](const ::testing::TestParamInfo<ProgressCase>& info) {
+                             return ::testing::PrintToString(info.param);
+                         });
 
 TEST_F(MenusTest, AnOpenLevelStartsTheGameAtItsIndex) {
     unlockUpTo(6);
@@ -317,6 +322,7 @@ struct BackCase {
     const char* name;
     bool byKey;
 };
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 
 class LevelSelectBackTest : public MenusTest, public ::testing::WithParamInterface<BackCase> {};
 

@@ -14,6 +14,7 @@
 #include "scene/Sprite.h"
 #include "storage/UserDefault.h"
 #include "support/GameTest.h"
+#include "support/SizeCases.h"
 #include "vrope/VRope.h"
 
 namespace {
@@ -191,6 +192,7 @@ struct AimCancelCase {
     bool liftBeforeClosing;
     bool trajectoryArmed;
 };
+void PrintTo(const AimCancelCase& c, std::ostream* os) { *os << c.name; }
 
 class AimCancelTest : public ShootingTest, public ::testing::WithParamInterface<AimCancelCase> {
 protected:
@@ -479,9 +481,6 @@ TEST_P(TrajectoryTest, DotsLieOnTheBallsFlight) {
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, TrajectoryTest,
                          ::testing::Values(eng::Size(640, 480), eng::Size(1280, 720), eng::Size(1920, 1080),
                                            eng::Size(1024, 768)),
-                         [](const ::testing::TestParamInfo<eng::Size>& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
-                         });
+                         sizeCaseName);
 
 }  // namespace
