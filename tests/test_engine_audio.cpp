@@ -334,4 +334,27 @@ TEST_F(SdlMixerAudio, NoSoundDeviceRunsSilentWithOneMessage) {
     EXPECT_NE(err.find("); running silent\n"), std::string::npos) << err;
 }
 
+// alsa-lib prints its own lines while SDL asks it for a card that is not there; only ours may show.
+TEST_F(SdlMixerAudio, WithoutASoundCardAlsaPrintsNothingAndWeSayItOnce) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    const char* card = getenv("ALSA_CARD");
+    const std::string savedCard = card ? card : "";
+    setenv("ALSA_CARD", "hangets-no-such-card", 1);
+    testing::internal::CaptureStderr();
+    bool silent = false;
+    {
+        SdlMixerBackend audio;
+        silent = audio.isSilent();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    if (card)
+        setenv("ALSA_CARD", savedCard.c_str(), 1);
+    else
+        unsetenv("ALSA_CARD");
+    if (!silent) GTEST_SKIP() << "this machine's ALSA found a device all the same";
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_EQ(lineCount(err), 1) << err;
+    EXPECT_EQ(err.rfind("hangets: no sound device (", 0), 0u) << err;
+}
+
 }  // namespace

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "audio/QuietAlsa.h"
 #include "base/Log.h"
 
 namespace eng {
 
 SdlMixerBackend::SdlMixerBackend() {
+    quietAlsaErrors();  // our own line below says what the player needs to know
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("no sound device (%s); running silent", SDL_GetError());
         return;
