@@ -200,6 +200,21 @@ TEST_F(SdlEvents, F11AndAltEnterSwitchFullScreenOnThePressAndAreNoKeys) {
     EXPECT_EQ(out[3].key, KeyCode::Enter);
 }
 
+TEST_F(SdlEvents, CtrlQQuitsOnThePressAndQAloneIsAKey) {
+    SDL_Event ctrlQ = key(true, SDLK_q);
+    ctrlQ.key.keysym.mod = KMOD_LCTRL;
+    SDL_Event ctrlQUp = key(false, SDLK_q);
+    ctrlQUp.key.keysym.mod = KMOD_LCTRL;
+    SDL_Event rightCtrlQ = key(true, SDLK_q);
+    rightCtrlQ.key.keysym.mod = KMOD_RCTRL;
+    auto out = feed({ctrlQ, ctrlQUp, rightCtrlQ, key(true, SDLK_q)});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(int(out[0].type), int(T::Quit));
+    EXPECT_EQ(int(out[1].type), int(T::Quit));
+    EXPECT_EQ(int(out[2].type), int(T::KeyPressed));
+    EXPECT_EQ(out[2].key, KeyCode::Other);
+}
+
 TEST_F(SdlEvents, SizeChangesReportTheDrawableAndFocusChangesAreReported) {
     tr.setSizes(800, 450, 1600, 900);  // as the platform does before handing the event over
     auto out = feed({window(SDL_WINDOWEVENT_SIZE_CHANGED), window(SDL_WINDOWEVENT_FOCUS_LOST),

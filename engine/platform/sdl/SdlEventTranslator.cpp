@@ -29,6 +29,15 @@ bool isFullscreenKey(const SDL_Keysym& key) {
     return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
 }
 
+bool isQuitKey(const SDL_Keysym& key) {
+#ifdef __EMSCRIPTEN__
+    (void)key;
+    return false;
+#else
+    return key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0;
+#endif
+}
+
 KeyCode keyCodeFromSdl(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
@@ -158,6 +167,10 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
             if (isFullscreenKey(event.key.keysym)) {
                 // Switches on the press; the game never sees the key.
                 if (event.type == SDL_KEYDOWN) out.push_back(plainEvent(T::ToggleFullscreen));
+                break;
+            }
+            if (isQuitKey(event.key.keysym)) {
+                if (event.type == SDL_KEYDOWN) out.push_back(plainEvent(T::Quit));
                 break;
             }
             PlatformEvent e = plainEvent(event.type == SDL_KEYDOWN ? T::KeyPressed : T::KeyReleased);

@@ -51,5 +51,8 @@ private:
 KeyCode keyCodeFromSdl(SDL_Keycode key);
 // F11 and Alt+Enter switch full screen.
 bool isFullscreenKey(const SDL_Keysym& key);
+// Ctrl+Q closes the game on desktops, as the window's close box does. Never in the browser,
+// where the keys belong to the browser.
+bool isQuitKey(const SDL_Keysym& key);
 
 }  // namespace eng
