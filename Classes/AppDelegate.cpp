@@ -54,6 +54,12 @@ void AppDelegate::applicationDidLoseFocus() {
 
 void AppDelegate::applicationDidChangeFullscreen(bool on) { KrAppSettings::storeFullscreen(on); }
 
+void AppDelegate::applicationWillTerminate() {
+    eng::Platform* platform = eng::Director::instance().platform();
+    eng::WindowPlacement placement;
+    if (platform && platform->windowPlacement(&placement)) KrAppSettings::storeWindowPlacement(placement);
+}
+
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director& director = eng::Director::instance();
     director.startAnimation();

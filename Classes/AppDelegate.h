@@ -24,6 +24,8 @@ public:
     // In a level, the pause window opens: nothing happens while the player is elsewhere.
     void applicationDidLoseFocus() override;
     void applicationDidChangeFullscreen(bool on) override;
+    // Keeps the window's size and place for the next start.
+    void applicationWillTerminate() override;
 
 private:
     StartOptions _options;

@@ -38,7 +38,8 @@ struct FlagInfo {
 };
 
 const FlagInfo kFlags[] = {
-    {"--size", Flag::Size, true, "WxH", "window size in pixels, each side 64..16384 (default 1280x720)"},
+    {"--size", Flag::Size, true, "WxH",
+     "window size in pixels, 64..16384 a side (default: as last left, else 1280x720)"},
     {"--fullscreen", Flag::Fullscreen, false, nullptr, "fill the screen instead of opening a window"},
     {"--headless", Flag::Headless, false, nullptr, "run without a window, sound or GL, as fast as possible"},
     {"--frames", Flag::Frames, true, "N", "stop after N frames (N >= 1; default: run until quit)"},

@@ -10,6 +10,7 @@
 
 #include "AppDelegate.h"
 #include "AssetSearch.h"
+#include "KrAppSettings.h"
 #include "KrStateDump.h"
 #include "Options.h"
 #include "Script.h"
@@ -141,6 +142,15 @@ int main(int argc, char** argv) {
     window.title = "拯救海盗 hangets";
 #endif
     window.iconPath = assets.assets + "/icon.png";
+    // The window opens as it was left, unless --size asks for another size this time.
+    eng::WindowPlacement last;
+    if (!options.headless && !options.sizeGiven && KrAppSettings::storedWindowPlacement(&last)) {
+        window.width = last.width;
+        window.height = last.height;
+        window.positioned = true;
+        window.x = last.x;
+        window.y = last.y;
+    }
 
     // Everything the loop uses lives here: in the browser main() is left while the
     // page runs the frames, so nothing may stay on its stack.

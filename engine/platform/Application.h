@@ -33,6 +33,9 @@ public:
     virtual void applicationDidLoseFocus() {}
     // The player switched full screen on or off (the platform has done it already).
     virtual void applicationDidChangeFullscreen(bool /*on*/) {}
+    // The loop is ending (closed, quit or its frames done) while the platform and the last
+    // scene still exist: the last chance to keep what the next start should find.
+    virtual void applicationWillTerminate() {}
 
     // The main loop; returns the process exit status. On the desktop it blocks until the
     // loop ends. In the browser each frame is one call from the page's animation frames,
