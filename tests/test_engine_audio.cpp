@@ -266,6 +266,33 @@ TEST_F(SdlMixerAudio, EveryChannelBusyDropsTheSoundWithoutStealing) {
     for (unsigned id : ids) EXPECT_TRUE(audio.isEffectPlaying(id));
 }
 
+// Eight men dying in one frame start the same sound eight times: heard once, not eight times
+// as loud. Started again a moment later it plays anew; loops are never merged.
+TEST_F(SdlMixerAudio, TheSameSoundStartedTogetherPlaysOnce) {
+    SdlMixerBackend audio;
+    ASSERT_FALSE(audio.isSilent());
+    const unsigned first = audio.playEffect(longWav_, false, 1, 0, 1);
+    ASSERT_NE(first, 0u);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(audio.playEffect(longWav_, false, 1, 0, 1), first);
+    const unsigned other = audio.playEffect(shortWav_, false, 1, 0, 1);
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, first);
+    const unsigned looped = audio.playEffect(longWav_, true, 1, 0, 1);
+    EXPECT_NE(looped, first);
+    EXPECT_NE(audio.playEffect(longWav_, true, 1, 0, 1), looped);
+
+    SDL_Delay(SdlMixerBackend::kSameStartMs + 20);
+    const unsigned later = audio.playEffect(longWav_, false, 1, 0, 1);
+    EXPECT_NE(later, first);
+    EXPECT_TRUE(audio.isEffectPlaying(first));
+    EXPECT_TRUE(audio.isEffectPlaying(later));
+    // Stopped, the sound is started afresh at once.
+    audio.stopEffect(later);
+    const unsigned again = audio.playEffect(longWav_, false, 1, 0, 1);
+    EXPECT_NE(again, later);
+    EXPECT_TRUE(audio.isEffectPlaying(again));
+}
+
 TEST_F(SdlMixerAudio, MusicPlaysPausesAndStops) {
     SdlMixerBackend audio;
     ASSERT_FALSE(audio.isSilent());

@@ -5,11 +5,22 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 
 #include "audio/QuietAlsa.h"
 #include "base/Log.h"
 
 namespace eng {
+
+namespace {
+// SDL_mixer's post-mix hook, on the audio thread: the whole mix, music and effects.
+void limitMix(void* limiter, Uint8* stream, int bytes) {
+    auto* l = static_cast<PeakLimiter*>(limiter);
+    const int samples = bytes / static_cast<int>(sizeof(float));
+    l->process(reinterpret_cast<float*>(stream), samples / l->channels());
+}
+}  // namespace
 
 SdlMixerBackend::SdlMixerBackend() {
     quietAlsaErrors();  // our own line below says what the player needs to know
@@ -20,7 +31,8 @@ SdlMixerBackend::SdlMixerBackend() {
     _audioInit = true;
     // MP3 support is optional: WAV and OGG still play without it.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) log("no MP3 support in SDL_mixer (%s)", Mix_GetError());
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Float samples: a loud sum is not cut off while mixing, the limiter turns it down.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         log("no sound device (%s); running silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -28,6 +40,12 @@ SdlMixerBackend::SdlMixerBackend() {
         return;
     }
     Mix_AllocateChannels(kChannels);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_F32SYS && channels > 0) {
+        _limiter = std::make_unique<PeakLimiter>(channels, rate);
+        Mix_SetPostMix(&limitMix, _limiter.get());
+    }
     _silent = false;
 }
 
@@ -39,6 +57,15 @@ SdlMixerBackend::~SdlMixerBackend() {
     for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
     for (auto& [path, music] : _musics) Mix_FreeMusic(music);
     Mix_CloseAudio();
+    if (_limiter && std::getenv("HANGETS_SOUND_REPORT")) {
+        const PeakLimiter& l = *_limiter;
+        const double limited = l.frames() ? 100.0 * double(l.framesLimited()) / double(l.frames()) : 0.0;
+        log("sound: %.1f s mixed, loudest %.3f of full scale (%+.1f dBFS); the limiter turned %.2f %% of it down, "
+            "by %.1f dB on average, %.1f dB at most",
+            double(l.frames()) / l.sampleRate(), double(l.loudestInput()),
+            l.loudestInput() > 0 ? 20.0 * std::log10(double(l.loudestInput())) : -INFINITY, limited,
+            l.meanReductionDb(), l.deepestReductionDb());
+    }
     Mix_Quit();
     if (_audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -80,6 +107,11 @@ unsigned SdlMixerBackend::playEffect(const std::string& fullPath, bool loop, flo
     if (_silent) return 0;
     Mix_Chunk* chunk = chunkFor(fullPath);
     if (!chunk) return 0;
+    const uint32_t now = SDL_GetTicks();
+    for (int c = 0; c < kChannels; ++c) {
+        if (!loop && _channelChunk[c] == chunk && now - _channelStart[c] < kSameStartMs && Mix_Playing(c))
+            return _channelOwner[c];
+    }
     // Pick the channel ourselves so panning and volume are set before it starts.
     int channel = -1;
     for (int c = 0; c < kChannels; ++c) {
@@ -102,6 +134,8 @@ unsigned SdlMixerBackend::playEffect(const std::string& fullPath, bool loop, flo
     if (++_serial >= UINT_MAX / kChannels) _serial = 1;  // keeps ids non-zero
     unsigned id = _serial * kChannels + static_cast<unsigned>(channel) + 1;
     _channelOwner[channel] = id;
+    _channelChunk[channel] = loop ? nullptr : chunk;  // a loop is meant to be heard as many times as started
+    _channelStart[channel] = now;
     return id;
 }
 

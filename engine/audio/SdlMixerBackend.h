@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "audio/AudioBackend.h"
+#include "audio/PeakLimiter.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -15,6 +18,9 @@ namespace eng {
 // stderr and stays silent: every call is a no-op and playEffect returns 0.
 // Opens the audio subsystem itself; have at most one alive at a time, and destroy it
 // before SDL_Quit.
+// The mix is made in 32-bit floats and goes through a PeakLimiter, so sounds played
+// together never clip. With HANGETS_SOUND_REPORT set in the environment it says at the end
+// how loud the mix got and how often the limiter had to act.
 class SdlMixerBackend : public AudioBackend {
 public:
     static constexpr int kChannels = 32;
@@ -24,7 +30,11 @@ public:
     SdlMixerBackend(const SdlMixerBackend&) = delete;
     SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
 
-    // SDL_mixer cannot change pitch; `pitch` is ignored.
+    // SDL_mixer cannot change pitch; `pitch` is ignored. The same file started again (not
+    // looping) while its last start is under kSameStartMs old plays once: copies started
+    // together would only add up to the same sound many times as loud (eight men dying in one
+    // frame); the id of the one playing is returned.
+    static constexpr unsigned kSameStartMs = 30;
     unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override;
@@ -40,6 +50,9 @@ public:
     bool isMusicPlaying() const override;
 
     bool isSilent() const { return _silent; }
+    // Null while silent. Its figures may be read once the sound has stopped (after this
+    // backend is gone they are gone too: read them before).
+    const PeakLimiter* limiter() const { return _limiter.get(); }
     // True while the sound with this id plays (or is paused).
     bool isEffectPlaying(unsigned id) const;
 
@@ -51,6 +64,7 @@ private:
 
     bool _silent = true;
     bool _audioInit = false;
+    std::unique_ptr<PeakLimiter> _limiter;
     std::map<std::string, Mix_Chunk*> _chunks;
     std::map<std::string, Mix_Music*> _musics;
     std::set<std::string> _failed;  // paths already reported as unloadable
@@ -59,6 +73,9 @@ private:
     // so a stale id never matches the newer sound that reused its channel.
     unsigned _channelOwner[kChannels] = {};
     unsigned _serial = 0;
+    // What each channel was last given and when (SDL's milliseconds).
+    const Mix_Chunk* _channelChunk[kChannels] = {};
+    uint32_t _channelStart[kChannels] = {};
 };
 
 }  // namespace eng
