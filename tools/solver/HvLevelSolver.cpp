@@ -70,7 +70,6 @@ void fire(KrGame* game, const Shot& shot) {
 }  // namespace
 
 void setFrameTiming(const FrameTiming& timing) { gTiming = timing; }
-const FrameTiming& frameTiming() { return gTiming; }
 
 float dragForPower(float power) { return power * 144.0f + arrowEnds(); }
 

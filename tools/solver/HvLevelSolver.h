@@ -31,7 +31,6 @@ struct FrameTiming {
 };
 // For the plays started from now on.
 void setFrameTiming(const FrameTiming& timing);
-const FrameTiming& frameTiming();
 
 // One shot of a plan: fired at `frame` (1/60 s counted from the level's first frame), aimed `angle` degrees
 // counter-clockwise from +x, with the finger `drag` pixels from the launcher on a 480-pixel-high screen.
