@@ -172,7 +172,9 @@ int main(int argc, char** argv) {
     run.frames = options.frames;
     if (!options.screenshot.empty() && run.frames < 0) run.frames = 120;  // let the scene settle first
     run.screenshotPath = options.screenshot;
-    if (options.headless) run.fixedDeltaTime = 1.0 / 60.0;
+    // Headless frames all have one length; the game's step clock turns any length into the
+    // same fixed steps, so --frame-rate shows what a display of that rate plays.
+    if (options.headless) run.fixedDeltaTime = 1.0 / options.frameRate;
 #ifdef __EMSCRIPTEN__
     // A scripted page run steps the same fixed frames as a headless one, so both end alike.
     if (!session->script.empty() || options.frames > 0) run.fixedDeltaTime = 1.0 / 60.0;

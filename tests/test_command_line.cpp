@@ -69,6 +69,27 @@ TEST_F(CommandLine, ScriptedShotIsCountedInTheDumpedState) {
     EXPECT_NE(state.find("\"frames\": 90"), std::string::npos) << state;
 }
 
+// --frame-rate feeds frames of that length, and script frames count them: a 120 Hz run of the
+// same touches at the same moments ends where the 60 Hz one does, in twice the frames.
+TEST_F(CommandLine, AScriptPlaysTheSameAtAnyFrameRate) {
+    std::ofstream(dir / "at60.txt") << "30 down 339.508 373.435\n31 up 339.508 373.435\n";
+    std::ofstream(dir / "at120.txt") << "60 down 339.508 373.435\n62 up 339.508 373.435\n";
+    std::string states[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string rate = i == 0 ? "60" : "120", frames = i == 0 ? "900" : "1800";
+        const GameRun run = runGame("--headless --level 7 --seed 1 --frame-rate " + rate + " --frames " + frames + " " +
+                                    data() + " --script " + (dir / ("at" + rate + ".txt")).string() + " --dump-state " +
+                                    (dir / "state.json").string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        states[i] = readAll(dir / "state.json");
+        const std::string count = "\"frames\": " + frames;
+        ASSERT_EQ(states[i].rfind("{" + count + ", ", 0), 0u) << states[i];
+        states[i].erase(1, count.size());
+    }
+    EXPECT_EQ(states[0], states[1]);
+    EXPECT_NE(states[0].find("\"projectiles\": 4"), std::string::npos) << states[0];  // the relay fired
+}
+
 TEST_F(CommandLine, BadFlagsPrintTheUsageAndExitWithTwo) {
     for (const char* args : {"--bogus", "--level 31", "--size 10x10", "--frames", "--script /nonexistent/run.txt"}) {
         const GameRun run = runGame(std::string("--headless ") + args);
