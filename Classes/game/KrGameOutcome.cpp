@@ -8,6 +8,7 @@
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvWindowManager.h"
+#include "storage/UserDefault.h"
 
 namespace {
 // Delays run on the scene's own actions, so they stand still while a window is open.
@@ -56,8 +57,11 @@ void KrGame::onLevelCompleted() {
     // The bonus grows with the player's shots within the allowance; more shots give none.
     if (shotsFired <= initialArrowsNum && initialArrowsNum > 0)
         score += static_cast<int>(static_cast<float>(shotsFired) / static_cast<float>(initialArrowsNum) * 3000.0f);
-    KrPlayerInfo::instance()->onLevelComplete(levelIndex);
-    KrPlayerInfo::instance()->recordScore(levelIndex, score);
+    {
+        eng::UserDefault::FlushBatch oneSave;  // progress and score land together
+        KrPlayerInfo::instance()->onLevelComplete(levelIndex);
+        KrPlayerInfo::instance()->recordScore(levelIndex, score);
+    }
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
 }
 
