@@ -733,7 +733,7 @@ TEST_F(Store, EveryFailureAfterAGoodSaveIsReportedAgain) {
         int linesSaid;
     };
     const Step steps[] = {
-        {[] {}, true, 0}, {breakFolder, false, 1}, {[] {}, false, 0},
+        {[] {}, true, 0},      {breakFolder, false, 1}, {[] {}, false, 0},
         {mendFolder, true, 0}, {breakFolder, false, 1}, {mendFolder, true, 0},
     };
     int level = 3;
@@ -784,10 +784,25 @@ TEST_F(Store, ALockFileThatCannotBeOpenedIsWorkedAround) {
     const std::string elsewhere = dir_ + "/elsewhere";
     const Case cases[] = {
         {"a folder", [](const std::string& p) { fs::create_directory(p); }, false},
-        {"a folder with files", [](const std::string& p) { fs::create_directory(p); writeBytes(p + "/x", "x"); }, false},
+        {"a folder with files",
+         [](const std::string& p) {
+             fs::create_directory(p);
+             writeBytes(p + "/x", "x");
+         },
+         false},
         {"a link to nothing", [&](const std::string& p) { fs::create_symlink(elsewhere, p); }, true},
-        {"a link to a file", [&](const std::string& p) { writeBytes(elsewhere, "precious"); fs::create_symlink(elsewhere, p); }, true},
-        {"a file we may not read", [](const std::string& p) { writeBytes(p, ""); fs::permissions(p, fs::perms::none); }, true},
+        {"a link to a file",
+         [&](const std::string& p) {
+             writeBytes(elsewhere, "precious");
+             fs::create_symlink(elsewhere, p);
+         },
+         true},
+        {"a file we may not read",
+         [](const std::string& p) {
+             writeBytes(p, "");
+             fs::permissions(p, fs::perms::none);
+         },
+         true},
     };
     fs::permissions(dir_, fs::perms::all);  // the unprivileged user's folder too
     for (const Case& c : cases) {

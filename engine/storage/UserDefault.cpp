@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -64,6 +65,9 @@ void makeFolderOf(const std::string& path) {
 constexpr double kLockWait = 1.0;
 constexpr double kLockRetryWait = 0.1;
 constexpr double kExitLockWait = 3.0;
+// While the store keeps changing, the copy holding the lock is not stuck: waits stretch up to
+// this.
+constexpr double kLockMostWait = 10.0;
 
 // A save writes its temporary file in milliseconds; one this old was left by a save that a
 // crash or a kill cut short. Younger ones may belong to a save in progress of an older
@@ -109,9 +113,17 @@ public:
 
     enum class Result { Taken, Busy, Failed };
 
-    // notes: what was done about a lock file we could not use, for the caller to report.
-    Result take(const std::string& lockPath, double wait, std::string& problem, std::string& notes) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
+    // Waits up to `wait` seconds, longer while the store at `storePath` keeps changing (other
+    // copies take turns saving, and this one has not had its turn yet) but never past
+    // kLockMostWait. notes: what was done about a lock file we could not use, to report.
+    Result take(const std::string& storePath, double wait, std::string& problem, std::string& notes) {
+        const std::string lockPath = storePath + ".lock";
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto deadline = start + std::chrono::duration<double>(wait);
+        const auto latest = start + std::chrono::duration<double>(std::max(wait, kLockMostWait));
+        auto nextLook = start;
+        StoreState seen = stateOf(storePath);
         for (int reopen = 0; reopen < 20; ++reopen) {
             _fd = open(lockPath, problem, notes);
             if (_fd < 0) return Result::Failed;
@@ -123,12 +135,21 @@ public:
                     notes += "the file system of " + lockPath + " has no locks (" + errorText(err) + ")";
                     return Result::Taken;
                 }
-                if (std::chrono::steady_clock::now() >= deadline) return Result::Busy;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const auto now = Clock::now();
+                if (wait > 0 && now >= nextLook) {
+                    nextLook = now + std::chrono::milliseconds(20);
+                    const StoreState state = stateOf(storePath);
+                    if (!(state == seen))
+                        deadline = std::min(latest, std::max(deadline, now + std::chrono::duration<double>(wait)));
+                    seen = state;
+                }
+                if (now >= deadline) return Result::Busy;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             // Someone may have put a new lock file in place of the one we opened: the lock is
             // only ours if the name still leads to what we locked.
-            struct stat held {}, named {};
+            struct stat held {
+            }, named{};
             if (::fstat(_fd, &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
                 held.st_ino == named.st_ino)
                 return Result::Taken;
@@ -140,6 +161,19 @@ public:
     }
 
 private:
+    struct StoreState {
+        long long ino = 0, size = -1, sec = 0, nsec = 0;
+        bool operator==(const StoreState& o) const {
+            return ino == o.ino && size == o.size && sec == o.sec && nsec == o.nsec;
+        }
+    };
+    static StoreState stateOf(const std::string& path) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) return {};
+        return {static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+                static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)};
+    }
+
     // Read-only is all flock needs, so a lock file of root's left by a run with sudo still
     // works, and so does a folder at the name. A link there, or a file we may not even read,
     // is replaced by a new file (the folder is ours): whoever still locks the old one finds
@@ -174,7 +208,8 @@ private:
             if (::rename(fresh.c_str(), lockPath.c_str()) != 0) {
                 const int renameErr = errno;
                 ::unlink(fresh.c_str());
-                problem = "opening " + lockPath + ": " + errorText(err) + "; cannot replace it: " + errorText(renameErr);
+                problem =
+                    "opening " + lockPath + ": " + errorText(err) + "; cannot replace it: " + errorText(renameErr);
                 return -1;
             }
             notes += "the lock file " + lockPath + " could not be opened (" + errorText(err) + "); replaced it";
@@ -228,7 +263,8 @@ std::string UserDefault::pathProblem() const {
         return "the store's path " + path.substr(0, 60) + "... is " + std::to_string(path.size()) +
                " bytes long; the files saved beside it need it shorter than " +
                std::to_string(PATH_MAX - kLongestSuffix) + " bytes";
-    if (baseOf(path).size() + kLongestSuffix > NAME_MAX) return "the store's file name " + baseOf(path) + " is too long";
+    if (baseOf(path).size() + kLongestSuffix > NAME_MAX)
+        return "the store's file name " + baseOf(path) + " is too long";
     return {};
 }
 
@@ -345,7 +381,7 @@ void UserDefault::load() const {
     // meanwhile: the file is moved aside under the lock, and only if it is still this one.
     Lock lock;
     std::string problem, notes;
-    if (lock.take(path + ".lock", kLockWait, problem, notes) == Lock::Result::Taken) {
+    if (lock.take(path, kLockWait, problem, notes) == Lock::Result::Taken) {
         if (!notes.empty()) log("%s", notes.c_str());
         step("locked");
         Read again = readFile();
@@ -486,7 +522,7 @@ UserDefault::Saved UserDefault::save(double lockWait) {
     const bool nothingToSave = !hasUnsavedChanges();
     Lock lock;
     std::string problem, notes;
-    switch (lock.take(path + ".lock", nothingToSave ? 0 : lockWait, problem, notes)) {
+    switch (lock.take(path, nothingToSave ? 0 : lockWait, problem, notes)) {
         case Lock::Result::Taken: break;
         case Lock::Result::Busy:
             if (nothingToSave) return Saved::Yes;
@@ -505,13 +541,13 @@ UserDefault::Saved UserDefault::save(double lockWait) {
     Read disk = readFile();
     store::Entries toWrite;
     switch (disk.kind) {
-        case Read::Kind::Unreadable:
-            return fail("it cannot be read (" + disk.problem + "); it is left as it is");
+        case Read::Kind::Unreadable: return fail("it cannot be read (" + disk.problem + "); it is left as it is");
         case Read::Kind::Damaged: {
             std::string why;
             const std::string backup = moveAside(disk.id, why);
             if (backup.empty())
-                return fail("the damaged file there cannot be moved aside (" + (why.empty() ? "it changed" : why) + ")");
+                return fail("the damaged file there cannot be moved aside (" + (why.empty() ? "it changed" : why) +
+                            ")");
             log("damaged store %s (%s) kept as %s", path.c_str(), disk.problem.c_str(), backup.c_str());
             toWrite = _values;
             break;
