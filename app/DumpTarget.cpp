@@ -42,7 +42,8 @@ std::string dumpTargetProblem(const std::string& target, const std::vector<std::
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return std::string("it is ") + kindOf(st.st_mode);
-        if (::access(target.c_str(), W_OK) != 0) return std::string("it cannot be written (") + std::strerror(errno) + ")";
+        if (::access(target.c_str(), W_OK) != 0)
+            return std::string("it cannot be written (") + std::strerror(errno) + ")";
     } else if (errno != ENOENT && errno != ENOTDIR) {
         return std::strerror(errno);
     } else {
@@ -77,8 +78,10 @@ std::string writeDumpFile(const std::string& target, const std::string& text) {
     for (size_t done = 0; problem.empty() && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) problem = std::strerror(errno);
-        else done += static_cast<size_t>(n);
+        if (n < 0)
+            problem = std::strerror(errno);
+        else
+            done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0 && problem.empty()) problem = std::strerror(errno);
     return problem;

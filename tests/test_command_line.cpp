@@ -266,6 +266,7 @@ TEST_F(CommandLine, TheDataFolderFollowsTheXdgRules) {
         std::string env;
         fs::path store;
     };
+    const bool rootFolderThere = fs::exists("/hangets");  // what an empty XDG_DATA_HOME once made
     const Case cases[] = {
         {"XDG_DATA_HOME='" + xdg.string() + "' HOME='" + home.string() + "'",
          xdg / "hangets" / "hangets" / "store.txt"},
@@ -286,7 +287,10 @@ TEST_F(CommandLine, TheDataFolderFollowsTheXdgRules) {
         EXPECT_TRUE(fs::exists(c.store)) << run.output;
         EXPECT_TRUE(fs::is_empty(cwd)) << run.output;
     }
-    EXPECT_FALSE(fs::exists("/hangets"));
+    if (!rootFolderThere) {
+        EXPECT_FALSE(fs::exists("/hangets"));
+        fs::remove_all("/hangets");
+    }
 }
 
 // With no home at all (HOME unset and no entry in the password database) the game plays,

@@ -1,5 +1,5 @@
 // Runs inside the program's JavaScript, before main(): the per-user folder kept in
-// IndexedDB, the store's sync after each flush, and what the page reads from the game.
+// IndexedDB, the store written there after each flush, and what the page reads from the game.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   // SDL_GetPrefPath() answers /libsdl/<org>/<app>/ in the browser: keep all of it.
@@ -15,30 +15,100 @@ Module['preRun'].push(function () {
   for (var path in files) FS.writeFile(path, files[path]);
 });
 
-// Called by the store after every flush. One sync at a time; a flush during a sync
-// asks for one more afterwards, so the last change is always written.
-var hangetsSync = { busy: false, again: false, done: 0, failed: 0 };
+// Called by the store after every flush with the store's path. The store's one file (and the
+// folders above it, as IDBFS keeps them) goes to IndexedDB at once in one transaction of its
+// own, so a change is lasting within milliseconds, not after a whole FS.syncfs (hundreds of
+// milliseconds here, in which a closed tab or a crash loses it). A full sync follows a little
+// later for the other files of the folder (a damaged store kept aside), and whenever the page is
+// hidden or left. done counts the writes that reached IndexedDB; lastMs, maxMs and times (the
+// last 50) how long each took from the flush until the page heard that it was done.
+var hangetsSync = { busy: false, again: false, done: 0, failed: 0, writing: 0, lastMs: 0, maxMs: 0, times: [],
+                    full: 0, path: '', fullBusy: false, fullAgain: false, fullTimer: 0 };
 Module['hangetsStoreSync'] = hangetsSync;
-Module['hangetsSyncStore'] = function () {
-  if (hangetsSync.busy) {
-    hangetsSync.again = true;
+
+function hangetsFullSync() {
+  if (hangetsSync.fullBusy) {
+    hangetsSync.fullAgain = true;
     return;
   }
+  hangetsSync.fullBusy = true;
   hangetsSync.busy = true;
   FS.syncfs(false, function (error) {
-    hangetsSync.busy = false;
+    hangetsSync.fullBusy = false;
+    hangetsSync.busy = hangetsSync.writing > 0;
     if (error) {
       hangetsSync.failed++;
       console.error('hangets: cannot save progress in this browser (' + error + ')');
     } else {
-      hangetsSync.done++;
+      hangetsSync.full++;
     }
-    if (hangetsSync.again) {
-      hangetsSync.again = false;
-      Module['hangetsSyncStore']();
+    if (hangetsSync.fullAgain) {
+      hangetsSync.fullAgain = false;
+      hangetsFullSync();
     }
   });
+}
+
+function hangetsWriteStore() {
+  var path = hangetsSync.path;
+  var db = IDBFS.dbs['/libsdl'];
+  if (!db || !path || path.indexOf('/libsdl/') !== 0) return false;
+  var started = performance.now();
+  try {
+    var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+    var parts = path.split('/');
+    for (var i = 3; i < parts.length; i++) {
+      var folder = parts.slice(0, i).join('/');
+      var st = FS.stat(folder);
+      files.put({ timestamp: st.mtime, mode: st.mode }, folder);
+    }
+    var file = FS.stat(path);
+    files.put({ timestamp: file.mtime, mode: file.mode, contents: FS.readFile(path) }, path);
+  } catch (e) {
+    return false;  // no such file yet, or IndexedDB refused: the full sync does what it can
+  }
+  hangetsSync.writing++;
+  hangetsSync.busy = true;
+  var finished = function (ok, error) {
+    hangetsSync.writing--;
+    hangetsSync.busy = hangetsSync.writing > 0 || hangetsSync.fullBusy;
+    if (ok) {
+      hangetsSync.done++;
+      hangetsSync.lastMs = performance.now() - started;
+      hangetsSync.maxMs = Math.max(hangetsSync.maxMs, hangetsSync.lastMs);
+      hangetsSync.times.push(Math.round(hangetsSync.lastMs * 10) / 10);
+      if (hangetsSync.times.length > 50) hangetsSync.times.shift();
+    } else {
+      hangetsSync.failed++;
+      console.error('hangets: cannot save progress in this browser (' + error + ')');
+    }
+  };
+  tx.oncomplete = function () { finished(true); };
+  tx.onabort = function () { finished(false, tx.error); };
+  // Now, not when the game's frame that flushed ends.
+  if (tx.commit) tx.commit();
+  return true;
+}
+
+Module['hangetsSyncStore'] = function (path) {
+  if (path) hangetsSync.path = path;
+  if (!hangetsWriteStore()) return hangetsFullSync();
+  clearTimeout(hangetsSync.fullTimer);
+  hangetsSync.fullTimer = setTimeout(hangetsFullSync, 2000);
 };
+
+// Leaving or hiding the page (closing the tab, switching apps on a phone) may be the last
+// chance to write: once more, at once.
+function hangetsSyncNow() {
+  clearTimeout(hangetsSync.fullTimer);
+  hangetsWriteStore();
+  hangetsFullSync();
+}
+addEventListener('pagehide', hangetsSyncNow);
+document.addEventListener('visibilitychange', function () {
+  if (document.visibilityState === 'hidden') hangetsSyncNow();
+});
 
 // The game's state as the JSON text of --dump-state.
 Module['hangetsState'] = function () {

@@ -502,7 +502,7 @@ bool UserDefault::saveBeforeExit() {
         if (save(kExitLockWait) == Saved::LockBusy) ++_failedSaves;
         if (_flushListener) _flushListener();
         if (hasUnsavedChanges())
-            log("store %s: changes of this run could not be saved (%s)", _path.c_str(),
+            log("store %s: changes of this run could not be saved (%s)", _path.empty() ? "(none)" : _path.c_str(),
                 _lockBusyReported ? "another copy holds its lock" : "see above");
     }
     return _failedSaves == 0 && !hasUnsavedChanges();
@@ -511,7 +511,12 @@ bool UserDefault::saveBeforeExit() {
 UserDefault::Saved UserDefault::fail(const std::string& problem) {
     ++_failedSaves;
     // A folder we may not write fails every save: once until a save works again is enough.
-    if (!_failureReported) log("cannot save store %s: %s", _path.c_str(), problem.c_str());
+    if (!_failureReported) {
+        if (_path.empty())
+            log("cannot save progress or settings: %s", problem.c_str());
+        else
+            log("cannot save store %s: %s", _path.c_str(), problem.c_str());
+    }
     _failureReported = true;
     return Saved::Failed;
 }

@@ -50,9 +50,9 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     scoreLabel->setPosition(Bx + Bw * 0.5f, By + Bh * 0.6f);
     addChild(scoreLabel);
 
-    // Under the score, when the progress just recorded could not be saved.
+    // Just above the window, when the progress just recorded could not be saved.
     HvSaveNotice* notice = HvSaveNotice::create(Bh * 0.09f);
-    notice->setPosition(Bx + Bw * 0.5f, By + Bh * 0.46f);
+    notice->setPosition(Bx + Bw * 0.5f, By + Bh * 1.08f);
     addChild(notice);
     _saveNotice = notice;
 
