@@ -252,7 +252,9 @@ TEST_F(CommandLine, WithoutADisplayTheGameSaysSoAndExitsWithOne) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir / "state.json"));  // no frame, no end of a run
-    const GameRun asked = runGame("--frames 3 " + data(), noDisplay + " SDL_VIDEODRIVER=offscreen");
+    // Mesa's drivers leave allocations behind that a sanitizer build would report.
+    const GameRun asked =
+        runGame("--frames 3 " + data(), noDisplay + " SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
     EXPECT_EQ(asked.status, 0) << asked.output;
 }
 

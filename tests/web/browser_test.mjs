@@ -555,6 +555,26 @@ async function killRounds(base) {
     await gone;
   };
   try {
+    await check('hiding or leaving the page saves the store at once', async () => {
+      await navigate(base + '?seed=1');
+      await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+      await sleep(3000);  // past the full sync that follows the start-up's save
+      const synced = [];
+      for (const event of ['visibilitychange', 'pagehide']) {
+        const before = await evaluate('Module.hangetsStoreSync.full');
+        await evaluate(event === 'pagehide' ? `dispatchEvent(new PageTransitionEvent('pagehide'))` :
+          `Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+           document.dispatchEvent(new Event('visibilitychange'));
+           delete document.visibilityState;`);
+        const until = Date.now() + 1500;
+        while (await evaluate('Module.hangetsStoreSync.full') === before) {
+          if (Date.now() > until) throw new StepError(`no sync within 1.5 s of ${event}`);
+          await sleep(20);
+        }
+        synced.push(event);
+      }
+      return `synced on ${synced.join(' and ')}`;
+    });
     for (let round = 1; round <= killRoundCount; ++round) {
       await check(`kill round ${round}: a win ${killAfterMs} ms before the browser dies is kept`, async () => {
         const profile = mkdtempSync(join(tmpdir(), 'hangets-chromium-'));
