@@ -585,8 +585,8 @@ async function killRounds(base) {
           if (menu.lastUnlockedLevel !== 3) throw new StepError(`a new profile opens ${menu.lastUnlockedLevel} levels`);
           // A few sound toggles once the menu has settled: each flush writes the store, and
           // each write is timed until the page hears it is done (later than it is done).
-          firstWrites.push(await evaluate('(Module.hangetsStoreSync.times || [])[0] ?? null'));
           await sleep(1000);
+          firstWrites.push(await evaluate('(Module.hangetsStoreSync.times || [])[0] ?? null'));
           const before = await evaluate('(Module.hangetsStoreSync.times || []).length');
           for (let i = 0; i < 4; ++i) await tap(W - 72, 72 * 0.8);
           await storeSynced();
