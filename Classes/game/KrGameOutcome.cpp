@@ -9,6 +9,7 @@
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvWindowManager.h"
+#include "storage/UserDefault.h"
 
 namespace {
 // The delays before the outcome windows, in steps of 1/60 s of frame time (1.5 s and 3 s): the
@@ -69,8 +70,11 @@ void KrGame::onLevelCompleted() {
     // The bonus grows with the player's shots within the allowance; more shots give none.
     if (shotsFired <= initialArrowsNum && initialArrowsNum > 0)
         score += static_cast<int>(static_cast<float>(shotsFired) / static_cast<float>(initialArrowsNum) * 3000.0f);
-    KrPlayerInfo::instance()->onLevelComplete(levelIndex);
-    KrPlayerInfo::instance()->recordScore(levelIndex, score);
+    {
+        eng::UserDefault::FlushBatch oneSave;  // progress and score land together
+        KrPlayerInfo::instance()->onLevelComplete(levelIndex);
+        KrPlayerInfo::instance()->recordScore(levelIndex, score);
+    }
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
 }
 
