@@ -23,7 +23,9 @@ eng::AppInfo AppDelegate::appInfo() {
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::Director::instance();
     eng::FileUtils::instance().addSearchPath("assets");
-    eng::log("%s", eng::FileUtils::instance().writablePath().c_str());
+    // Without one, the data folder's absence was said already.
+    const std::string dataFolder = eng::FileUtils::instance().writablePath();
+    if (!dataFolder.empty()) eng::log("%s", dataFolder.c_str());
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
     eng::Platform* platform = director.platform();

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "AppDelegate.h"
 #include "AssetSearch.h"
+#include "DumpTarget.h"
 #include "KrAppSettings.h"
 #include "KrStateDump.h"
 #include "Options.h"
@@ -22,6 +22,7 @@
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "storage/UserDefault.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -131,6 +132,24 @@ int main(int argc, char** argv) {
     eng::FileUtils& files = eng::FileUtils::instance();
     useAssets(files, assets.assets);
     if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) return 2;
+    // Without a data folder the game plays and says it cannot save; a path too long for the
+    // files saved beside the store would fail every save, so it is refused now.
+    const eng::UserDefault& store = eng::UserDefault::instance();
+    if (!store.filePath().empty()) {
+        const std::string problem = store.pathProblem();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "hangets: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    if (!options.dumpState.empty()) {
+        const std::string problem =
+            dumpTargetProblem(options.dumpState, {store.filePath(), options.script}, store.filePath());
+        if (!problem.empty()) {
+            std::fprintf(stderr, "hangets: --dump-state %s: %s\n", options.dumpState.c_str(), problem.c_str());
+            return 2;
+        }
+    }
 
     eng::PlatformOptions window;
     window.width = options.width;
@@ -182,7 +201,9 @@ int main(int argc, char** argv) {
     run.frames = options.frames;
     if (!options.screenshot.empty() && run.frames < 0) run.frames = 120;  // let the scene settle first
     run.screenshotPath = options.screenshot;
-    if (options.headless) run.fixedDeltaTime = 1.0 / 60.0;
+    // Headless frames all have one length; the game's step clock turns any length into the
+    // same fixed steps, so --frame-rate shows what a display of that rate plays.
+    if (options.headless) run.fixedDeltaTime = 1.0 / options.frameRate;
 #ifdef __EMSCRIPTEN__
     // A scripted page run steps the same fixed frames as a headless one, so both end alike.
     if (!session->script.empty() || options.frames > 0) run.fixedDeltaTime = 1.0 / 60.0;
@@ -198,13 +219,11 @@ int main(int argc, char** argv) {
         session->dumped = false;
         run.beforeExit = [session] {
             session->finalState = hangets::stateAsJson(eng::Director::instance().frameCount());
-            std::ofstream out(session->options.dumpState);
-            out << session->finalState;
-            // Checked after closing: a full disk shows only when the buffer is written out.
-            out.close();
-            session->dumped = !out.fail();
+            const std::string problem = writeDumpFile(session->options.dumpState, session->finalState);
+            session->dumped = problem.empty();
             if (!session->dumped)
-                std::fprintf(stderr, "hangets: cannot write '%s'\n", session->options.dumpState.c_str());
+                std::fprintf(stderr, "hangets: cannot write '%s': %s\n", session->options.dumpState.c_str(),
+                             problem.c_str());
         };
     }
     run.afterExit = [session](int status) {

@@ -329,28 +329,73 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
                                    plan, error))
         << error;
     ASSERT_GE(plan.size(), 2u);
-    const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400);
-    ASSERT_TRUE(whole.won);
-    const std::vector<hvsolver::Shot> firstShot(plan.begin(), plan.begin() + 1);
-    struct Case {
-        bool wholePlanFirst;  // the first piece knows every shot (else only the first)
-        int cut;              // frames the first piece plays
-    };
-    const Case cases[] = {
-        {false, 0},           {false, plan[1].frame / 2}, {false, plan[1].frame}, {true, plan[1].frame + 1},
-        {true, whole.frames}, {true, whole.frames + 200}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("first piece to frame " + std::to_string(c.cut) + (c.wholePlanFirst ? " with every shot" : ""));
-        hvsolver::Play pieces(4, 3);
-        pieces.run(c.wholePlanFirst ? plan : firstShot, c.cut, c.wholePlanFirst);
-        pieces.run(plan, 2400, true);
-        const hvsolver::Outcome o = pieces.outcome();
-        EXPECT_EQ(o.won, whole.won);
-        EXPECT_EQ(o.winFrame, whole.winFrame);
-        EXPECT_EQ(o.frames, whole.frames);
-        EXPECT_EQ(o.manState, whole.manState);
-        EXPECT_EQ(o.minHealth, whole.minHealth);
-        EXPECT_EQ(o.shotsFired, whole.shotsFired);
+    struct TimingReset {
+        ~TimingReset() { hvsolver::setFrameTiming(hvsolver::FrameTiming()); }
+    } reset;
+    // Also with uneven frames: the pieces draw the same frame lengths as the whole.
+    for (const hvsolver::FrameTiming timing : {hvsolver::FrameTiming(), hvsolver::FrameTiming{60, 0.25}}) {
+        SCOPED_TRACE(timing.jitter > 0 ? "jittered frames" : "60 Hz");
+        hvsolver::setFrameTiming(timing);
+        const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400);
+        ASSERT_TRUE(whole.won);
+        const std::vector<hvsolver::Shot> firstShot(plan.begin(), plan.begin() + 1);
+        struct Case {
+            bool wholePlanFirst;  // the first piece knows every shot (else only the first)
+            int cut;              // frames the first piece plays
+        };
+        const Case cases[] = {
+            {false, 0},           {false, plan[1].frame / 2}, {false, plan[1].frame}, {true, plan[1].frame + 1},
+            {true, whole.frames}, {true, whole.frames + 200}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE("first piece to frame " + std::to_string(c.cut) +
+                         (c.wholePlanFirst ? " with every shot" : ""));
+            hvsolver::Play pieces(4, 3);
+            pieces.run(c.wholePlanFirst ? plan : firstShot, c.cut, c.wholePlanFirst);
+            pieces.run(plan, 2400, true);
+            const hvsolver::Outcome o = pieces.outcome();
+            EXPECT_EQ(o.won, whole.won);
+            EXPECT_EQ(o.winFrame, whole.winFrame);
+            EXPECT_EQ(o.frames, whole.frames);
+            EXPECT_EQ(o.manState, whole.manState);
+            EXPECT_EQ(o.minHealth, whole.minHealth);
+            EXPECT_EQ(o.shotsFired, whole.shotsFired);
+        }
+    }
+}
+
+// A display faster than 60 Hz only spreads the same steps over more frames, and a shot fired
+// at a plan's time meets the same step: the whole play is the same, to the last bit of every
+// crate's position. (Slower or uneven frames can put a shot one step later; the CTest label
+// "plans" proves every plan still wins then.)
+TEST_F(LevelPlayTest, APlanPlaysTheSameOnEveryDisplayFrom60HzUp) {
+    startApp();
+    eng::Director::instance().setDrawing(false);
+    struct TimingReset {
+        ~TimingReset() { hvsolver::setFrameTiming(hvsolver::FrameTiming()); }
+    } reset;
+    for (int level : {4, 12, 22, 29}) {  // launchers, packs, crates, a long plan
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        std::vector<hvsolver::Shot> plan;
+        std::string error;
+        ASSERT_TRUE(hvsolver::readPlan(
+            std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/" + hvsolver::planFileName(level), plan, error))
+            << error;
+        hvsolver::setFrameTiming(hvsolver::FrameTiming());
+        const hvsolver::Outcome at60 = hvsolver::play(level, plan, 2, 2400, false);
+        EXPECT_TRUE(at60.won);
+        for (double hz : {75.0, 90.0, 120.0, 144.0}) {
+            SCOPED_TRACE(std::to_string(hz) + " Hz");
+            hvsolver::setFrameTiming(hvsolver::FrameTiming{hz, 0});
+            const hvsolver::Outcome o = hvsolver::play(level, plan, 2, 2400, false);
+            EXPECT_EQ(o.frames, at60.frames);
+            EXPECT_EQ(o.winFrame, at60.winFrame);
+            EXPECT_EQ(o.manState, at60.manState);
+            EXPECT_EQ(o.minHealth, at60.minHealth);
+            EXPECT_EQ(o.arrowsLeft, at60.arrowsLeft);
+            EXPECT_EQ(o.packsLeft, at60.packsLeft);
+            EXPECT_EQ(o.launchersLeft, at60.launchersLeft);
+            EXPECT_EQ(o.crates, at60.crates);
+        }
     }
 }
 

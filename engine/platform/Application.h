@@ -37,7 +37,8 @@ public:
     // scene still exist: the last chance to keep what the next start should find.
     virtual void applicationWillTerminate() {}
 
-    // The main loop; returns the process exit status. On the desktop it blocks until the
+    // The main loop; returns the process exit status: 1 when the start failed, a screenshot
+    // could not be written, or a save of the store failed in the run (UserDefault). On the desktop it blocks until the
     // loop ends. In the browser each frame is one call from the page's animation frames,
     // the page stays idle between them, and run() does not return (the caller's stack is
     // given up): everything the options refer to must outlive main().
