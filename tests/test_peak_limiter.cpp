@@ -49,6 +49,7 @@ TEST(PeakLimiter, AQuietMixPassesUnchangedOnlyDelayedByTheLookAhead) {
     const size_t delay = static_cast<size_t>(limiter.lookahead() - 1) * kChannels;
     for (size_t i = 0; i + delay < in.size(); ++i) ASSERT_EQ(out[i + delay], in[i]) << "sample " << i;
     EXPECT_EQ(limiter.framesLimited(), 0u);
+    EXPECT_EQ(limiter.samplesAtFullScale(), 0u);
     EXPECT_EQ(limiter.frames(), in.size() / kChannels);
     EXPECT_FLOAT_EQ(limiter.loudestInput(), 0.8f);
 }
@@ -83,6 +84,7 @@ TEST(PeakLimiter, NothingLeavesAboveTheCeilingAndTheGainNeverJumps) {
         EXPECT_LE(loudest(out), limiter.ceiling() * 1.00001f);
         EXPECT_GT(limiter.framesLimited(), 0u);
         EXPECT_GT(limiter.loudestInput(), 1.0f);
+        EXPECT_GT(limiter.samplesAtFullScale(), 0u);
 
         // The gain the limiter applied to each frame, read back from the output.
         const size_t delay = static_cast<size_t>(limiter.lookahead() - 1);

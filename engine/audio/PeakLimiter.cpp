@@ -27,7 +27,11 @@ void PeakLimiter::process(float* samples, int frames) {
     for (int f = 0; f < frames; ++f, ++_frames) {
         float* frame = samples + static_cast<size_t>(f) * _channels;
         float peak = 0;
-        for (int c = 0; c < _channels; ++c) peak = std::max(peak, std::fabs(frame[c]));
+        for (int c = 0; c < _channels; ++c) {
+            const float v = std::fabs(frame[c]);
+            peak = std::max(peak, v);
+            if (v >= 1.0f) ++_samplesAtFullScale;
+        }
         _loudest = std::max(_loudest, peak);
         const float need = peak > _ceiling ? _ceiling / peak : 1.0f;
 

@@ -28,9 +28,11 @@ public:
     float ceiling() const { return _ceiling; }
     // Since construction: frames seen, frames the limiter turned down by more than 0.1 dB, the
     // loudest frame that came in (full scale 1.0), the mean and the deepest turn-down of the
-    // frames turned down (dB).
+    // frames turned down (dB); samples that came in at or above full scale (what a mix
+    // without the limiter would have clipped).
     uint64_t frames() const { return _frames; }
     uint64_t framesLimited() const { return _framesLimited; }
+    uint64_t samplesAtFullScale() const { return _samplesAtFullScale; }
     float loudestInput() const { return _loudest; }
     double meanReductionDb() const { return _framesLimited ? _reductionDbSum / double(_framesLimited) : 0.0; }
     double deepestReductionDb() const;
@@ -52,7 +54,7 @@ private:
     double _heldSum = 0;
     float _released = 1.0f;
     int _pos = 0;
-    uint64_t _frames = 0, _framesLimited = 0;
+    uint64_t _frames = 0, _framesLimited = 0, _samplesAtFullScale = 0;
     float _loudest = 0;
     float _lowestGain = 1.0f;
     double _reductionDbSum = 0;

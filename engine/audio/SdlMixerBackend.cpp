@@ -60,11 +60,12 @@ SdlMixerBackend::~SdlMixerBackend() {
     if (_limiter && std::getenv("HANGETS_SOUND_REPORT")) {
         const PeakLimiter& l = *_limiter;
         const double limited = l.frames() ? 100.0 * double(l.framesLimited()) / double(l.frames()) : 0.0;
-        log("sound: %.1f s mixed, loudest %.3f of full scale (%+.1f dBFS); the limiter turned %.2f %% of it down, "
-            "by %.1f dB on average, %.1f dB at most",
+        log("sound: %.1f s mixed, loudest %.3f of full scale (%+.1f dBFS), %llu samples at full scale before the "
+            "limiter; it turned %.2f %% of the mix down, by %.1f dB on average, %.1f dB at most",
             double(l.frames()) / l.sampleRate(), double(l.loudestInput()),
-            l.loudestInput() > 0 ? 20.0 * std::log10(double(l.loudestInput())) : -INFINITY, limited,
-            l.meanReductionDb(), l.deepestReductionDb());
+            l.loudestInput() > 0 ? 20.0 * std::log10(double(l.loudestInput())) : -INFINITY,
+            static_cast<unsigned long long>(l.samplesAtFullScale()), limited, l.meanReductionDb(),
+            l.deepestReductionDb());
     }
     Mix_Quit();
     if (_audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
