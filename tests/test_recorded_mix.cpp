@@ -58,7 +58,8 @@ std::string busyScript(double launcherX, double launcherY, int frames, double sc
     for (int frame = 30, i = 0; frame < frames; frame += 25, ++i) {
         const auto [angle, drag] = shots[static_cast<size_t>(i) % shots.size()];
         const double power = std::clamp((drag - ends) / 144, 0.3, 1.0), length = power * reach + ends;
-        const double x = launcherX + length * std::cos(angle * M_PI / 180), y = launcherY + length * std::sin(angle * M_PI / 180);
+        const double x = launcherX + length * std::cos(angle * M_PI / 180),
+                     y = launcherY + length * std::sin(angle * M_PI / 180);
         script << frame << " down " << x << " " << y << "\n" << frame << " up " << x << " " << y << "\n";
     }
     return script.str();
@@ -68,7 +69,8 @@ TEST(RecordedMix, AMinuteOfABusyLevelNeverReachesFullScale) {
     const fs::path dir = fs::temp_directory_path() / ("hangets-mix-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string game = std::string("env HANGETS_ASSETS='") + kSourceDir + "/assets' '" + HANGETS_GAME_BINARY + "'";
+    const std::string game =
+        std::string("env HANGETS_ASSETS='") + kSourceDir + "/assets' '" + HANGETS_GAME_BINARY + "'";
 
     // Where the launcher stands, from the headless game's own state.
     const std::string where = run(game + " --headless --size 1280x720 --level 30 --frames 2 --data-dir '" +
@@ -85,11 +87,12 @@ TEST(RecordedMix, AMinuteOfABusyLevelNeverReachesFullScale) {
     std::string all;
     for (int r = 0; r < kRuns; ++r) {
         const std::string n = std::to_string(r);
-        all += "(env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + (dir / ("mix" + n)).string() +
-               "' HANGETS_SOUND_REPORT=1 ASAN_OPTIONS=detect_leaks=0 " + game +
+        all += "(env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+               (dir / ("mix" + n)).string() + "' HANGETS_SOUND_REPORT=1 ASAN_OPTIONS=detect_leaks=0 " + game +
                " --size 1280x720 --level 30 --seed " + std::to_string(r + 1) + " --frames " + std::to_string(kFrames) +
-               " --script '" + (dir / "busy.txt").string() + "' --data-dir '" + (dir / ("data" + n)).string() + "' > '" +
-               (dir / ("log" + n)).string() + "' 2>&1; echo \"exit $?\" >> '" + (dir / ("log" + n)).string() + "') & ";
+               " --script '" + (dir / "busy.txt").string() + "' --data-dir '" + (dir / ("data" + n)).string() +
+               "' > '" + (dir / ("log" + n)).string() + "' 2>&1; echo \"exit $?\" >> '" + (dir / ("log" + n)).string() +
+               "') & ";
     }
     run(all + "wait");
 
