@@ -146,7 +146,9 @@ if [ "${1:-}" = "--deb-install" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$deb" >"$work/apt.log"
   cd "$work/elsewhere"
   status=0
-  { hangets --version && hangets --headless --level 2 --frames 60 --data-dir "$work/deb-data"; } || status=$?
+  # By its full name: root's PATH has no /usr/games (a user's has, from /etc/profile).
+  { /usr/games/hangets --version && /usr/games/hangets --headless --level 2 --frames 60 --data-dir "$work/deb-data"; } ||
+    status=$?
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq hangets >>"$work/apt.log"
   [ "$status" -eq 0 ] || fail "the installed package does not run"
   [ ! -e /usr/games/hangets ] || fail "apt-get remove left /usr/games/hangets"
