@@ -7,7 +7,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "audio/GaplessMp3.h"
 #include "audio/QuietAlsa.h"
 #include "base/Log.h"
 
@@ -19,6 +23,19 @@ void limitMix(void* limiter, Uint8* stream, int bytes) {
     auto* l = static_cast<PeakLimiter*>(limiter);
     const int samples = bytes / static_cast<int>(sizeof(float));
     l->process(reinterpret_cast<float*>(stream), samples / l->channels());
+}
+
+struct MusicHook {
+    MusicPlayer* player;
+    int channels;
+};
+MusicHook gMusicHook{nullptr, 0};
+
+// SDL_mixer's music hook, on the audio thread, before the effects are mixed in.
+void mixMusic(void* hook, Uint8* stream, int bytes) {
+    auto* h = static_cast<MusicHook*>(hook);
+    const int frames = bytes / static_cast<int>(sizeof(float)) / h->channels;
+    h->player->mix(reinterpret_cast<float*>(stream), frames, h->channels);
 }
 }  // namespace
 
@@ -42,10 +59,22 @@ SdlMixerBackend::SdlMixerBackend() {
     Mix_AllocateChannels(kChannels);
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_F32SYS && channels > 0) {
-        _limiter = std::make_unique<PeakLimiter>(channels, rate);
-        Mix_SetPostMix(&limitMix, _limiter.get());
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_F32SYS || channels <= 0) {
+        // Mix_OpenAudio converts to the format asked for, so this is not expected.
+        log("the sound device is not in float samples; running silent");
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        _audioInit = false;
+        return;
     }
+    _rate = rate;
+    _channels = channels;
+    _limiter = std::make_unique<PeakLimiter>(channels, rate);
+    Mix_SetPostMix(&limitMix, _limiter.get());
+    _music = std::make_unique<MusicPlayer>();
+    gMusicHook = {_music.get(), channels};
+    Mix_HookMusic(&mixMusic, &gMusicHook);
     _silent = false;
 }
 
@@ -55,7 +84,7 @@ SdlMixerBackend::~SdlMixerBackend() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
-    for (auto& [path, music] : _musics) Mix_FreeMusic(music);
+    Mix_HookMusic(nullptr, nullptr);
     Mix_CloseAudio();
     if (_limiter && std::getenv("HANGETS_SOUND_REPORT")) {
         const PeakLimiter& l = *_limiter;
@@ -94,8 +123,36 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& path) {
     return loadOnce(_chunks, _failed, path, "sound", [](const char* file) { return Mix_LoadWAV(file); });
 }
 
-Mix_Music* SdlMixerBackend::musicFor(const std::string& path) {
-    return loadOnce(_musics, _failed, path, "music", [](const char* file) { return Mix_LoadMUS(file); });
+MusicPlayer::Track SdlMixerBackend::musicFor(const std::string& path) {
+    auto it = _musics.find(path);
+    if (it != _musics.end()) return it->second;
+    if (_failed.count(path)) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        log("cannot load music '%s' (%s)", path.c_str(), Mix_GetError());
+        _failed.insert(path);
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* samples = reinterpret_cast<const float*>(chunk->abuf);
+    const size_t frames = chunk->alen / sizeof(float) / static_cast<size_t>(_channels);
+    const FrameRange keep = gaplessRange(readMp3Gapless(bytes.data(), bytes.size()), frames, _rate);
+    // One channel: the tracks are mono, and half or less of the memory a copy would take.
+    auto track = std::make_shared<std::vector<float>>(keep.count);
+    for (size_t f = 0; f < keep.count; ++f) {
+        float sum = 0;
+        for (int c = 0; c < _channels; ++c) sum += samples[(keep.first + f) * _channels + c];
+        (*track)[f] = sum / static_cast<float>(_channels);
+    }
+    Mix_FreeChunk(chunk);
+    _musics[path] = track;
+    return track;
+}
+
+size_t SdlMixerBackend::musicFrames(const std::string& fullPath) const {
+    auto it = _musics.find(fullPath);
+    return it == _musics.end() ? 0 : it->second->size();
 }
 
 int SdlMixerBackend::channelOf(unsigned id) const {
@@ -168,22 +225,18 @@ void SdlMixerBackend::preloadEffect(const std::string& fullPath) {
 
 void SdlMixerBackend::playMusic(const std::string& fullPath, bool loop) {
     if (_silent) return;
-    Mix_Music* music = musicFor(fullPath);
+    MusicPlayer::Track music = musicFor(fullPath);
     if (!music) return;
-    if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
-        log("cannot play music '%s' (%s)", fullPath.c_str(), Mix_GetError());
-        return;
-    }
+    _music->start(music, loop);
     _currentMusic = music;
 }
 
 void SdlMixerBackend::stopMusic(bool releaseData) {
     if (_silent) return;
-    Mix_HaltMusic();
+    _music->stop();
     if (releaseData && _currentMusic) {
         for (auto it = _musics.begin(); it != _musics.end(); ++it) {
             if (it->second == _currentMusic) {
-                Mix_FreeMusic(it->second);
                 _musics.erase(it);
                 break;
             }
@@ -193,17 +246,17 @@ void SdlMixerBackend::stopMusic(bool releaseData) {
 }
 
 void SdlMixerBackend::pauseMusic() {
-    if (!_silent) Mix_PauseMusic();
+    if (!_silent) _music->pause();
 }
 
 void SdlMixerBackend::resumeMusic() {
-    if (!_silent) Mix_ResumeMusic();
+    if (!_silent) _music->resume();
 }
 
 void SdlMixerBackend::preloadMusic(const std::string& fullPath) {
     if (!_silent) musicFor(fullPath);
 }
 
-bool SdlMixerBackend::isMusicPlaying() const { return !_silent && Mix_PlayingMusic() != 0; }
+bool SdlMixerBackend::isMusicPlaying() const { return !_silent && _music->playing(); }
 
 }  // namespace eng

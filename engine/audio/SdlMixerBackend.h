@@ -7,10 +7,10 @@
 #include <string>
 
 #include "audio/AudioBackend.h"
+#include "audio/MusicPlayer.h"
 #include "audio/PeakLimiter.h"
 
 struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
 
 namespace eng {
 
@@ -50,6 +50,8 @@ public:
     bool isMusicPlaying() const override;
 
     bool isSilent() const { return _silent; }
+    // Frames of a loaded music track (at the device's rate), 0 when it is not loaded.
+    size_t musicFrames(const std::string& fullPath) const;
     // Null while silent. Its figures may be read once the sound has stopped (after this
     // backend is gone they are gone too: read them before).
     const PeakLimiter* limiter() const { return _limiter.get(); }
@@ -58,17 +60,22 @@ public:
 
 private:
     Mix_Chunk* chunkFor(const std::string& path);
-    Mix_Music* musicFor(const std::string& path);
+    MusicPlayer::Track musicFor(const std::string& path);
     // Channel the id was played on if that sound still owns it, else -1.
     int channelOf(unsigned id) const;
 
     bool _silent = true;
     bool _audioInit = false;
+    int _rate = 0, _channels = 0;  // the device's
     std::unique_ptr<PeakLimiter> _limiter;
     std::map<std::string, Mix_Chunk*> _chunks;
-    std::map<std::string, Mix_Music*> _musics;
+    // Music is decoded whole and played by our own player on SDL_mixer's music hook, cut
+    // to what was encoded (see GaplessMp3.h), so that it loops without a gap whichever
+    // decoder this SDL_mixer has.
+    std::map<std::string, MusicPlayer::Track> _musics;
+    std::unique_ptr<MusicPlayer> _music;
     std::set<std::string> _failed;  // paths already reported as unloadable
-    Mix_Music* _currentMusic = nullptr;
+    MusicPlayer::Track _currentMusic;
     // Id of the sound last started on each channel. An id is serial * kChannels + channel + 1,
     // so a stale id never matches the newer sound that reused its channel.
     unsigned _channelOwner[kChannels] = {};
