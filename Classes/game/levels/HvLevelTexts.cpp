@@ -112,22 +112,23 @@ const char* const kLevel9 =
     "<arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 10: two relays of three auto launchers reach the men on the far islands. Each man's post
-// faces the launcher and the last two of each relay sit in the lee of their beam: only a lob
-// dropped onto the first launcher of a relay, at the right corner of its island, sets it off. The
-// near one is clear of the lobs that fall short of the far relay; the far one sits close past its
-// beam's end, so the lob must drop steeply.
+// faces the cannon and the last two of each relay sit in the lee of their beam, clear of the
+// man's swing: only a ball that comes down onto the first launcher of a relay, at the right
+// corner of its island, sets it off. The near one takes a lob that lands on its beam and rolls
+// off the end; the far one hangs past its island's corner, out of reach of the balls rolling off
+// the far beam, so the lob must drop steeply past that beam's end.
 const char* const kLevel10 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.6\" y=\"0.36\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.53\" y=\"0.535\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.58\" y=\"0.64\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.58\" y=\"0.64\" />"
+    "<hangetsTop x=\"0.58\" y=\"0.64\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.64\" />"
     "<isle x=\"0.86\" y=\"0.24\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.79\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.84\" y=\"0.52\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
-    "<hangman x=\"0.85\" y=\"0.52\" /><autoArrow x=\"0.705\" y=\"0.45\" angle=\"-180\" />"
-    "<autoArrow x=\"0.555\" y=\"0.45\" angle=\"-90\" /><autoArrow x=\"0.555\" y=\"0.6\" angle=\"0\" />"
-    "<autoArrow x=\"0.92\" y=\"0.33\" angle=\"-180\" /><autoArrow x=\"0.815\" y=\"0.33\" angle=\"-90\" />"
-    "<autoArrow x=\"0.815\" y=\"0.485\" angle=\"0\" /></level>";
+    "<hangman x=\"0.87\" y=\"0.52\" /><autoArrow x=\"0.72\" y=\"0.44\" angle=\"-179\" />"
+    "<autoArrow x=\"0.55\" y=\"0.44\" angle=\"-90\" /><autoArrow x=\"0.55\" y=\"0.615\" angle=\"0\" />"
+    "<autoArrow x=\"0.965\" y=\"0.32\" angle=\"-179\" /><autoArrow x=\"0.81\" y=\"0.32\" angle=\"-90\" />"
+    "<autoArrow x=\"0.81\" y=\"0.495\" angle=\"0\" /></level>";
 
 // Level 11: one ball for two shielded men: send it through the launchers whose relays reach round the shields.
 // The launcher nearest the cannon lies off the line to the next one and frees the low man at most.
