@@ -311,7 +311,7 @@ const char* const kLevel24 =
     "<arrowPack x=\"0.18\" y=\"0.29\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 25: sixteen crates wall the man in from the front: hit the launcher behind him, which
-// his long beam hides from above but for its very end.
+// his long beam hides from above but for its very end, a few pixels past the beam's tip.
 const char* const kLevel25 =
     "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.35\" w=\"0.4\" h=\"0.12\" />"
@@ -325,7 +325,7 @@ const char* const kLevel25 =
     "<crate x=\"0.645\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.707\" w=\"0.053\" h=\"0.054\" />"
-    "<autoArrow x=\"0.95\" y=\"0.605\" angle=\"-178.6\" /></level>";
+    "<autoArrow x=\"0.957\" y=\"0.6025\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
 // rope off from the bow; the four launchers on the left fire away, and the relay that ends
