@@ -72,19 +72,20 @@ const char* const kLevel6 =
 
 // Level 7: a tall wall hides two men: two relays of three auto launchers carry the shots to them.
 // The posts face the launcher and each relay waits behind the wall for a lob onto its first
-// launcher: one in the air right of the island, one on the ground past it.
+// launcher: one in the air right of the island, one on the ground close past it, which only a
+// lob dropping steeply past the island reaches. The relays' shots pass clear of the men's swing.
 const char* const kLevel7 =
     "<level arrows=\"20\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.38\" w=\"0.075\" h=\"0.62\" />"
     "<isle x=\"0.72\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.65\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.7\" y=\"0.78\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
-    "<hangman x=\"0.71\" y=\"0.78\" /><hangetsBottom x=\"0.6\" y=\"0.195\" w=\"0.016\" h=\"0.25\" />"
-    "<hangetsTop x=\"0.65\" y=\"0.32\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
-    "<hangman x=\"0.66\" y=\"0.32\" /><autoArrow x=\"0.93\" y=\"0.59\" angle=\"-180\" />"
-    "<autoArrow x=\"0.675\" y=\"0.59\" angle=\"-90\" /><autoArrow x=\"0.675\" y=\"0.74\" angle=\"0\" />"
-    "<autoArrow x=\"0.95\" y=\"0.1\" angle=\"-178\" /><autoArrow x=\"0.625\" y=\"0.1\" angle=\"-90\" />"
-    "<autoArrow x=\"0.625\" y=\"0.28\" angle=\"0\" /></level>";
+    "<hangman x=\"0.735\" y=\"0.78\" /><hangetsBottom x=\"0.6\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.65\" y=\"0.3\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
+    "<hangman x=\"0.69\" y=\"0.3\" /><autoArrow x=\"0.93\" y=\"0.575\" angle=\"-179\" />"
+    "<autoArrow x=\"0.668\" y=\"0.575\" angle=\"-90\" /><autoArrow x=\"0.668\" y=\"0.755\" angle=\"0\" />"
+    "<autoArrow x=\"0.87\" y=\"0.09\" angle=\"-178\" /><autoArrow x=\"0.617\" y=\"0.09\" angle=\"-90\" />"
+    "<autoArrow x=\"0.617\" y=\"0.273\" angle=\"0\" /></level>";
 
 // Level 8: a tall stack of crates shields the man's rope from the straight shot: lob just over it.
 const char* const kLevel8 =
