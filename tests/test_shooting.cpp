@@ -598,7 +598,7 @@ TEST_F(LobTest, ALobOntoLevelSevensBeamRollsOnIntoTheRelaysFirstLauncher) {
                 return true;
         return false;
     };
-    ASSERT_TRUE(launcherAt(0.93f, 0.59f));
+    ASSERT_TRUE(launcherAt(0.93f, 0.575f));
     const eng::Vec2 at(339.508f, 373.435f);
     for (int frame = 1; frame < 900; ++frame) {
         if (frame == 30) touch(eng::PlatformEvent::Type::TouchBegan, at);
@@ -606,7 +606,7 @@ TEST_F(LobTest, ALobOntoLevelSevensBeamRollsOnIntoTheRelaysFirstLauncher) {
         stepFrames(1);
     }
     EXPECT_EQ(game->getShotsFired(), 1);
-    EXPECT_FALSE(launcherAt(0.93f, 0.59f)) << "the lob did not reach the relay's first launcher";
+    EXPECT_FALSE(launcherAt(0.93f, 0.575f)) << "the lob did not reach the relay's first launcher";
     EXPECT_EQ(game->getArrows().size(), 4u);  // the lob and the relay's three shots
     EXPECT_EQ(game->getSavedLeftNum(), 1);
     EXPECT_FALSE(game->getHangedMen()[0]->isAlive());  // the man the relay serves, freed

@@ -72,19 +72,20 @@ const char* const kLevel6 =
 
 // Level 7: a tall wall hides two men: two relays of three auto launchers carry the shots to them.
 // The posts face the launcher and each relay waits behind the wall for a lob onto its first
-// launcher: one in the air right of the island, one on the ground past it.
+// launcher: one in the air right of the island, one on the ground close past it, which only a
+// lob dropping steeply past the island reaches. The relays' shots pass clear of the men's swing.
 const char* const kLevel7 =
     "<level arrows=\"20\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.38\" w=\"0.075\" h=\"0.62\" />"
     "<isle x=\"0.72\" y=\"0.5\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.65\" y=\"0.675\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.7\" y=\"0.78\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
-    "<hangman x=\"0.71\" y=\"0.78\" /><hangetsBottom x=\"0.6\" y=\"0.195\" w=\"0.016\" h=\"0.25\" />"
-    "<hangetsTop x=\"0.65\" y=\"0.32\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
-    "<hangman x=\"0.66\" y=\"0.32\" /><autoArrow x=\"0.93\" y=\"0.59\" angle=\"-180\" />"
-    "<autoArrow x=\"0.675\" y=\"0.59\" angle=\"-90\" /><autoArrow x=\"0.675\" y=\"0.74\" angle=\"0\" />"
-    "<autoArrow x=\"0.95\" y=\"0.1\" angle=\"-178\" /><autoArrow x=\"0.625\" y=\"0.1\" angle=\"-90\" />"
-    "<autoArrow x=\"0.625\" y=\"0.28\" angle=\"0\" /></level>";
+    "<hangman x=\"0.735\" y=\"0.78\" /><hangetsBottom x=\"0.6\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.65\" y=\"0.3\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
+    "<hangman x=\"0.69\" y=\"0.3\" /><autoArrow x=\"0.93\" y=\"0.575\" angle=\"-179\" />"
+    "<autoArrow x=\"0.668\" y=\"0.575\" angle=\"-90\" /><autoArrow x=\"0.668\" y=\"0.755\" angle=\"0\" />"
+    "<autoArrow x=\"0.87\" y=\"0.09\" angle=\"-178\" /><autoArrow x=\"0.617\" y=\"0.09\" angle=\"-90\" />"
+    "<autoArrow x=\"0.617\" y=\"0.273\" angle=\"0\" /></level>";
 
 // Level 8: a tall stack of crates shields the man's rope from the straight shot: lob just over it.
 const char* const kLevel8 =
@@ -112,22 +113,23 @@ const char* const kLevel9 =
     "<arrowPack x=\"0.72\" y=\"0.66\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 10: two relays of three auto launchers reach the men on the far islands. Each man's post
-// faces the launcher and the last two of each relay sit in the lee of their beam: only a lob
-// dropped onto the first launcher of a relay, at the right corner of its island, sets it off. The
-// near one is clear of the lobs that fall short of the far relay; the far one sits close past its
-// beam's end, so the lob must drop steeply.
+// faces the cannon and the last two of each relay sit in the lee of their beam, clear of the
+// man's swing: only a ball that comes down onto the first launcher of a relay, at the right
+// corner of its island, sets it off. The near one takes a lob that lands on its beam and rolls
+// off the end; the far one hangs past its island's corner, out of reach of the balls rolling off
+// the far beam, so the lob must drop steeply past that beam's end.
 const char* const kLevel10 =
     "<level arrows=\"10\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.6\" y=\"0.36\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.53\" y=\"0.535\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.58\" y=\"0.64\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.58\" y=\"0.64\" />"
+    "<hangetsTop x=\"0.58\" y=\"0.64\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.64\" />"
     "<isle x=\"0.86\" y=\"0.24\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.79\" y=\"0.415\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.84\" y=\"0.52\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" />"
-    "<hangman x=\"0.85\" y=\"0.52\" /><autoArrow x=\"0.705\" y=\"0.45\" angle=\"-180\" />"
-    "<autoArrow x=\"0.555\" y=\"0.45\" angle=\"-90\" /><autoArrow x=\"0.555\" y=\"0.6\" angle=\"0\" />"
-    "<autoArrow x=\"0.92\" y=\"0.33\" angle=\"-180\" /><autoArrow x=\"0.815\" y=\"0.33\" angle=\"-90\" />"
-    "<autoArrow x=\"0.815\" y=\"0.485\" angle=\"0\" /></level>";
+    "<hangman x=\"0.87\" y=\"0.52\" /><autoArrow x=\"0.72\" y=\"0.44\" angle=\"-179\" />"
+    "<autoArrow x=\"0.55\" y=\"0.44\" angle=\"-90\" /><autoArrow x=\"0.55\" y=\"0.615\" angle=\"0\" />"
+    "<autoArrow x=\"0.965\" y=\"0.32\" angle=\"-179\" /><autoArrow x=\"0.81\" y=\"0.32\" angle=\"-90\" />"
+    "<autoArrow x=\"0.81\" y=\"0.495\" angle=\"0\" /></level>";
 
 // Level 11: one ball for two shielded men: send it through the launchers whose relays reach round the shields.
 // The launcher nearest the cannon lies off the line to the next one and frees the low man at most.
@@ -310,7 +312,7 @@ const char* const kLevel24 =
     "<arrowPack x=\"0.18\" y=\"0.29\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 25: sixteen crates wall the man in from the front: hit the launcher behind him, which
-// his long beam hides from above but for its very end.
+// his long beam hides from above but for its very end, a few pixels past the beam's tip.
 const char* const kLevel25 =
     "<level arrows=\"20\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.7\" y=\"0.35\" w=\"0.4\" h=\"0.12\" />"
@@ -324,7 +326,7 @@ const char* const kLevel25 =
     "<crate x=\"0.645\" y=\"0.437\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.491\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.545\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.645\" y=\"0.599\" w=\"0.053\" h=\"0.054\" />"
     "<crate x=\"0.645\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.707\" w=\"0.053\" h=\"0.054\" />"
-    "<autoArrow x=\"0.95\" y=\"0.605\" angle=\"-178.6\" /></level>";
+    "<autoArrow x=\"0.957\" y=\"0.6025\" angle=\"-178.6\" /></level>";
 
 // Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
 // rope off from the bow; the four launchers on the left fire away, and the relay that ends
