@@ -50,13 +50,15 @@ frame() {
   echo "${f:-0 0 0 0}"
 }
 
-# The geometry once it has stopped changing (the game settles its window in its first frames).
+# The geometry once it has stopped changing for a second and a half (the game settles its
+# window in its first frames, which a busy machine can take a while to reach).
 settled() {
-  local last="" now
+  local last="" now same=0
   sleep 1
-  for _ in $(seq 40); do
+  for _ in $(seq 160); do
     now=$(geometry "$1")
-    [ "$now" = "$last" ] && { echo "$now"; return; }
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    [ "$same" -ge 6 ] && { echo "$now"; return; }
     last=$now
     sleep 0.25
   done
@@ -68,13 +70,14 @@ start() {  # start ARG...
   game_pid=$!
 }
 
-# The game ends by itself within 5 s, with status 0.
+# The game ends by itself, with status 0. It saves and ends at once; the bound is only far
+# beyond what a busy machine (or a sanitizer build) takes, so that load cannot fail it.
 ends_quickly() {
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after $1"
+  kill -0 "$game_pid" 2>/dev/null && fail "still running 30 s after $1"
   local status=0
   wait "$game_pid" || status=$?
   game_pid=""
@@ -138,7 +141,7 @@ round "no window manager"
 if command -v openbox >/dev/null; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+  for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
   round "openbox"
 else
   echo "window test: openbox is not installed; the round with a window manager is left out"
