@@ -253,20 +253,21 @@ const char* const kLevel20 =
     "<hangman x=\"0.25\" y=\"0.59\" /><autoArrow x=\"0.88\" y=\"0.775\" angle=\"-175.6\" />"
     "<autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" /></level>";
 
-// Level 21: five brackets slope down to the right: each rope can only be reached from the left.
+// Level 21: five short brackets slope down to the right, each from the block on its left: each
+// rope can only be reached from the left, under the tip of the bracket before it.
 const char* const kLevel21 =
     "<level arrows=\"10\" savedMenNeeded=\"5\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.15\" /><wall x=\"0.206\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.300\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
-    "<hangman x=\"0.300\" y=\"0.450\" /><wall x=\"0.351\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.445\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
-    "<hangman x=\"0.445\" y=\"0.450\" /><wall x=\"0.496\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.590\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
-    "<hangman x=\"0.590\" y=\"0.450\" /><wall x=\"0.641\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.735\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
-    "<hangman x=\"0.735\" y=\"0.450\" /><wall x=\"0.776\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
-    "<hangetsTop x=\"0.870\" y=\"0.459\" w=\"0.12\" h=\"0.018\" scaleX=\"1\" angle=\"16\" />"
-    "<hangman x=\"0.870\" y=\"0.450\" /></level>";
+    "<bow x=\"0.1\" y=\"0.15\" /><wall x=\"0.2153\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.3\" y=\"0.463\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.3\" y=\"0.454\" /><wall x=\"0.3603\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.445\" y=\"0.463\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.445\" y=\"0.454\" /><wall x=\"0.5053\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.59\" y=\"0.463\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.59\" y=\"0.454\" /><wall x=\"0.6503\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.735\" y=\"0.463\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.735\" y=\"0.454\" /><wall x=\"0.7853\" y=\"0.488\" w=\"0.075\" h=\"0.06\" />"
+    "<hangetsTop x=\"0.87\" y=\"0.463\" w=\"0.1\" h=\"0.018\" scaleX=\"1\" angle=\"21\" />"
+    "<hangman x=\"0.87\" y=\"0.454\" /></level>";
 
 // Level 22: crates on walls guard the ropes on two islands of one height: arc over them.
 const char* const kLevel22 =
