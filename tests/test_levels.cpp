@@ -75,7 +75,6 @@ struct Rework {
 const Rework kLevelsBeingReworked[] = {
     {7, Fact::AutoLauncherAngle, 1},   // -180
     {10, Fact::AutoLauncherAngle, 2},  // -180 and -180
-    {11, Fact::AutoLauncherAngle, 1},  // 163.5
     {26, Fact::AutoLauncherAngle, 2},  // 170 and 170
     {21, Fact::BeamAngle, 5},          // all five at 16
     {3, Fact::PostSize, 1},            // h 0.45

@@ -130,13 +130,14 @@ const char* const kLevel10 =
     "<autoArrow x=\"0.815\" y=\"0.485\" angle=\"0\" /></level>";
 
 // Level 11: one ball for two shielded men: send it through the launchers whose relays reach round the shields.
-// The launcher nearest the cannon lies off the line to the next one and frees the low man at most.
+// The launcher nearest the cannon lies off the line to the next one and frees the low man at most;
+// the one the ball climbs to past the high man fires flat across to the launcher at the low man's rope.
 const char* const kLevel11 =
     "<level arrows=\"1\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.5\" y=\"0.7\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.5\" y=\"0.67\" />"
     "<wall x=\"0.8\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.42\" />"
     "<wall x=\"0.42\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.72\" y=\"0.39\" w=\"0.075\" h=\"0.06\" />"
-    "<autoArrow x=\"0.24\" y=\"0.40\" angle=\"-20.4\" /><autoArrow x=\"0.885\" y=\"0.75\" angle=\"163.5\" />"
+    "<autoArrow x=\"0.24\" y=\"0.40\" angle=\"-20.4\" /><autoArrow x=\"0.895\" y=\"0.645\" angle=\"-179\" />"
     "<autoArrow x=\"0.6\" y=\"0.645\" angle=\"-179\" /><autoArrow x=\"0.279\" y=\"0.535\" angle=\"18.6\" />"
     "<autoArrow x=\"0.95\" y=\"0.12\" angle=\"-98\" /><autoArrow x=\"0.92\" y=\"0.395\" angle=\"-178.8\" /></level>";
 
