@@ -80,7 +80,6 @@ const Rework kLevelsBeingReworked[] = {
     {3, Fact::PostSize, 1},            // h 0.45
     {7, Fact::PostSize, 1},            // h 0.25
     {18, Fact::PostSize, 1},           // h 0.55
-    {23, Fact::PostSize, 1},           // h 0.22
     {16, Fact::WallWidth, 5},          // five bricks w 0.05
     {19, Fact::WallWidth, 1},          // w 0.04
     {20, Fact::WallWidth, 2},          // two w 0.175

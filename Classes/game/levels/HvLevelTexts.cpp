@@ -285,7 +285,7 @@ const char* const kLevel22 =
 const char* const kLevel23 =
     "<level arrows=\"12\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.12\" y=\"0.16\" /><isle x=\"0.5\" y=\"0.18\" w=\"0.3\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.6\" y=\"0.35\" w=\"0.016\" h=\"0.22\" />"
+    "<hangetsBottom x=\"0.6\" y=\"0.355\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.47\" y=\"0.46\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.46\" />"
     "<hangman x=\"0.53\" y=\"0.46\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.92\" y=\"0.595\" w=\"0.016\" h=\"0.23\" />"
