@@ -77,7 +77,6 @@ const Rework kLevelsBeingReworked[] = {
     {10, Fact::AutoLauncherAngle, 2},  // -180 and -180
     {26, Fact::AutoLauncherAngle, 2},  // 170 and 170
     {21, Fact::BeamAngle, 5},          // all five at 16
-    {3, Fact::PostSize, 1},            // h 0.45
     {7, Fact::PostSize, 1},            // h 0.25
     {18, Fact::PostSize, 1},           // h 0.55
     {16, Fact::WallWidth, 5},          // five bricks w 0.05

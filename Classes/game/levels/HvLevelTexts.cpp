@@ -21,15 +21,16 @@ const char* const kLevel2 =
     "<hangetsTop x=\"0.76\" y=\"0.65\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" />"
     "<hangetsBottom x=\"0.82\" y=\"0.545\" w=\"0.016\" h=\"0.23\" /></level>";
 
-// Level 3: two men under each long beam: one flat shot along a beam can free both; the first man
-// under each hangs at its open end, where a lob reaches him too.
+// Level 3: two men under each long beam, the cannon between the beams' open ends: one flat shot
+// along a beam can free both; the first man under each hangs at its open end, where a lob reaches
+// him too.
 const char* const kLevel3 =
     "<level arrows=\"3\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.2\" y=\"0.22\" /><hangetsBottom x=\"0.62\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.48\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.352\" y=\"0.29\" />"
-    "<hangman x=\"0.5\" y=\"0.29\" /><hangetsBottom x=\"0.92\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
-    "<hangetsTop x=\"0.78\" y=\"0.52\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.652\" y=\"0.52\" />"
-    "<hangman x=\"0.8\" y=\"0.52\" /></level>";
+    "<bow x=\"0.56\" y=\"0.2\" /><hangetsBottom x=\"0.08\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.22\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.348\" y=\"0.29\" />"
+    "<hangman x=\"0.2\" y=\"0.29\" /><hangetsBottom x=\"0.92\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.78\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.652\" y=\"0.29\" />"
+    "<hangman x=\"0.8\" y=\"0.29\" /></level>";
 
 // Level 4: a crate tower on a wall blocks the straight shot at the man on the island: lob over it.
 const char* const kLevel4 =
