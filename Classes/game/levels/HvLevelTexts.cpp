@@ -142,17 +142,17 @@ const char* const kLevel11 =
     "<autoArrow x=\"0.6\" y=\"0.645\" angle=\"-179\" /><autoArrow x=\"0.279\" y=\"0.535\" angle=\"18.6\" />"
     "<autoArrow x=\"0.95\" y=\"0.12\" angle=\"-98\" /><autoArrow x=\"0.92\" y=\"0.395\" angle=\"-178.8\" /></level>";
 
-// Level 12: the long beam's post shields its two men: the launcher tucked under the beam's open end
-// fires along it and frees both; only its outer edge shows past the beam's end, so only a steep
-// lob that drops close past the end reaches it.
+// Level 12: the long beam low on the ground, its post between it and the cannon, shields its two
+// men: the launcher tucked under the beam's open end fires along it and frees both; only its outer
+// edge shows past the beam's end, so only a steep lob that drops close past the end reaches it.
 const char* const kLevel12 =
     "<level arrows=\"10\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.38\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.37\" y=\"0.555\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.3\" y=\"0.66\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.3\" y=\"0.66\" />"
-    "<hangetsBottom x=\"0.5\" y=\"0.27\" w=\"0.016\" h=\"0.4\" />"
-    "<hangetsTop x=\"0.7025\" y=\"0.46\" w=\"0.385\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.46\" />"
-    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.89\" y=\"0.43\" angle=\"-178\" /></level>";
+    "<hangetsBottom x=\"0.5\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.7025\" y=\"0.29\" w=\"0.385\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.29\" />"
+    "<hangman x=\"0.76\" y=\"0.29\" /><autoArrow x=\"0.89\" y=\"0.26\" angle=\"-178\" /></level>";
 
 // Level 13: brick walls on the islands and a block in the air: find the arcs over them.
 const char* const kLevel13 =
