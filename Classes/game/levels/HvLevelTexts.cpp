@@ -186,15 +186,17 @@ const char* const kLevel15 =
     "<arrowPack x=\"0.255\" y=\"0.382\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 16: bricks between the men under a long beam: no shot runs along the row, each rope
-// needs its own rising shot into its gap.
+// needs its own rising shot into its gap. The first man's brick is a thin strip at the beam, so
+// his rope alone is open to a flat shot from the left.
 const char* const kLevel16 =
     "<level arrows=\"20\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.15\" /><hangetsBottom x=\"0.9\" y=\"0.32\" w=\"0.016\" h=\"0.5\" />"
-    "<hangetsTop x=\"0.605\" y=\"0.56\" w=\"0.57\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.37\" y=\"0.56\" />"
-    "<hangman x=\"0.48\" y=\"0.56\" /><hangman x=\"0.59\" y=\"0.56\" /><hangman x=\"0.7\" y=\"0.56\" />"
-    "<hangman x=\"0.81\" y=\"0.56\" /><wall x=\"0.425\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
-    "<wall x=\"0.535\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.645\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
-    "<wall x=\"0.755\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.865\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
+    "<hangetsTop x=\"0.605\" y=\"0.56\" w=\"0.57\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.34\" y=\"0.56\" /><hangman x=\"0.47\" y=\"0.56\" /><hangman x=\"0.6\" y=\"0.56\" />"
+    "<hangman x=\"0.73\" y=\"0.56\" /><hangman x=\"0.86\" y=\"0.56\" />"
+    "<wall x=\"0.275\" y=\"0.541\" w=\"0.075\" h=\"0.02\" /><wall x=\"0.405\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
+    "<wall x=\"0.535\" y=\"0.526\" w=\"0.075\" h=\"0.05\" /><wall x=\"0.665\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
+    "<wall x=\"0.795\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
     "</level>";
 
 // Level 17: the man faces away from the bow: the relay zigzagging across the sky leads nowhere;
