@@ -65,7 +65,7 @@ const char* factName(Fact f) {
 // that breaks a fact unexcused, and on an entry its level no longer needs: take the entry
 // out with the rework. The posts' and walls' facts allow a few exceptions of their own
 // (34 of 38 posts standard, all walls but two), which stay outside this table: here the
-// tall posts of levels 5, 12, 16 and 24 and the long blocks of levels 6 and 28. Which
+// tall posts of levels 5, 16, 18 and 24 and the long blocks of levels 6 and 28. Which
 // levels keep them is the rework's choice, as long as the counts come out.
 struct Rework {
     int level;  // as the player counts, 1 to 30
@@ -73,12 +73,8 @@ struct Rework {
     int elements;
 };
 const Rework kLevelsBeingReworked[] = {
-    {11, Fact::AutoLauncherAngle, 1},  // 163.5
     {26, Fact::AutoLauncherAngle, 2},  // 170 and 170
-    {3, Fact::PostSize, 1},            // h 0.45
     {18, Fact::PostSize, 1},           // h 0.55
-    {23, Fact::PostSize, 1},           // h 0.22
-    {16, Fact::WallWidth, 5},          // five bricks w 0.05
     {19, Fact::WallWidth, 1},          // w 0.04
     {20, Fact::WallWidth, 2},          // two w 0.175
     {26, Fact::WallWidth, 4},          // the roof w 0.6 and three w 0.04

@@ -21,15 +21,16 @@ const char* const kLevel2 =
     "<hangetsTop x=\"0.76\" y=\"0.65\" w=\"0.1\" h=\"0.018\" scaleX=\"-1\" />"
     "<hangetsBottom x=\"0.82\" y=\"0.545\" w=\"0.016\" h=\"0.23\" /></level>";
 
-// Level 3: two men under each long beam: one flat shot along a beam can free both; the first man
-// under each hangs at its open end, where a lob reaches him too.
+// Level 3: two men under each long beam, the cannon between the beams' open ends: one flat shot
+// along a beam can free both; the first man under each hangs at its open end, where a lob reaches
+// him too.
 const char* const kLevel3 =
     "<level arrows=\"3\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.2\" y=\"0.22\" /><hangetsBottom x=\"0.62\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
-    "<hangetsTop x=\"0.48\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.352\" y=\"0.29\" />"
-    "<hangman x=\"0.5\" y=\"0.29\" /><hangetsBottom x=\"0.92\" y=\"0.295\" w=\"0.016\" h=\"0.45\" />"
-    "<hangetsTop x=\"0.78\" y=\"0.52\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.652\" y=\"0.52\" />"
-    "<hangman x=\"0.8\" y=\"0.52\" /></level>";
+    "<bow x=\"0.56\" y=\"0.2\" /><hangetsBottom x=\"0.08\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.22\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.348\" y=\"0.29\" />"
+    "<hangman x=\"0.2\" y=\"0.29\" /><hangetsBottom x=\"0.92\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.78\" y=\"0.29\" w=\"0.26\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.652\" y=\"0.29\" />"
+    "<hangman x=\"0.8\" y=\"0.29\" /></level>";
 
 // Level 4: a crate tower on a wall blocks the straight shot at the man on the island: lob over it.
 const char* const kLevel4 =
@@ -132,26 +133,28 @@ const char* const kLevel10 =
     "<autoArrow x=\"0.81\" y=\"0.495\" angle=\"0\" /></level>";
 
 // Level 11: one ball for two shielded men: send it through the launchers whose relays reach round the shields.
-// The launcher nearest the cannon lies off the line to the next one and frees the low man at most.
+// The launcher nearest the cannon lies off the line to the next one and frees the low man at most;
+// the one the ball climbs to past the high man fires flat across to the launcher at the low man's rope.
 const char* const kLevel11 =
     "<level arrows=\"1\" savedMenNeeded=\"2\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.5\" y=\"0.7\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.5\" y=\"0.67\" />"
     "<wall x=\"0.8\" y=\"0.45\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.8\" y=\"0.42\" />"
     "<wall x=\"0.42\" y=\"0.64\" w=\"0.075\" h=\"0.06\" /><wall x=\"0.72\" y=\"0.39\" w=\"0.075\" h=\"0.06\" />"
-    "<autoArrow x=\"0.24\" y=\"0.40\" angle=\"-20.4\" /><autoArrow x=\"0.885\" y=\"0.75\" angle=\"163.5\" />"
+    "<autoArrow x=\"0.24\" y=\"0.40\" angle=\"-20.4\" /><autoArrow x=\"0.895\" y=\"0.645\" angle=\"-179\" />"
     "<autoArrow x=\"0.6\" y=\"0.645\" angle=\"-179\" /><autoArrow x=\"0.279\" y=\"0.535\" angle=\"18.6\" />"
     "<autoArrow x=\"0.95\" y=\"0.12\" angle=\"-98\" /><autoArrow x=\"0.92\" y=\"0.395\" angle=\"-178.8\" /></level>";
 
-// Level 12: the long beam's post shields its two men: the launcher tucked under the beam's open end
-// fires along it and frees both, and only a steep lob past the beam's end reaches it.
+// Level 12: the long beam low on the ground, its post between it and the cannon, shields its two
+// men: the launcher tucked under the beam's open end fires along it and frees both; only its outer
+// edge shows past the beam's end, so only a steep lob that drops close past the end reaches it.
 const char* const kLevel12 =
     "<level arrows=\"10\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><isle x=\"0.3\" y=\"0.38\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.37\" y=\"0.555\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.3\" y=\"0.66\" w=\"0.12\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.3\" y=\"0.66\" />"
-    "<hangetsBottom x=\"0.5\" y=\"0.27\" w=\"0.016\" h=\"0.4\" />"
-    "<hangetsTop x=\"0.7025\" y=\"0.46\" w=\"0.385\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.46\" />"
-    "<hangman x=\"0.76\" y=\"0.46\" /><autoArrow x=\"0.895\" y=\"0.43\" angle=\"-178\" /></level>";
+    "<hangetsBottom x=\"0.5\" y=\"0.185\" w=\"0.016\" h=\"0.23\" />"
+    "<hangetsTop x=\"0.7025\" y=\"0.29\" w=\"0.385\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.6\" y=\"0.29\" />"
+    "<hangman x=\"0.76\" y=\"0.29\" /><autoArrow x=\"0.89\" y=\"0.26\" angle=\"-178\" /></level>";
 
 // Level 13: brick walls on the islands and a block in the air: find the arcs over them.
 const char* const kLevel13 =
@@ -185,15 +188,17 @@ const char* const kLevel15 =
     "<arrowPack x=\"0.255\" y=\"0.382\" w=\"0.085\" h=\"0.083\" amount=\"3\" /></level>";
 
 // Level 16: bricks between the men under a long beam: no shot runs along the row, each rope
-// needs its own rising shot into its gap.
+// needs its own rising shot into its gap. The first man's brick is a thin strip at the beam, so
+// his rope alone is open to a flat shot from the left.
 const char* const kLevel16 =
     "<level arrows=\"20\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.15\" /><hangetsBottom x=\"0.9\" y=\"0.32\" w=\"0.016\" h=\"0.5\" />"
-    "<hangetsTop x=\"0.605\" y=\"0.56\" w=\"0.57\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.37\" y=\"0.56\" />"
-    "<hangman x=\"0.48\" y=\"0.56\" /><hangman x=\"0.59\" y=\"0.56\" /><hangman x=\"0.7\" y=\"0.56\" />"
-    "<hangman x=\"0.81\" y=\"0.56\" /><wall x=\"0.425\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
-    "<wall x=\"0.535\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.645\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
-    "<wall x=\"0.755\" y=\"0.526\" w=\"0.05\" h=\"0.05\" /><wall x=\"0.865\" y=\"0.526\" w=\"0.05\" h=\"0.05\" />"
+    "<hangetsTop x=\"0.605\" y=\"0.56\" w=\"0.57\" h=\"0.018\" scaleX=\"-1\" />"
+    "<hangman x=\"0.34\" y=\"0.56\" /><hangman x=\"0.47\" y=\"0.56\" /><hangman x=\"0.6\" y=\"0.56\" />"
+    "<hangman x=\"0.73\" y=\"0.56\" /><hangman x=\"0.86\" y=\"0.56\" />"
+    "<wall x=\"0.275\" y=\"0.541\" w=\"0.075\" h=\"0.02\" /><wall x=\"0.405\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
+    "<wall x=\"0.535\" y=\"0.526\" w=\"0.075\" h=\"0.05\" /><wall x=\"0.665\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
+    "<wall x=\"0.795\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
     "</level>";
 
 // Level 17: the man faces away from the bow: the relay zigzagging across the sky leads nowhere;
@@ -286,7 +291,7 @@ const char* const kLevel22 =
 const char* const kLevel23 =
     "<level arrows=\"12\" savedMenNeeded=\"3\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.12\" y=\"0.16\" /><isle x=\"0.5\" y=\"0.18\" w=\"0.3\" h=\"0.12\" />"
-    "<hangetsBottom x=\"0.6\" y=\"0.35\" w=\"0.016\" h=\"0.22\" />"
+    "<hangetsBottom x=\"0.6\" y=\"0.355\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.47\" y=\"0.46\" w=\"0.24\" h=\"0.018\" scaleX=\"-1\" /><hangman x=\"0.41\" y=\"0.46\" />"
     "<hangman x=\"0.53\" y=\"0.46\" /><isle x=\"0.82\" y=\"0.42\" w=\"0.26\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.92\" y=\"0.595\" w=\"0.016\" h=\"0.23\" />"
