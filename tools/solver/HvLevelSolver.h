@@ -114,10 +114,9 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
 
 // Plan files: one shot a line, "frame angle drag"; '#' starts a comment. The level tests
 // replay the plans kept in tests/data/plans/; the solver tool writes them.
-std::string planFileName(int level);
+std::string planFileName(int level);  // "level_07.plan" for index 6
 // The non-empty fields of `text` between any of the separator characters.
-std::vector<std::string_view> splitFields(std::string_view text,
-                                          const char* separators = " \t\r");  // "level_07.plan" for index 6
+std::vector<std::string_view> splitFields(std::string_view text, const char* separators = " \t\r");
 bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& error);
 bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment, std::string& error);
 
