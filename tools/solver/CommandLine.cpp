@@ -1,6 +1,7 @@
 #include "solver/CommandLine.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "base/Parse.h"
 #include "game/HvLevelHelper.h"
@@ -29,150 +30,139 @@ bool number(const char* value, long lo, long hi, long& out) {
 
 std::string levelCount() { return std::to_string(HvLevelHelper::getLevelsNum()); }
 
-std::string folder(const char* flag, const char* value, std::string& out) {
-    if (!value || !std::filesystem::is_directory(value)) return std::string(flag) + " needs an existing folder";
-    out = value;
-    return "";
+// The kinds of row the table holds: a switch, a whole number within limits, a text, a folder
+// that must exist.
+SolverFlag switchFlag(const char* name, std::string help, void (*set)(SolverConfig&)) {
+    return {name, nullptr, std::move(help), [set](SolverConfig& c, const char*) {
+                set(c);
+                return std::string();
+            }};
+}
+
+SolverFlag numberFlag(const char* name, const char* valueName, std::string help, long lo, long hi, const char* error,
+                      void (*set)(SolverConfig&, long)) {
+    return {name, valueName, std::move(help), [=](SolverConfig& c, const char* v) {
+                long n = 0;
+                if (!number(v, lo, hi, n)) return std::string(error);
+                set(c, n);
+                return std::string();
+            }};
+}
+
+SolverFlag textFlag(const char* name, const char* valueName, std::string help, const char* error,
+                    std::string SolverConfig::*field) {
+    return {name, valueName, std::move(help), [=](SolverConfig& c, const char* v) {
+                if (!v) return std::string(error);
+                c.*field = v;
+                return std::string();
+            }};
+}
+
+SolverFlag folderFlag(const char* name, std::string help, std::string SolverConfig::*field) {
+    return {name, "DIR", std::move(help), [=](SolverConfig& c, const char* v) {
+                if (!v || !std::filesystem::is_directory(v)) return std::string(name) + " needs an existing folder";
+                c.*field = v;
+                return std::string();
+            }};
 }
 
 std::vector<SolverFlag> makeFlags() {
     const std::string count = levelCount();
     return {
         {"--level", "N", "a level (1 to " + count + "); may be given more than once",
-         [](SolverConfig& c, const char* v) -> std::string {
+         [](SolverConfig& c, const char* v) {
              long n = 0;
              if (!number(v, 1, HvLevelHelper::getLevelsNum(), n))
                  return "--level needs a number from 1 to " + levelCount();
              c.levels.push_back(static_cast<int>(n - 1));
-             return "";
+             return std::string();
          }},
         {"--levels", "A-B", "the levels A to B",
-         [](SolverConfig& c, const char* v) -> std::string {
+         [](SolverConfig& c, const char* v) {
              long from = 0, to = 0;
              if (!v || !parseRange(v, from, to) || from < 1 || to > HvLevelHelper::getLevelsNum())
                  return "--levels needs a range such as 11-20 within 1 to " + levelCount();
              for (long l = from; l <= to; ++l) c.levels.push_back(static_cast<int>(l - 1));
-             return "";
+             return std::string();
          }},
-        {"--all", nullptr, "every level",
-         [](SolverConfig& c, const char*) -> std::string {
-             for (int l = 0; l < HvLevelHelper::getLevelsNum(); ++l) c.levels.push_back(l);
-             return "";
-         }},
+        switchFlag("--all", "every level",
+                   [](SolverConfig& c) {
+                       for (int l = 0; l < HvLevelHelper::getLevelsNum(); ++l) c.levels.push_back(l);
+                   }),
         {"--seeds", "LIST", "seeds every plan must win at, e.g. 1,2,3 or 1-10 (default 1-10)",
-         [](SolverConfig& c, const char* v) -> std::string {
-             if (!v || !parseSeeds(v, c.seeds)) return "--seeds needs numbers or ranges separated by commas";
-             return "";
+         [](SolverConfig& c, const char* v) {
+             if (!v || !parseSeeds(v, c.seeds))
+                 return std::string("--seeds needs numbers or ranges separated by commas");
+             return std::string();
          }},
-        {"--jobs", "J", "worker processes (default: the number of cores, at most 10)",
-         [](SolverConfig& c, const char* v) -> std::string {
-             long n = 0;
-             if (!number(v, 1, 1024, n)) return "--jobs needs a positive number";
-             c.jobs = static_cast<int>(n);
-             return "";
-         }},
-        {"--root", "DIR", "the folder holding assets/ (default: found from the program)",
-         [](SolverConfig& c, const char* v) -> std::string {
-             if (!v) return "--root needs a folder";
-             c.root = v;
-             return "";
-         }},
-        {"--check", "DIR", "replay DIR/level_NN.plan instead of searching",
-         [](SolverConfig& c, const char* v) { return folder("--check", v, c.checkDir); }},
-        {"--save", "DIR", "write each plan found to DIR/level_NN.plan",
-         [](SolverConfig& c, const char* v) { return folder("--save", v, c.saveDir); }},
-        {"--tolerance", nullptr, "report each plan's tolerance (perturbed plays that win)",
-         [](SolverConfig& c, const char*) -> std::string {
-             c.tolerance = true;
-             return "";
-         }},
-        {"--difficulty", nullptr, "report each level's difficulty (reasonable plays that lose)",
-         [](SolverConfig& c, const char*) -> std::string {
-             c.difficulty = true;
-             return "";
-         }},
-        {"--table", "FILE", "write level, allowance, needed, shots, tolerance, difficulty as TSV",
-         [](SolverConfig& c, const char* v) -> std::string {
-             if (!v) return "--table needs a file name";
-             c.tableFile = v;
-             return "";
-         }},
-        {"--min-tolerance", "P", "fail (exit 1) when a plan's tolerance is below P percent",
-         [](SolverConfig& c, const char* v) -> std::string {
-             long n = 0;
-             if (!number(v, 0, 100, n)) return "--min-tolerance needs a percentage";
-             c.minTolerance = n / 100.0;
-             c.tolerance = true;
-             return "";
-         }},
-        {"--plays", "N", "perturbed and reasonable plays per seed (default 10)",
-         [](SolverConfig& c, const char* v) -> std::string {
-             long n = 0;
-             if (!number(v, 1, 1000, n)) return "--plays needs a positive number";
-             c.tolerancePlays = c.difficultyPlays = static_cast<int>(n);
-             return "";
-         }},
-        {"--robust", "N",
-         "imprecise versions per seed of each candidate in a search (default 3;\n"
-         "0: pick the best exact shot, as a first win)",
-         [](SolverConfig& c, const char* v) -> std::string {
-             long n = 0;
-             if (!number(v, 0, 100, n)) return "--robust needs a number from 0 to 100";
-             c.robustPlays = static_cast<int>(n);
-             return "";
-         }},
-        {"--improve", "R",
-         "nudge each plan (searched or --check'ed) for up to R rounds toward a\n"
-         "higher tolerance; with --save the nudged plan is stored",
-         [](SolverConfig& c, const char* v) -> std::string {
-             long n = 0;
-             if (!number(v, 1, 100, n)) return "--improve needs a number of rounds";
-             c.improveRounds = static_cast<int>(n);
-             c.tolerance = true;
-             return "";
-         }},
-        {"--retries", nullptr,
-         "then fire the plan's shots again later, as second tries after a miss,\n"
-         "as often as the allowance allows and each round raises the tolerance",
-         [](SolverConfig& c, const char*) -> std::string {
-             c.secondTries = true;
-             c.tolerance = true;
-             return "";
-         }},
+        numberFlag("--jobs", "J", "worker processes (default: the number of cores, at most 10)", 1, 1024,
+                   "--jobs needs a positive number", [](SolverConfig& c, long n) { c.jobs = static_cast<int>(n); }),
+        textFlag("--root", "DIR", "the folder holding assets/ (default: found from the program)",
+                 "--root needs a folder", &SolverConfig::root),
+        folderFlag("--check", "replay DIR/level_NN.plan instead of searching", &SolverConfig::checkDir),
+        folderFlag("--save", "write each plan found to DIR/level_NN.plan", &SolverConfig::saveDir),
+        switchFlag("--tolerance", "report each plan's tolerance (perturbed plays that win)",
+                   [](SolverConfig& c) { c.tolerance = true; }),
+        switchFlag("--difficulty", "report each level's difficulty (reasonable plays that lose)",
+                   [](SolverConfig& c) { c.difficulty = true; }),
+        textFlag("--table", "FILE", "write level, allowance, needed, shots, tolerance, difficulty as TSV",
+                 "--table needs a file name", &SolverConfig::tableFile),
+        numberFlag("--min-tolerance", "P", "fail (exit 1) when a plan's tolerance is below P percent", 0, 100,
+                   "--min-tolerance needs a percentage",
+                   [](SolverConfig& c, long n) {
+                       c.minTolerance = n / 100.0;
+                       c.tolerance = true;
+                   }),
+        numberFlag("--plays", "N", "perturbed and reasonable plays per seed (default 10)", 1, 1000,
+                   "--plays needs a positive number",
+                   [](SolverConfig& c, long n) { c.tolerancePlays = c.difficultyPlays = static_cast<int>(n); }),
+        numberFlag("--robust", "N",
+                   "imprecise versions per seed of each candidate in a search (default 3;\n"
+                   "0: pick the best exact shot, as a first win)",
+                   0, 100, "--robust needs a number from 0 to 100",
+                   [](SolverConfig& c, long n) { c.robustPlays = static_cast<int>(n); }),
+        numberFlag("--improve", "R",
+                   "nudge each plan (searched or --check'ed) for up to R rounds toward a\n"
+                   "higher tolerance; with --save the nudged plan is stored",
+                   1, 100, "--improve needs a number of rounds",
+                   [](SolverConfig& c, long n) {
+                       c.improveRounds = static_cast<int>(n);
+                       c.tolerance = true;
+                   }),
+        switchFlag("--retries",
+                   "then fire the plan's shots again later, as second tries after a miss,\n"
+                   "as often as the allowance allows and each round raises the tolerance",
+                   [](SolverConfig& c) {
+                       c.secondTries = true;
+                       c.tolerance = true;
+                   }),
         {"--replay", "P", "with --level: replay the plan P, \"frame,angle,drag;...\"",
-         [](SolverConfig& c, const char* v) -> std::string {
-             if (!v || c.levels.empty()) return "--replay needs --level first and a plan";
+         [](SolverConfig& c, const char* v) {
+             if (!v || c.levels.empty()) return std::string("--replay needs --level first and a plan");
              c.replay = v;
-             return "";
+             return std::string();
          }},
-        {"--survey", nullptr, "count the opening shots (every direction and power) that help and that win",
-         [](SolverConfig& c, const char*) -> std::string {
-             c.survey = true;
-             return "";
-         }},
+        switchFlag("--survey", "count the opening shots (every direction and power) that help and that win",
+                   [](SolverConfig& c) { c.survey = true; }),
         {"--frame-rate", "HZ",
          "frames of 1/HZ s (5 to 1000, default 60), as a display of that rate\n"
          "gives them; the plans' frames are times in 1/60 s at any rate",
-         [](SolverConfig& c, const char* v) -> std::string {
+         [](SolverConfig& c, const char* v) {
              float f = 0;
              if (!v || !eng::parseFloat(v, f) || f < 5 || f > 1000)
-                 return "--frame-rate needs a rate from 5 to 1000 (Hz)";
+                 return std::string("--frame-rate needs a rate from 5 to 1000 (Hz)");
              c.timing.rate = static_cast<double>(f);
-             return "";
+             return std::string();
          }},
         {"--frame-jitter", "P", "each frame up to P percent (0 to 50) longer or shorter, drawn from the seed",
-         [](SolverConfig& c, const char* v) -> std::string {
+         [](SolverConfig& c, const char* v) {
              float f = 0;
              if (!v || !eng::parseFloat(v, f) || f < 0 || f > 50)
-                 return "--frame-jitter needs a percentage from 0 to 50";
+                 return std::string("--frame-jitter needs a percentage from 0 to 50");
              c.timing.jitter = static_cast<double>(f) / 100.0;
-             return "";
+             return std::string();
          }},
-        {"--quiet", nullptr, "no progress lines while searching",
-         [](SolverConfig& c, const char*) -> std::string {
-             c.verbose = false;
-             return "";
-         }},
+        switchFlag("--quiet", "no progress lines while searching", [](SolverConfig& c) { c.verbose = false; }),
     };
 }
 

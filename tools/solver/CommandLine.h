@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct SolverFlag {
     std::string help;       // lines after the first are indented under the first
     // Applies the flag's value (nullptr when it takes none, or when the command line ended
     // before it) to the configuration; the error message when it cannot.
-    std::string (*apply)(SolverConfig& config, const char* value);
+    std::function<std::string(SolverConfig& config, const char* value)> apply;
 };
 
 const std::vector<SolverFlag>& solverFlags();
