@@ -81,17 +81,24 @@ TEST_F(SolverTest, AForkedPlayEndsExactlyLikeAStraightPlay) {
         jobs.push_back(Job{level, p, 8, 2400});
     jobs.push_back(Job{level, {}, 2, 2400, 0});
     jobs.push_back(Job{level, {}, 2, 2400, 5});
-    for (int workers : {1, 3}) {
-        SCOPED_TRACE("workers " + std::to_string(workers));
-        hvsolver::WorkerPool pool(workers);
+    // Three workers at 144 Hz frames a quarter uneven: the pool hands its timing on.
+    const struct {
+        int workers;
+        hvsolver::FrameTiming timing;
+    } pools[] = {{1, {}}, {3, {}}, {3, {144, 0.25}}};
+    for (const auto& config : pools) {
+        SCOPED_TRACE("workers " + std::to_string(config.workers) + " at " + std::to_string(config.timing.rate));
+        hvsolver::WorkerPool pool(config.workers, config.timing);
         const std::vector<Score> forked = pool.run(jobs);
         ASSERT_EQ(forked.size(), jobs.size());
         EXPECT_EQ(pool.crashes(), 0);
         for (size_t i = 0; i < jobs.size(); ++i) {
             SCOPED_TRACE("job " + std::to_string(i) + ": " + hvsolver::planText(jobs[i].plan));
             const Job& j = jobs[i];
-            const Score straight = j.sample >= 0 ? hvsolver::reasonablePlay(j.level, j.seed, j.sample)
-                                                 : hvsolver::reduce(hvsolver::play(j.level, j.plan, j.seed, j.frames));
+            const Score straight =
+                j.sample >= 0
+                    ? hvsolver::reasonablePlay(j.level, j.seed, j.sample, config.timing)
+                    : hvsolver::reduce(hvsolver::play(j.level, j.plan, j.seed, j.frames, true, config.timing));
             expectSameScore(forked[i], straight);
         }
     }

@@ -141,17 +141,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (commandLine.status == CommandLineResult::Error) return usage(commandLine.error);
-    setFrameTiming(config.timing);
     if (config.root.empty()) config.root = findResourceRoot();
     if (!std::filesystem::is_directory(std::filesystem::path(config.root) / "assets")) {
         std::fprintf(stderr, "level_solver: no assets folder in '%s' (use --root)\n", config.root.c_str());
         return 2;
     }
     const HeadlessEngine engine(config.root);
-    WorkerPool pool(config.jobs);
+    WorkerPool pool(config.jobs, config.timing);
 
     if (!config.replayPlan.empty()) {
-        for (long seed : config.seeds) printReplay(play(config.levels[0], config.replayPlan, seed, kWinWithin), seed);
+        for (long seed : config.seeds)
+            printReplay(play(config.levels[0], config.replayPlan, seed, kWinWithin, true, config.timing), seed);
         return 0;
     }
     if (config.survey) {

@@ -175,7 +175,7 @@ std::vector<Shot> search(const SolverConfig& config, WorkerPool& pool, int level
             const int frame = after + delay;
             const int horizon = frame + kSettleFrames;
             if (horizon > kWinWithin) break;
-            const Outcome now = play(level, plan, config.seeds[0], frame, false);
+            const Outcome now = play(level, plan, config.seeds[0], frame, false, config.timing);
             const std::vector<Shot> aimed = candidates(g, now, frame);
             best = pickBest(config, pool, level, plan, singles(aimed), horizon);
             report(frame, "aimed", aimed.size(), best);

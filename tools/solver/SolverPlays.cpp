@@ -39,9 +39,9 @@ LevelGeometry geometryOf(int level) {
 float round2(float v) { return std::round(v * 100.0f) / 100.0f; }
 float round1(float v) { return std::round(v * 10.0f) / 10.0f; }
 
-Score reasonablePlay(int level, long seed, int sample) {
+Score reasonablePlay(int level, long seed, int sample, const FrameTiming& timing) {
     const LevelGeometry g = geometryOf(level);
-    Play play(level, seed);
+    Play play(level, seed, timing);
     Rng rng(static_cast<uint64_t>(seed) * 1000003u + static_cast<uint64_t>(sample));
     int nextShot = kEarliestShotFrame + rng.between(0, 60);
     int lastShot = 0;

@@ -61,7 +61,7 @@ float round1(float v);
 // an ammo pack or an auto launcher, chosen at random), with a power of the person's choosing
 // on the direct or the high arc through it, off by a person's imprecision. Each sample
 // number draws the same choices on every level.
-Score reasonablePlay(int level, long seed, int sample);
+Score reasonablePlay(int level, long seed, int sample, const FrameTiming& timing = FrameTiming());
 
 // The plan as a person might fire it: every shot from `from` on off by up to the imprecision
 // allowed, the shots then put back in frame order.

@@ -38,13 +38,13 @@ size_t commonPrefix(const std::vector<Shot>& a, const std::vector<Shot>& b) {
 
 // Plays a task's jobs (one level and seed) and writes their scores to `fd` in order. The shots
 // all plans share are played once; each job then goes on in a forked child.
-void runTask(const std::vector<Job>& jobs, const std::vector<size_t>& task, int fd) {
+void runTask(const std::vector<Job>& jobs, const std::vector<size_t>& task, const FrameTiming& timing, int fd) {
     const Job& first = jobs[task[0]];
     if (first.sample >= 0 || task.size() == 1) {
         for (size_t i : task) {
             const Job& j = jobs[i];
-            const Score s = j.sample >= 0 ? reasonablePlay(j.level, j.seed, j.sample)
-                                          : reduce(play(j.level, j.plan, j.seed, j.frames));
+            const Score s = j.sample >= 0 ? reasonablePlay(j.level, j.seed, j.sample, timing)
+                                          : reduce(play(j.level, j.plan, j.seed, j.frames, true, timing));
             if (!writeAll(fd, &s, sizeof s)) _exit(1);
         }
         return;
@@ -59,7 +59,7 @@ void runTask(const std::vector<Job>& jobs, const std::vector<size_t>& task, int 
         stop = stop || shared == j.plan.size();
     }
     const std::vector<Shot> prefix(first.plan.begin(), first.plan.begin() + static_cast<long>(shared));
-    Play play(first.level, first.seed);
+    Play play(first.level, first.seed, timing);
     play.run(prefix, branch, stop);
     for (size_t i : task) {
         int result[2];
@@ -115,7 +115,7 @@ struct Running {
 
 // Starts a worker for `task`; it closes the pipes of the workers already running.
 Running start(const std::vector<Job>& jobs, const std::vector<std::vector<size_t>>& tasks, size_t task,
-              const std::vector<Running>& running) {
+              const FrameTiming& timing, const std::vector<Running>& running) {
     int fd[2];
     if (pipe(fd) != 0) {
         std::perror("level_solver: pipe");
@@ -134,7 +134,7 @@ Running start(const std::vector<Job>& jobs, const std::vector<std::vector<size_t
             const int devnull = open("/dev/null", O_WRONLY);
             if (devnull >= 0) dup2(devnull, 2);
         }
-        runTask(jobs, tasks[task], fd[1]);
+        runTask(jobs, tasks[task], timing, fd[1]);
         close(fd[1]);
         _exit(0);  // no destructors: the parent still owns the shared state
     }
@@ -154,7 +154,7 @@ std::vector<Score> WorkerPool::run(const std::vector<Job>& jobs) {
     std::fflush(stderr);
     while (nextTask < tasks.size() || !running.empty()) {
         while (nextTask < tasks.size() && static_cast<int>(running.size()) < _workers)
-            running.push_back(start(jobs, tasks, nextTask++, running));
+            running.push_back(start(jobs, tasks, nextTask++, _timing, running));
         std::vector<pollfd> fds;
         for (const Running& r : running) fds.push_back(pollfd{r.fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0) continue;

@@ -12,7 +12,9 @@ namespace hvsolver {
 
 class WorkerPool {
 public:
-    explicit WorkerPool(int workers) : _workers(workers < 1 ? 1 : workers) {}
+    // Plays fed frames as `timing` says.
+    explicit WorkerPool(int workers, const FrameTiming& timing = FrameTiming())
+        : _workers(workers < 1 ? 1 : workers), _timing(timing) {}
 
     // Plays every job, on up to `workers` processes at a time; the scores come back in job
     // order. A play that brings its worker down counts as crashed (and is reported on stderr).
@@ -22,6 +24,7 @@ public:
 
 private:
     int _workers;
+    FrameTiming _timing;
     int _crashes = 0;
 };
 
