@@ -81,11 +81,12 @@ TEST_F(SolverTest, AForkedPlayEndsExactlyLikeAStraightPlay) {
         jobs.push_back(Job{level, p, 8, 2400});
     jobs.push_back(Job{level, {}, 2, 2400, 0});
     jobs.push_back(Job{level, {}, 2, 2400, 5});
-    // Three workers at 144 Hz frames a quarter uneven: the pool hands its timing on.
+    // Three workers at 25 Hz frames a quarter uneven (where a shot can meet a later step than at
+    // 60 Hz): the pool hands its timing on.
     const struct {
         int workers;
         hvsolver::FrameTiming timing;
-    } pools[] = {{1, {}}, {3, {}}, {3, {144, 0.25}}};
+    } pools[] = {{1, {}}, {3, {}}, {3, {25, 0.25}}};
     for (const auto& config : pools) {
         SCOPED_TRACE("workers " + std::to_string(config.workers) + " at " + std::to_string(config.timing.rate));
         hvsolver::WorkerPool pool(config.workers, config.timing);
