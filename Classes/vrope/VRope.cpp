@@ -182,7 +182,7 @@ void VRope::addSensors(b2World* world) {
         sensor->CreateFixture(&fixture);
         sensor->SetGravityScale(0.0f);
         sensors.push_back(sensor);
-        sensorOwner.attach(sensor);
+        _sensorOwner.attach(sensor);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "base/Types.h"
 #include "game/HvBodyOwner.h"
@@ -29,9 +30,10 @@ public:
 
     // A T built from the record, its body in the world and its pictures under parent.
     template <typename T>
+    // Null when init() fails, as every create() of the game does.
     static std::unique_ptr<T> make(b2World* world, eng::Node* parent, const Record& record) {
-        auto element = std::make_unique<T>();
-        element->init(world, parent, record);
+        std::unique_ptr<T> element(new (std::nothrow) T());
+        if (!element || !element->init(world, parent, record)) return nullptr;
         return element;
     }
 
