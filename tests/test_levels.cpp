@@ -320,14 +320,10 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
                                    plan, error))
         << error;
     ASSERT_GE(plan.size(), 2u);
-    struct TimingReset {
-        ~TimingReset() { hvsolver::setFrameTiming(hvsolver::FrameTiming()); }
-    } reset;
     // Also with uneven frames: the pieces draw the same frame lengths as the whole.
     for (const hvsolver::FrameTiming timing : {hvsolver::FrameTiming(), hvsolver::FrameTiming{60, 0.25}}) {
         SCOPED_TRACE(timing.jitter > 0 ? "jittered frames" : "60 Hz");
-        hvsolver::setFrameTiming(timing);
-        const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400);
+        const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400, true, timing);
         ASSERT_TRUE(whole.won);
         const std::vector<hvsolver::Shot> firstShot(plan.begin(), plan.begin() + 1);
         struct Case {
@@ -340,7 +336,7 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
         for (const Case& c : cases) {
             SCOPED_TRACE("first piece to frame " + std::to_string(c.cut) +
                          (c.wholePlanFirst ? " with every shot" : ""));
-            hvsolver::Play pieces(4, 3);
+            hvsolver::Play pieces(4, 3, timing);
             pieces.run(c.wholePlanFirst ? plan : firstShot, c.cut, c.wholePlanFirst);
             pieces.run(plan, 2400, true);
             const hvsolver::Outcome o = pieces.outcome();
@@ -361,9 +357,6 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
 TEST_F(LevelPlayTest, APlanPlaysTheSameOnEveryDisplayFrom60HzUp) {
     startApp();
     eng::Director::instance().setDrawing(false);
-    struct TimingReset {
-        ~TimingReset() { hvsolver::setFrameTiming(hvsolver::FrameTiming()); }
-    } reset;
     for (int level : {4, 12, 22, 29}) {  // launchers, packs, crates, a long plan
         SCOPED_TRACE("level " + std::to_string(level + 1));
         std::vector<hvsolver::Shot> plan;
@@ -371,13 +364,11 @@ TEST_F(LevelPlayTest, APlanPlaysTheSameOnEveryDisplayFrom60HzUp) {
         ASSERT_TRUE(hvsolver::readPlan(
             std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/" + hvsolver::planFileName(level), plan, error))
             << error;
-        hvsolver::setFrameTiming(hvsolver::FrameTiming());
         const hvsolver::Outcome at60 = hvsolver::play(level, plan, 2, 2400, false);
         EXPECT_TRUE(at60.won);
         for (double hz : {75.0, 90.0, 120.0, 144.0}) {
             SCOPED_TRACE(std::to_string(hz) + " Hz");
-            hvsolver::setFrameTiming(hvsolver::FrameTiming{hz, 0});
-            const hvsolver::Outcome o = hvsolver::play(level, plan, 2, 2400, false);
+            const hvsolver::Outcome o = hvsolver::play(level, plan, 2, 2400, false, hvsolver::FrameTiming{hz, 0});
             EXPECT_EQ(o.frames, at60.frames);
             EXPECT_EQ(o.winFrame, at60.winFrame);
             EXPECT_EQ(o.manState, at60.manState);

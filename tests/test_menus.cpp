@@ -348,6 +348,20 @@ INSTANTIATE_TEST_SUITE_P(Back, LevelSelectBackTest,
                          ::testing::Values(BackCase{"BackButton", false}, BackCase{"BackKey", true}),
                          [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
+// Only the back key leaves the level selection: the others, Enter among them, do nothing
+// there, pressed or released.
+TEST_F(MenusTest, OtherKeysLeaveTheLevelSelectionWhereItIs) {
+    HvLevelSelectScene* select = openLevelSelect();
+    audio().clear();
+    for (eng::KeyCode code : {eng::KeyCode::Enter, eng::KeyCode::Space, eng::KeyCode::Left, eng::KeyCode::Right,
+                              eng::KeyCode::Up, eng::KeyCode::Down, eng::KeyCode::Other}) {
+        key(code, true);
+        key(code, false);
+        EXPECT_EQ(nextScreen<HvLevelSelectScene>(), select) << static_cast<int>(code);
+    }
+    EXPECT_EQ(sounds("sounds/button"), 0);
+}
+
 // A plain window, to pause the level selection.
 class PlainWindow : public HvWindow {
 public:

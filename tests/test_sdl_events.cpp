@@ -1,4 +1,6 @@
 // The SDL event translation, fed made-up SDL events: no window or video needed.
+#include <SDL.h>
+
 #include "platform/sdl/SdlEventTranslator.h"
 
 #include <gtest/gtest.h>

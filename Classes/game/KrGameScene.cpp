@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
@@ -28,10 +29,18 @@
 #include "vrope/VRope.h"
 
 namespace {
-// Builds a T from the record at the end of the list that owns it.
+// Builds a T from the record at the end of the list that owns it; null, with nothing added,
+// when it cannot be built.
 template <typename T, typename List>
-void build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition::HvLevelElement& record) {
-    list.push_back(HvGameElement::make<T>(world, layer, record));
+T* build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition::HvLevelElement& record) {
+    std::unique_ptr<T> element = HvGameElement::make<T>(world, layer, record);
+    if (!element) {
+        eng::log("a level element of type %d could not be built; the level goes on without it", record.type);
+        return nullptr;
+    }
+    T* built = element.get();
+    list.push_back(std::move(element));
+    return built;
 }
 }  // namespace
 
@@ -47,7 +56,7 @@ eng::Scene* KrGame::scene(int levelIndex) {
     return scene;
 }
 
-KrGame* KrGame::create(int levelIndex) { return eng::createAutoreleased(new KrGame(), levelIndex); }
+KrGame* KrGame::create(int levelIndex) { return eng::createAutoreleased(new (std::nothrow) KrGame(), levelIndex); }
 
 bool KrGame::init(int index) {
     if (!Layer::init()) return false;
@@ -68,8 +77,8 @@ bool KrGame::init(int index) {
         return layer;
     };
     gameLayer = makeFrameLayer();
-    shownLeft = ptm(-gameLayer->getPositionX() / sceneScale);
-    shownRight = ptm((visible.width - gameLayer->getPositionX()) / sceneScale);
+    _shownLeft = ptm(-gameLayer->getPositionX() / sceneScale);
+    _shownRight = ptm((visible.width - gameLayer->getPositionX()) / sceneScale);
     bowLayer = makeFrameLayer();
     guiLayer = eng::Node::create();
     addChild(guiLayer);
@@ -112,9 +121,10 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
                 bow->addListener(HvBow::EVENT_FIRE, this);
                 break;
             case HvLevelDefinition::TYPE_HANGMAN:
-                build<HvHangedMan>(hangedMen, w, gameLayer, e);
-                hangedMen.back()->addListener(HvHangedMan::EVENT_SAVED, this);
-                hangedMen.back()->addListener(HvHangedMan::EVENT_DIED, this);
+                if (HvHangedMan* man = build<HvHangedMan>(hangedMen, w, gameLayer, e)) {
+                    man->addListener(HvHangedMan::EVENT_SAVED, this);
+                    man->addListener(HvHangedMan::EVENT_DIED, this);
+                }
                 break;
             case HvLevelDefinition::TYPE_HANGETS_TOP: build<HvHangetsTop>(elements, w, gameLayer, e); break;
             case HvLevelDefinition::TYPE_HANGETS_BOTTOM: build<HvHangetsBottom>(elements, w, gameLayer, e); break;
@@ -137,7 +147,7 @@ void KrGame::update(float dt) {
     // display, and a 60 Hz frame is one step of the length it always was. The steps are all
     // 1/120 s of game time, short enough for a fast ball to touch every rope sensor it crosses
     // (those take no part in Box2D's continuous collision). Drawing follows once per frame.
-    const int steps = stepClock.frame(dt * TIME_SCALE);
+    const int steps = _stepClock.frame(dt * TIME_SCALE);
     for (int i = 0; i < steps; ++i) {
         if (runDueOutcome()) return;
         advance(FIXED_STEP);
@@ -145,7 +155,7 @@ void KrGame::update(float dt) {
 }
 
 void KrGame::advance(float step) {
-    ++stepsTaken;
+    ++_stepsTaken;
     world->Step(step, 10, 10);
 
     for (const auto& man : hangedMen) man->update(step);
@@ -171,6 +181,7 @@ void KrGame::advance(float step) {
     for (const ArrowToAdd& request : arrowsToAdd) {
         const float radians = static_cast<float>(degreesToRadians(request.angle) + kPi / 2);
         std::unique_ptr<HvArrow> arrow = HvArrow::create(world.get(), request.position, radians);
+        if (!arrow) continue;
         if (arrowsLeftNum == 0) arrow->setIsLast();
         gameLayer->addChild(arrow->getView());
         arrow->getBody()->SetLinearVelocity(request.velocity);
@@ -197,7 +208,7 @@ void KrGame::retireBallsOutOfPlay() {
     // HvArrow::hasLeftThePlay). Flying balls land or fall below the screen soon enough.
     for (const auto& arrow : arrows) {
         b2Body* body = arrow->getBody();
-        if (arrow->isSleeping() && body->IsEnabled() && arrow->hasLeftThePlay(shownLeft, shownRight))
+        if (arrow->isSleeping() && body->IsEnabled() && arrow->hasLeftThePlay(_shownLeft, _shownRight))
             body->SetEnabled(false);
     }
 }

@@ -86,7 +86,7 @@ public:
     int getLevelIndex() const { return levelIndex; }
     int getShotsFired() const { return shotsFired; }
     // Fixed steps begun since the level started: the game's own clock, in 1/60 s of frame time.
-    long getStepsTaken() const { return stepsTaken; }
+    long getStepsTaken() const { return _stepsTaken; }
     HvBow* getBow() const { return bow; }
     HvGameGui* getGui() const { return gui; }
     KrPointerView<HvArrow> getArrows() const { return KrPointerView<HvArrow>(arrows); }
@@ -148,12 +148,12 @@ private:
     int levelIndex = 0;
     int score = 0;
     float sceneScale = 1;
-    KrStepClock stepClock{FIXED_STEP};
-    long stepsTaken = 0;
+    KrStepClock _stepClock{FIXED_STEP};
+    long _stepsTaken = 0;
     // The step before which each outcome window shows (counted in steps, so that the window
     // and the score fall on the same step at any display rate); -1: not due.
-    long completeDueStep = -1;
-    long failDueStep = -1;
+    long _completeDueStep = -1;
+    long _failDueStep = -1;
     // What the window shows of the design frame, in metres: a ball beyond these sides is off screen.
-    float shownLeft = 0, shownRight = 0;
+    float _shownLeft = 0, _shownRight = 0;
 };

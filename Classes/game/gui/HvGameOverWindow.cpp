@@ -13,7 +13,6 @@
 #include "text/Label.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
-#include "ui/Scale9Sprite.h"
 
 HvGameOverWindow* HvGameOverWindow::create() { return create(MODE_FAILED); }
 
@@ -25,20 +24,9 @@ HvGameOverWindow* HvGameOverWindow::create(int mode) {
 
 bool HvGameOverWindow::init() {
     if (!HvWindow::init()) return false;
-    const eng::Size visible = KrAppSettings::visibleSize();
-
-    eng::Scale9Sprite* bg = eng::Scale9Sprite::create("gui/button.png");
-    bg->setContentSize(eng::Size(visible.width * 0.5f, visible.height * 0.3f));
-    bg->setAnchorPoint(eng::Vec2(0, 0));
-    const float unscaledH = bg->getContentSize().height;
-    bg->setPosition(-bg->getContentSize().width * bg->getScaleX() * 0.5f, -0.6f * unscaledH);
-    // Twice as tall, growing upward from the same lower edge.
-    bg->setScaleY(2);
-    addChild(bg);
-    const float Bw = bg->getContentSize().width * bg->getScaleX();
-    const float Bh = bg->getContentSize().height * bg->getScaleY();
-    setContentSize(eng::Size(Bw, Bh));
-    const float Bx = bg->getPositionX(), By = bg->getPositionY();
+    // Twice as tall as the pause window's, growing upward from the same lower edge.
+    const eng::Rect panel = addPanel(0.3f, 2, 0.6f);
+    const float Bx = panel.origin.x, By = panel.origin.y, Bw = panel.size.width, Bh = panel.size.height;
 
     eng::Label* title = eng::Label::createWithTTF(hangets::texts::kLevelFailed, KrAppSettings::FONT_PATH_TTF, 32);
     title->setTextColor(eng::Color4B(0, 0, 0, 255));

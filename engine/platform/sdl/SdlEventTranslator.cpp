@@ -1,6 +1,14 @@
 #include "platform/sdl/SdlEventTranslator.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <type_traits>
+
+// The header stands in for SDL's types with plain ones of the same size and sign.
+static_assert(std::is_same_v<SDL_Keycode, int32_t>, "SDL_Keycode as the header declares it");
+static_assert(std::is_same_v<SDL_TouchID, int64_t> && std::is_same_v<SDL_FingerID, int64_t>,
+              "SDL's touch ids as the header declares them");
 
 namespace eng {
 

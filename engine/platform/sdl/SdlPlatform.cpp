@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_syswm.h>
-#if defined(HANGETS_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#if defined(ENG_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
-#define HANGETS_ASK_X11 1
+#define ENG_ASK_X11 1
 #endif
 
 #include <cstdlib>
@@ -259,7 +259,7 @@ bool SdlPlatform::init(std::string* error) {
 }
 
 bool SdlPlatform::x11Size(int* width, int* height) const {
-#ifdef HANGETS_ASK_X11
+#ifdef ENG_ASK_X11
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!_window || !SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
