@@ -191,7 +191,9 @@ int main(int argc, char** argv) {
             delete session;
             return 1;
         }
-        eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>());
+        // HANGETS_SOUND_REPORT: how loud the mix got, said at the end (the recorded-mix test).
+        const bool soundReport = std::getenv("HANGETS_SOUND_REPORT") != nullptr;
+        eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>(soundReport));
     }
 #ifdef __EMSCRIPTEN__
     eng::web::syncStoreAfterEveryFlush();

@@ -39,7 +39,7 @@ void mixMusic(void* hook, Uint8* stream, int bytes) {
 }
 }  // namespace
 
-SdlMixerBackend::SdlMixerBackend() {
+SdlMixerBackend::SdlMixerBackend(bool reportAtEnd) : _reportAtEnd(reportAtEnd) {
     quietAlsaErrors();  // our own line below says what the player needs to know
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("no sound device (%s); running silent", SDL_GetError());
@@ -86,7 +86,7 @@ SdlMixerBackend::~SdlMixerBackend() {
     for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
     Mix_HookMusic(nullptr, nullptr);
     Mix_CloseAudio();
-    if (_limiter && std::getenv("HANGETS_SOUND_REPORT")) {
+    if (_limiter && _reportAtEnd) {
         const PeakLimiter& l = *_limiter;
         const double limited = l.frames() ? 100.0 * double(l.framesLimited()) / double(l.frames()) : 0.0;
         log("sound: %.1f s mixed, loudest %.3f of full scale (%+.1f dBFS), %llu samples at full scale before the "

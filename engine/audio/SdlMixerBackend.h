@@ -19,13 +19,13 @@ namespace eng {
 // Opens the audio subsystem itself; have at most one alive at a time, and destroy it
 // before SDL_Quit.
 // The mix is made in 32-bit floats and goes through a PeakLimiter, so sounds played
-// together never clip. With HANGETS_SOUND_REPORT set in the environment it says at the end
-// how loud the mix got and how often the limiter had to act.
+// together never clip. With reportAtEnd it says at the end how loud the mix got and how
+// often the limiter had to act.
 class SdlMixerBackend : public AudioBackend {
 public:
     static constexpr int kChannels = 32;
 
-    SdlMixerBackend();
+    explicit SdlMixerBackend(bool reportAtEnd = false);
     ~SdlMixerBackend() override;
     SdlMixerBackend(const SdlMixerBackend&) = delete;
     SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
@@ -65,6 +65,7 @@ private:
     int channelOf(unsigned id) const;
 
     bool _silent = true;
+    bool _reportAtEnd = false;
     bool _audioInit = false;
     int _rate = 0, _channels = 0;  // the device's
     std::unique_ptr<PeakLimiter> _limiter;
