@@ -131,18 +131,20 @@ TEST_F(HealthBarPictureTest, HealthLeftAndLostDifferInLuminanceForEveryKindOfCol
         const double dark = quantile(sample(lost, vision.m), 0.9);
         const double ratio = contrast(light, dark);
         std::printf("health bar, %s: left %.3f, lost %.3f, contrast %.2f:1\n", vision.name, light, dark, ratio);
-        EXPECT_GE(ratio, 3.0) << vision.name << ": the health left (luminance " << light
-                              << ") and the health lost (" << dark << ") are too alike";
+        EXPECT_GE(ratio, 3.0) << vision.name << ": the health left (luminance " << light << ") and the health lost ("
+                              << dark << ") are too alike";
     }
 
     // The bar eight times as large, for people to look at.
     const int zoom = 8, margin = 4;
     const int x0 = std::max(red.x0 - margin, 0), top0 = std::max(red.top0 - margin, 0);
-    const int w = std::min(red.width() + 2 * margin, f.width - x0), h = std::min(red.height() + 2 * margin, f.height - top0);
+    const int w = std::min(red.width() + 2 * margin, f.width - x0),
+              h = std::min(red.height() + 2 * margin, f.height - top0);
     std::vector<uint8_t> zoomed(size_t(w * zoom) * size_t(h * zoom) * 4);
     for (int y = 0; y < h * zoom; ++y)
         for (int x = 0; x < w * zoom; ++x)
-            std::copy_n(f.at(x0 + x / zoom, top0 + y / zoom), 4, &zoomed[(size_t(y) * size_t(w * zoom) + size_t(x)) * 4]);
+            std::copy_n(f.at(x0 + x / zoom, top0 + y / zoom), 4,
+                        &zoomed[(size_t(y) * size_t(w * zoom) + size_t(x)) * 4]);
     std::string error;
     EXPECT_TRUE(eng::writePng(std::string(HANGETS_TEST_OUTPUT_DIR) + "/picture/health_bar_half_zoomed.png", w * zoom,
                               h * zoom, zoomed, &error))
