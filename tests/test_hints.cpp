@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "KrStateDump.h"
-#include "KrUnits.h"
 #include "KrTexts.h"
+#include "KrUnits.h"
 #include "base/Director.h"
 #include "game/HvLevelPlan.h"
 #include "game/KrGameScene.h"
@@ -18,9 +18,9 @@
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvHintView.h"
 #include "platform/FileUtils.h"
+#include "scene/Sprite.h"
 #include "support/UiTest.h"
 #include "text/Label.h"
-#include "scene/Sprite.h"
 #include "ui/Menu.h"
 
 namespace {
@@ -30,8 +30,8 @@ namespace {
 struct PlanTextCase {
     const char* name;
     const char* text;
-    size_t shots;        // when good
-    const char* error;   // the start of the message when bad, else null
+    size_t shots;       // when good
+    const char* error;  // the start of the message when bad, else null
 };
 
 const PlanTextCase kPlanTexts[] = {
@@ -217,8 +217,7 @@ TEST_F(HintTest, APlayThatLeftThePlanIsOfferedARestartAndShownTheFirstShot) {
         const HvPlanShot first = game->getPlan()[0];
         stepFrames(first.frame + std::max(c.late, 0));
         if (c.late >= 0) {
-            const eng::Vec2 launcher =
-                game->getBow()->getParent()->convertToWorldSpace(game->getBow()->getPosition());
+            const eng::Vec2 launcher = game->getBow()->getParent()->convertToWorldSpace(game->getBow()->getPosition());
             const double a = degreesToRadians(first.angle + c.angleOff);
             const float reach = HvLevelPlan::fingerDistance(first.drag * c.dragFactor);
             tap(launcher + eng::Vec2(reach * static_cast<float>(std::cos(a)), reach * static_cast<float>(std::sin(a))));
@@ -258,7 +257,8 @@ TEST_F(HintTest, ShowsByItselfFromTheSecondFailedTryAndFromTheOptionsWindow) {
         for (HvHangedMan* man : game->getHangedMen()) man->onHit(2.0f);
         stepFrames(200);
         ASSERT_FALSE(HvWindowManager::instance()->windows().empty()) << "the try should be lost";
-        eng::MenuItem* restart = itemWithTag(HvWindowManager::instance()->windows().back(), HvGameOverWindow::BTN_RESTART);
+        eng::MenuItem* restart =
+            itemWithTag(HvWindowManager::instance()->windows().back(), HvGameOverWindow::BTN_RESTART);
         ASSERT_NE(restart, nullptr);
         tapNode(restart);
     }
@@ -276,7 +276,8 @@ TEST_F(HintTest, ShowsByItselfFromTheSecondFailedTryAndFromTheOptionsWindow) {
     std::vector<eng::Rect> boxes;
     for (int tag : {HvGameOverWindow::BTN_RESTART, HvGameOverWindow::BTN_HINT, HvGameOverWindow::BTN_BACK})
         boxes.push_back(screenBox(itemWithTag(options, tag)));
-    for (size_t i = 0; i + 1 < boxes.size(); ++i) EXPECT_GT(boxes[i].origin.y, boxes[i + 1].origin.y + boxes[i + 1].size.height);
+    for (size_t i = 0; i + 1 < boxes.size(); ++i)
+        EXPECT_GT(boxes[i].origin.y, boxes[i + 1].origin.y + boxes[i + 1].size.height);
     tapNode(hint);
     EXPECT_TRUE(HvWindowManager::instance()->windows().empty()) << "back to the running level";
     stepFrames(1);

@@ -97,8 +97,8 @@ std::vector<HvPlanShot> HvLevelPlan::load(int levelIndex) {
     const std::string path = files.fullPathForFilename(name);
     std::string text, error;
     if (path.empty() || !files.readFile(path, text)) return shots;
-    if (!parse(text, shots, error)) eng::log("hangets: no hint for level %d: %s, %s", levelIndex + 1, path.c_str(),
-                                             error.c_str());
+    if (!parse(text, shots, error))
+        eng::log("hangets: no hint for level %d: %s, %s", levelIndex + 1, path.c_str(), error.c_str());
     return shots;
 }
 
@@ -120,6 +120,6 @@ float HvLevelPlan::fingerDistance(float drag) {
 
 bool HvLevelPlan::follows(const HvPlanShot& planned, int frame, float angle, float power) {
     const float dragOff = std::fabs(dragForPower(power) - dragForPower(powerForDrag(planned.drag)));
-    return std::abs(frame - planned.frame) <= FRAME_SLACK && angleBetween(angle, planned.angle) <= ANGLE_SLACK + 0.01f &&
-           dragOff <= planned.drag * DRAG_SLACK + 0.5f;
+    return std::abs(frame - planned.frame) <= FRAME_SLACK &&
+           angleBetween(angle, planned.angle) <= ANGLE_SLACK + 0.01f && dragOff <= planned.drag * DRAG_SLACK + 0.5f;
 }

@@ -77,8 +77,8 @@ void KrGame::updateHint() {
             // The flight as the trajectory helper draws it (see UpdateShotVector).
             const eng::Vec2 launcher = bow->getParent()->convertToWorldSpace(bow->getPosition());
             const float power = HvLevelPlan::powerForDrag(shot.drag);
-            const float speed =
-                (HvBow::MIN_BOW_POWER + power * (HvBow::MAX_BOW_POWER - HvBow::MIN_BOW_POWER)) * HvBow::MAGIC_POWER_KOEF;
+            const float speed = (HvBow::MIN_BOW_POWER + power * (HvBow::MAX_BOW_POWER - HvBow::MIN_BOW_POWER)) *
+                                HvBow::MAGIC_POWER_KOEF;
             const double radians = degreesToRadians(shot.angle);
             const float k = static_cast<float>(std::sqrt(static_cast<double>(sceneScale)));
             b2Vec2 origin(launcher.x * 0.0333333f, launcher.y * 0.0333333f);
