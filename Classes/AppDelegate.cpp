@@ -27,6 +27,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // tree where the level solver keeps them.
     eng::FileUtils::instance().addSearchPath("plans");
     eng::FileUtils::instance().addSearchPath("tests/data/plans");
+    KrGame::setHintAlwaysShown(_options.hint);
     // Without one, the data folder's absence was said already.
     const std::string dataFolder = eng::FileUtils::instance().writablePath();
     if (!dataFolder.empty()) eng::log("%s", dataFolder.c_str());

@@ -25,6 +25,7 @@ enum class Flag {
     DataDir,
     Screenshot,
     Level,
+    Hint,
     Script,
     DumpState,
     Assets,
@@ -51,6 +52,7 @@ const FlagInfo kFlags[] = {
     {"--data-dir", Flag::DataDir, true, "DIR", "keep progress and settings in DIR"},
     {"--screenshot", Flag::Screenshot, true, "FILE.png", "save the last frame drawn as a PNG before exiting"},
     {"--level", Flag::Level, true, "N", "start straight in level N (1..30)"},
+    {"--hint", Flag::Hint, false, nullptr, "show each level's hint from its start (the next shot of its stored plan)"},
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
     {"--assets", Flag::Assets, true, "DIR", "find the pictures, fonts and sounds in DIR"},
@@ -237,6 +239,7 @@ private:
                 return true;
             case Flag::Fullscreen: options_.fullscreen = true; return true;
             case Flag::Headless: options_.headless = true; return true;
+            case Flag::Hint: options_.hint = true; return true;
             case Flag::Help: options_.help = true; return true;
             case Flag::Version: options_.version = true; return true;
         }

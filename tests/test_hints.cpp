@@ -1,8 +1,14 @@
 // Hints: the game reads the levels' stored plans itself and shows the next shot as a ghost
 // aim. Fired by a finger put down where the hint's hand points, at the time the hint says,
 // the shots win the level at every seed the plans are proven at.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -301,5 +307,94 @@ TEST_F(NoPlanHintTest, WithoutAPlanTheOptionsHaveNoHintButton) {
     EXPECT_EQ(itemWithTag(HvWindowManager::instance()->windows().back(), HvGameOverWindow::BTN_HINT), nullptr);
     EXPECT_NE(hangets::stateAsJson(0).find("\"hint\": null"), std::string::npos);
 }
+
+// --- the game binary: --hint, the dumped hint and a script of touches at its hand
+
+// The game run headless on this tree's assets (and so its plans); the dumped state.
+std::string runGameForState(const std::string& args, const std::filesystem::path& dir) {
+    const std::filesystem::path state = dir / "state.json";
+    std::filesystem::remove(state);
+    const std::string command = "env HANGETS_ASSETS='" + std::string(HANGETS_SOURCE_DIR) + "/assets' '" +
+                                HANGETS_GAME_BINARY + "' --headless --data-dir '" + (dir / "data").string() +
+                                "' --dump-state '" + state.string() + "' " + args + " >/dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    std::ifstream in(state);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The number after `"key": ` inside `json` from `from` on, or NaN.
+double numberAfter(const std::string& json, const std::string& key, size_t from = 0) {
+    const size_t at = json.find("\"" + key + "\": ", from);
+    return at == std::string::npos ? std::nan("") : std::strtod(json.c_str() + at + key.size() + 4, nullptr);
+}
+
+struct ScriptedHintCase {
+    int level;  // 1..30
+    long seed;
+};
+
+class ScriptedHintTest : public ::testing::TestWithParam<ScriptedHintCase> {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("hangets-hint-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().level) + "-" +
+               std::to_string(GetParam().seed));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+// Read the hint from the dumped state, script a finger down and up at its hand when it is
+// due, run again to read the next: the script of those touches alone wins the level.
+TEST_P(ScriptedHintTest, TouchesAtTheDumpedHintsHandWinTheLevel) {
+    const std::string common = "--hint --level " + std::to_string(GetParam().level) + " --seed " +
+                               std::to_string(GetParam().seed) + " --size 640x480 --script '" +
+                               (dir / "touches.txt").string() + "'";
+    std::string script;
+    long frames = 1;
+    for (int shot = 0; shot < 12; ++shot) {
+        std::ofstream(dir / "touches.txt") << script;
+        const std::string json = runGameForState(common + " --frames " + std::to_string(frames), dir);
+        const size_t hint = json.find("\"hint\": {");
+        if (hint == std::string::npos) {
+            ASSERT_NE(json.find("\"hint\": null"), std::string::npos) << json;
+            break;  // the plan's shots are all fired
+        }
+        ASSERT_EQ(json.find("\"restart\": true"), std::string::npos) << "the touches left the plan: " << json;
+        const size_t at = json.find("\"at\": [", hint);
+        ASSERT_NE(at, std::string::npos) << json;
+        char* end = nullptr;
+        const double x = std::strtod(json.c_str() + at + 7, &end);
+        const double y = std::strtod(end + 1, nullptr);
+        const long wait = static_cast<long>(numberAfter(json, "wait", hint));
+        ASSERT_GE(wait, 0) << json;
+        const long fireAt = frames + wait;
+        char line[128];
+        std::snprintf(line, sizeof line, "%ld down %.3f %.3f\n%ld up %.3f %.3f\n", fireAt, x, y, fireAt, x, y);
+        script += line;
+        frames = fireAt + 1;
+    }
+    std::ofstream(dir / "touches.txt") << script;
+    const std::string json = runGameForState(common + " --frames 2400", dir);
+    EXPECT_EQ(numberAfter(json, "savedLeft"), 0) << script << json;
+    EXPECT_NE(json.find("\"window\": \"complete\""), std::string::npos) << json;
+}
+
+std::vector<ScriptedHintCase> scriptedHintCases() {
+    std::vector<ScriptedHintCase> cases;
+    for (long seed = 1; seed <= 10; ++seed) cases.push_back({5, seed});
+    cases.push_back({2, 4});
+    cases.push_back({14, 7});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, ScriptedHintTest, ::testing::ValuesIn(scriptedHintCases()), [](const auto& info) {
+    return "Level" + std::to_string(info.param.level) + "Seed" + std::to_string(info.param.seed);
+});
 
 }  // namespace

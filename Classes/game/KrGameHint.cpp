@@ -11,10 +11,12 @@
 
 std::map<int, int> KrGame::failedTries;
 std::map<int, bool> KrGame::hintAsked;
+bool KrGame::hintAlways = false;
 
 void KrGame::forgetHints() {
     failedTries.clear();
     hintAsked.clear();
+    hintAlways = false;
 }
 
 bool KrGame::showHint() {

@@ -93,7 +93,7 @@ bool KrGame::init(int index) {
     addListener(EVENT_SAVED_NUM_CHANGED, gui);
 
     plan = HvLevelPlan::load(index);
-    if (failedTries[index] >= TRIES_BEFORE_HINT || hintAsked[index]) showHint();
+    if (hintAlways || failedTries[index] >= TRIES_BEFORE_HINT || hintAsked[index]) showHint();
 
     scheduleUpdate();
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_LEVEL, false);

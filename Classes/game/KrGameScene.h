@@ -99,6 +99,8 @@ public:
     eng::Vec2 hintTouchPoint() const;
     // Failed tries and hints asked for are kept per level for the program's run.
     static void forgetHints();
+    // Every level shows its hint from its start (--hint).
+    static void setHintAlwaysShown(bool on) { hintAlways = on; }
 
     // Queues an element of `elements` for removal at the end of the frame.
     void removeElementLater(HvGameElement* element) { elementsToRemove.push_back(element); }
@@ -198,4 +200,5 @@ private:
     bool hintDrawnOffPlan = false;
     static std::map<int, int> failedTries;  // level index -> failed tries this run
     static std::map<int, bool> hintAsked;   // level index -> the player asked for the hint
+    static bool hintAlways;
 };
