@@ -25,6 +25,7 @@
 #include "game/gui/HvHintView.h"
 #include "platform/FileUtils.h"
 #include "scene/Sprite.h"
+#include "solver/HvLevelSolver.h"
 #include "support/UiTest.h"
 #include "text/Label.h"
 #include "ui/Menu.h"
@@ -82,6 +83,30 @@ TEST(PlanText, KeepsEveryFieldOfAShot) {
     EXPECT_FLOAT_EQ(shots[1].angle, -52.5f);
     EXPECT_FLOAT_EQ(shots[1].drag, 224.0f);
     EXPECT_EQ(HvLevelPlan::fileName(6), "level_07.plan");
+}
+
+// The game's reader and the solver's see the same shots in every stored plan, and the game
+// finds a plan for every level through its search paths.
+class StoredPlanTest : public HeadlessTest {};
+
+TEST_F(StoredPlanTest, EveryLevelsPlanReadsAsTheSolverWroteIt) {
+    eng::FileUtils::instance().addSearchPath("tests/data/plans");
+    for (int level = 0; level < 30; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        const std::vector<HvPlanShot> game = HvLevelPlan::load(level);
+        std::vector<hvsolver::Shot> solver;
+        std::string error;
+        ASSERT_TRUE(hvsolver::readPlan(
+            std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/" + hvsolver::planFileName(level), solver, error))
+            << error;
+        ASSERT_FALSE(game.empty());
+        ASSERT_EQ(game.size(), solver.size());
+        for (size_t i = 0; i < game.size(); ++i) {
+            EXPECT_EQ(game[i].frame, solver[i].frame);
+            EXPECT_EQ(game[i].angle, solver[i].angle);
+            EXPECT_EQ(game[i].drag, solver[i].drag);
+        }
+    }
 }
 
 // --- hints in play
