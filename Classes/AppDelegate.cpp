@@ -23,6 +23,11 @@ eng::AppInfo AppDelegate::appInfo() {
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::Director::instance();
     eng::FileUtils::instance().addSearchPath("assets");
+    // The levels' stored plans, for the hints: installed beside the assets, and in a source
+    // tree where the level solver keeps them.
+    eng::FileUtils::instance().addSearchPath("plans");
+    eng::FileUtils::instance().addSearchPath("tests/data/plans");
+    KrGame::setHintAlwaysShown(_options.hint);
     // Without one, the data folder's absence was said already.
     const std::string dataFolder = eng::FileUtils::instance().writablePath();
     if (!dataFolder.empty()) eng::log("%s", dataFolder.c_str());

@@ -11,6 +11,7 @@ public:
         bool seedGiven = false;  // otherwise the random generator is seeded with the time
         long seed = 0;
         int levelIndex = -1;  // >= 0: open this level instead of the main menu
+        bool hint = false;    // every level shows its hint from the start
     };
 
     explicit AppDelegate(const StartOptions& options) : _options(options) {}

@@ -25,6 +25,7 @@ enum class Flag {
     DataDir,
     Screenshot,
     Level,
+    Hint,
     Script,
     DumpState,
     Assets,
@@ -52,6 +53,7 @@ const FlagInfo kFlags[] = {
     {"--data-dir", Flag::DataDir, true, "DIR", "keep progress and settings in DIR"},
     {"--screenshot", Flag::Screenshot, true, "FILE.png", "save the last frame drawn as a PNG before exiting"},
     {"--level", Flag::Level, true, "N", "start straight in level N (1..30)"},
+    {"--hint", Flag::Hint, false, nullptr, "show each level's hint from its start (the next shot of its stored plan)"},
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
     {"--assets", Flag::Assets, true, "DIR", "find the pictures, fonts and sounds in DIR"},
@@ -238,6 +240,7 @@ private:
                 return true;
             case Flag::Fullscreen: _options.fullscreen = true; return true;
             case Flag::Headless: _options.headless = true; return true;
+            case Flag::Hint: _options.hint = true; return true;
             case Flag::Help: _options.help = true; return true;
             case Flag::Version: _options.version = true; return true;
         }

@@ -55,6 +55,7 @@ struct Session {
         start.seedGiven = o.seedGiven;
         start.seed = o.seed;
         start.levelIndex = o.level - 1;  // -1 without --level: the main menu
+        start.hint = o.hint;
         return start;
     }
     const Options options;

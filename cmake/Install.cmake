@@ -1,6 +1,7 @@
 # Where everything goes (GNUInstallDirs, so --prefix and the usual -DCMAKE_INSTALL_* work):
 #   bin/hangets                                   the game
 #   share/hangets/assets/                         pictures, fonts (with their licences), sounds
+#   share/hangets/plans/                          the levels' proven plans, which the hints show
 #   share/applications/<id>.desktop               menu entry
 #   share/metainfo/<id>.metainfo.xml              AppStream description
 #   share/icons/hicolor/<N>x<N>/apps/<id>.png     icons, 16..512, and scalable/apps/<id>.svg
@@ -20,6 +21,8 @@ set(HANGETS_DATA ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS hangets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets DESTINATION ${CMAKE_INSTALL_DATADIR}/hangets)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tests/data/plans DESTINATION ${CMAKE_INSTALL_DATADIR}/hangets
+  FILES_MATCHING PATTERN "*.plan")
 
 install(FILES ${HANGETS_DATA}/hangets.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${HANGETS_APP_ID}.desktop)

@@ -39,6 +39,8 @@ for size in 16 22 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${
 for f in "${expected[@]}"; do [ -f "$prefix/$f" ] || fail "not installed: $f"; done
 [ "$(find "$SRC/assets" -type f | wc -l)" -eq "$(find "$prefix/share/hangets/assets" -type f | wc -l)" ] ||
   fail "share/hangets/assets does not hold every file of assets/"
+[ "$(find "$SRC/tests/data/plans" -name '*.plan' | wc -l)" -eq "$(find "$prefix/share/hangets/plans" -name '*.plan' | wc -l)" ] ||
+  fail "share/hangets/plans does not hold every stored plan (the hints show them)"
 
 echo "check_install: no path of this machine in the program"
 if strings -a "$game" | grep -F -e "$SRC" -e "$BUILD_ABS"; then fail "the installed game names the source or build tree"; fi
@@ -55,6 +57,9 @@ echo "check_install: headless run from another folder"
 if grep -q "cannot" "$work/headless.log"; then cat "$work/headless.log" >&2; fail "the installed game misses files"; fi
 grep -q '"screen": "game"' "$work/state.json" || fail "headless run did not reach the level: $(cat "$work/state.json")"
 [ -f "$work/data/store.txt" ] || fail "no store written in --data-dir"
+"$game" --headless --level 1 --seed 1 --hint --frames 2 --data-dir "$work/data" --dump-state "$work/hint.json" \
+  2>/dev/null || fail "headless run with --hint failed"
+grep -q '"hint": {' "$work/hint.json" || fail "the installed game shows no hint: $(cat "$work/hint.json")"
 
 echo "check_install: windowed run with a screenshot"
 GAME=$game bash "$SRC/scripts/screenshot.sh" "$work/shot.png" >/dev/null || fail "windowed run failed"

@@ -24,6 +24,7 @@
 #include "game/elements/HvWoodenCrate.h"
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvHintView.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
 #include "vrope/VRope.h"
@@ -80,6 +81,9 @@ bool KrGame::init(int index) {
     _shownLeft = ptm(-gameLayer->getPositionX() / sceneScale);
     _shownRight = ptm((visible.width - gameLayer->getPositionX()) / sceneScale);
     bowLayer = makeFrameLayer();
+    // Over the level and the launcher, under the HUD and the windows.
+    hintView = HvHintView::create();
+    addChild(hintView);
     guiLayer = eng::Node::create();
     addChild(guiLayer);
 
@@ -96,6 +100,9 @@ bool KrGame::init(int index) {
     guiLayer->addChild(gui);
     addListener(EVENT_ARROWS_NUM_CHANGED, gui);
     addListener(EVENT_SAVED_NUM_CHANGED, gui);
+
+    plan = HvLevelPlan::load(index);
+    if (hintAlways || failedTries[index] >= TRIES_BEFORE_HINT || hintAsked[index]) showHint();
 
     scheduleUpdate();
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_LEVEL, false);
@@ -149,9 +156,10 @@ void KrGame::update(float dt) {
     // (those take no part in Box2D's continuous collision). Drawing follows once per frame.
     const int steps = _stepClock.frame(dt * TIME_SCALE);
     for (int i = 0; i < steps; ++i) {
-        if (runDueOutcome()) return;
+        if (runDueOutcome()) break;
         advance(FIXED_STEP);
     }
+    if (hintShown) updateHint();
 }
 
 void KrGame::advance(float step) {
@@ -215,6 +223,11 @@ void KrGame::retireBallsOutOfPlay() {
 
 void KrGame::handleEvent(const std::string& name) {
     if (name == HvBow::EVENT_FIRE) {
+        // Kept as the plans write shots, so the hint can tell whether the play still follows its plan.
+        float angle = 90.0f - bow->getRotation();
+        if (angle > 180) angle -= 360;
+        if (angle <= -180) angle += 360;
+        playerShots.push_back(PlayerShot{stepsTaken, angle, bow->getPower()});
         launchArrow(bow->getRotation(), bow->shotVector(), ptm(bow->getPosition()), true);
     } else {
         handleOutcomeEvent(name);  // "saved" and "died" from the men

@@ -36,15 +36,25 @@ bool HvGameOverWindow::init() {
     // The options title keeps the scale fitted to the longer one, so it stands narrower.
     if (_mode == MODE_OPTIONS) title->setString(hangets::texts::kOptions);
 
+    // With the hint's button the three stand closer, a little narrower so they do not touch.
+    const KrGame* game = KrGame::instance();
+    const bool hint = _mode == MODE_OPTIONS && game && game->hasPlan();
+    const float width = hint ? 0.5f : 0.75f;
     eng::MenuItem* restart = createTextBtn(hangets::texts::kRestart, BTN_RESTART);
-    restart->setScale(Bw / restart->getContentSize().width * 0.75f);
-    restart->setPosition(Bx + Bw * 0.5f, By + Bh * 0.55f);
+    restart->setScale(Bw / restart->getContentSize().width * width);
+    restart->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.62f : 0.55f));
 
     eng::MenuItem* back = createTextBtn(hangets::texts::kBack, BTN_BACK);
-    back->setScale(Bw / back->getContentSize().width * 0.75f);
-    back->setPosition(Bx + Bw * 0.5f, By + Bh * 0.25f);
+    back->setScale(Bw / back->getContentSize().width * width);
+    back->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.18f : 0.25f));
 
     std::vector<eng::MenuItem*> buttons{restart, back};
+    if (hint) {
+        eng::MenuItem* hintBtn = createTextBtn(hangets::texts::kHint, BTN_HINT);
+        hintBtn->setScale(Bw / hintBtn->getContentSize().width * width);
+        hintBtn->setPosition(Bx + Bw * 0.5f, By + Bh * 0.4f);
+        buttons.push_back(hintBtn);
+    }
     if (_mode == MODE_OPTIONS) {
         // Options are looked at during play: a way back to the running level, as the
         // pause window has (its close icon on the corner, a tap outside).
@@ -71,7 +81,10 @@ void HvGameOverWindow::btnOnPress(eng::MenuItem* item) {
     const int tag = item->getTag();
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
     close();
-    if (tag == BTN_RESTART)
+    if (tag == BTN_HINT) {
+        // Back to the running level, with the ghost of the shot to fire next.
+        if (KrGame* game = KrGame::instance()) game->showHint();
+    } else if (tag == BTN_RESTART)
         KrGame::restart();
     else if (tag == BTN_BACK)
         eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
