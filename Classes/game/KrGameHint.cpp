@@ -9,22 +9,22 @@
 #include "game/elements/HvBow.h"
 #include "game/gui/HvHintView.h"
 
-std::map<int, int> KrGame::failedTries;
-std::map<int, bool> KrGame::hintAsked;
-bool KrGame::hintAlways = false;
+std::map<int, int> KrGame::_failedTries;
+std::map<int, bool> KrGame::_hintAsked;
+bool KrGame::_hintAlways = false;
 
 void KrGame::forgetHints() {
-    failedTries.clear();
-    hintAsked.clear();
-    hintAlways = false;
+    _failedTries.clear();
+    _hintAsked.clear();
+    _hintAlways = false;
 }
 
 bool KrGame::showHint() {
-    if (plan.empty()) return false;
-    hintAsked[levelIndex] = true;
-    if (!hintShown) {
-        hintShown = true;
-        hintDrawn = -2;
+    if (_plan.empty()) return false;
+    _hintAsked[levelIndex] = true;
+    if (!_hintShown) {
+        _hintShown = true;
+        _hintDrawn = -2;
         updateHint();
     }
     return true;
@@ -32,21 +32,22 @@ bool KrGame::showHint() {
 
 int KrGame::hintIndex(bool* offPlan) const {
     *offPlan = false;
-    if (!hintShown || plan.empty()) return -1;
-    const size_t fired = playerShots.size();
+    if (!_hintShown || _plan.empty()) return -1;
+    const size_t fired = _playerShots.size();
     for (size_t i = 0; i < fired && !*offPlan; ++i) {
-        const PlayerShot& s = playerShots[i];
-        *offPlan = i >= plan.size() || !HvLevelPlan::follows(plan[i], static_cast<int>(s.step), s.angle, s.power);
+        const PlayerShot& s = _playerShots[i];
+        *offPlan = i >= _plan.size() || !HvLevelPlan::follows(_plan[i], static_cast<int>(s.step), s.angle, s.power);
     }
-    if (!*offPlan && fired < plan.size() && stepsTaken > plan[fired].frame + HvLevelPlan::FRAME_SLACK) *offPlan = true;
+    if (!*offPlan && fired < _plan.size() && _stepsTaken > _plan[fired].frame + HvLevelPlan::FRAME_SLACK)
+        *offPlan = true;
     if (*offPlan) return 0;
-    return fired < plan.size() ? static_cast<int>(fired) : -1;
+    return fired < _plan.size() ? static_cast<int>(fired) : -1;
 }
 
 const HvPlanShot* KrGame::hintShot() const {
     bool offPlan = false;
     const int i = finished ? -1 : hintIndex(&offPlan);
-    return i < 0 ? nullptr : &plan[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &_plan[static_cast<size_t>(i)];
 }
 
 bool KrGame::isHintOffPlan() const {
@@ -66,16 +67,16 @@ eng::Vec2 KrGame::hintTouchPoint() const {
 }
 
 void KrGame::updateHint() {
-    if (!hintView) return;
+    if (!_hintView) return;
     bool offPlan = false;
     const int shown = finished ? -1 : hintIndex(&offPlan);
-    if (shown != hintDrawn || offPlan != hintDrawnOffPlan) {
-        hintDrawn = shown;
-        hintDrawnOffPlan = offPlan;
+    if (shown != _hintDrawn || offPlan != _hintDrawnOffPlan) {
+        _hintDrawn = shown;
+        _hintDrawnOffPlan = offPlan;
         if (shown < 0 || !bow) {
-            hintView->clear();
+            _hintView->clear();
         } else {
-            const HvPlanShot& shot = plan[static_cast<size_t>(shown)];
+            const HvPlanShot& shot = _plan[static_cast<size_t>(shown)];
             // The flight as the trajectory helper draws it (see UpdateShotVector).
             const eng::Vec2 launcher = bow->getParent()->convertToWorldSpace(bow->getPosition());
             const float power = HvLevelPlan::powerForDrag(shot.drag);
@@ -91,11 +92,11 @@ void KrGame::updateHint() {
                 const b2Vec2 p = getTrajectoryPoint(origin, velocity, static_cast<float>(4 * i));
                 dots.emplace_back(p.x * 30.0f, p.y * 30.0f);
             }
-            hintView->showShot(dots, hintTouchPoint(), offPlan);
+            _hintView->showShot(dots, hintTouchPoint(), offPlan);
         }
     }
     if (shown >= 0 && !offPlan) {
-        const long wait = plan[static_cast<size_t>(shown)].frame - stepsTaken;
-        hintView->setTiming(static_cast<float>(wait) / 60.0f, static_cast<float>(stepsTaken % 40) / 40.0f);
+        const long wait = _plan[static_cast<size_t>(shown)].frame - _stepsTaken;
+        _hintView->setTiming(static_cast<float>(wait) / 60.0f, static_cast<float>(_stepsTaken % 40) / 40.0f);
     }
 }

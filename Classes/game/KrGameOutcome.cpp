@@ -61,16 +61,16 @@ bool KrGame::runDueOutcome() {
 void KrGame::onLevelFailed() {
     if (finished) return;
     finished = true;
-    ++failedTries[levelIndex];
-    if (hintShown) updateHint();  // the ghost goes with the try
+    ++_failedTries[levelIndex];
+    if (_hintShown) updateHint();  // the ghost goes with the try
     HvWindowManager::instance()->showWindow(HvGameOverWindow::create());
 }
 
 void KrGame::onLevelCompleted() {
     // Won: the next visit to the level starts without the hint.
-    failedTries.erase(levelIndex);
-    hintAsked.erase(levelIndex);
-    if (hintShown) updateHint();
+    _failedTries.erase(levelIndex);
+    _hintAsked.erase(levelIndex);
+    if (_hintShown) updateHint();
     for (const HvHangedMan* man : getHangedMen())
         if (man->health() > 0) score += static_cast<int>(man->health() * 1000.0f);
     // The bonus grows with the player's shots within the allowance; more shots give none.

@@ -82,8 +82,8 @@ bool KrGame::init(int index) {
     _shownRight = ptm((visible.width - gameLayer->getPositionX()) / sceneScale);
     bowLayer = makeFrameLayer();
     // Over the level and the launcher, under the HUD and the windows.
-    hintView = HvHintView::create();
-    addChild(hintView);
+    _hintView = HvHintView::create();
+    addChild(_hintView);
     guiLayer = eng::Node::create();
     addChild(guiLayer);
 
@@ -101,8 +101,8 @@ bool KrGame::init(int index) {
     addListener(EVENT_ARROWS_NUM_CHANGED, gui);
     addListener(EVENT_SAVED_NUM_CHANGED, gui);
 
-    plan = HvLevelPlan::load(index);
-    if (hintAlways || failedTries[index] >= TRIES_BEFORE_HINT || hintAsked[index]) showHint();
+    _plan = HvLevelPlan::load(index);
+    if (_hintAlways || _failedTries[index] >= TRIES_BEFORE_HINT || _hintAsked[index]) showHint();
 
     scheduleUpdate();
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_LEVEL, false);
@@ -159,7 +159,7 @@ void KrGame::update(float dt) {
         if (runDueOutcome()) break;
         advance(FIXED_STEP);
     }
-    if (hintShown) updateHint();
+    if (_hintShown) updateHint();
 }
 
 void KrGame::advance(float step) {
@@ -227,7 +227,7 @@ void KrGame::handleEvent(const std::string& name) {
         float angle = 90.0f - bow->getRotation();
         if (angle > 180) angle -= 360;
         if (angle <= -180) angle += 360;
-        playerShots.push_back(PlayerShot{stepsTaken, angle, bow->getPower()});
+        _playerShots.push_back(PlayerShot{_stepsTaken, angle, bow->getPower()});
         launchArrow(bow->getRotation(), bow->shotVector(), ptm(bow->getPosition()), true);
     } else {
         handleOutcomeEvent(name);  // "saved" and "died" from the men

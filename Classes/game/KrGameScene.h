@@ -87,7 +87,7 @@ public:
     // has no plan. A level shows it by itself after its second failed try.
     bool showHint();
     bool isHintShown() const { return _hintShown; }
-    bool hasPlan() const { return !plan.empty(); }
+    bool hasPlan() const { return !_plan.empty(); }
     const std::vector<HvPlanShot>& getPlan() const { return _plan; }
     // The plan's shot the hint shows now, or null (no hint, or every shot of the plan fired).
     const HvPlanShot* hintShot() const;
