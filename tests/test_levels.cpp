@@ -76,7 +76,6 @@ const Rework kLevelsBeingReworked[] = {
     {7, Fact::AutoLauncherAngle, 1},   // -180
     {10, Fact::AutoLauncherAngle, 2},  // -180 and -180
     {11, Fact::AutoLauncherAngle, 1},  // 163.5
-    {26, Fact::AutoLauncherAngle, 2},  // 170 and 170
     {3, Fact::PostSize, 1},            // h 0.45
     {7, Fact::PostSize, 1},            // h 0.25
     {18, Fact::PostSize, 1},           // h 0.55
@@ -84,7 +83,6 @@ const Rework kLevelsBeingReworked[] = {
     {16, Fact::WallWidth, 5},          // five bricks w 0.05
     {19, Fact::WallWidth, 1},          // w 0.04
     {20, Fact::WallWidth, 2},          // two w 0.175
-    {26, Fact::WallWidth, 4},          // the roof w 0.6 and three w 0.04
 };
 
 int excused(int level, Fact fact) {
