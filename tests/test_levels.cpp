@@ -73,10 +73,8 @@ struct Rework {
     int elements;
 };
 const Rework kLevelsBeingReworked[] = {
-    {26, Fact::AutoLauncherAngle, 2},  // 170 and 170
-    {19, Fact::WallWidth, 1},          // w 0.04
-    {20, Fact::WallWidth, 2},          // two w 0.175
-    {26, Fact::WallWidth, 4},          // the roof w 0.6 and three w 0.04
+    {19, Fact::WallWidth, 1},  // w 0.04
+    {20, Fact::WallWidth, 2},  // two w 0.175
 };
 
 int excused(int level, Fact fact) {

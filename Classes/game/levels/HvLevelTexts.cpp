@@ -334,19 +334,22 @@ const char* const kLevel25 =
     "<crate x=\"0.645\" y=\"0.653\" w=\"0.053\" h=\"0.054\" /><crate x=\"0.59\" y=\"0.707\" w=\"0.053\" h=\"0.054\" />"
     "<autoArrow x=\"0.957\" y=\"0.6025\" angle=\"-178.6\" /></level>";
 
-// Level 26: one ball, seven launchers: four men hang in a brick comb whose teeth close every
-// rope off from the bow; the four launchers on the left fire away, and the relay that ends
-// behind the last man starts only from the two low ones on the right.
+// Level 26: one ball, seven launchers: four men hang from a brick comb of four teeth, each
+// longer than the one on its right, so that every rope is closed off from the bow; the four
+// launchers on the left fire away, and the relay that ends under the last man's tooth, behind
+// him, starts only from the two low ones on the right.
 const char* const kLevel26 =
     "<level arrows=\"1\" savedMenNeeded=\"1\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
-    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.66\" y=\"0.8\" w=\"0.6\" h=\"0.05\" />"
-    "<wall x=\"0.42\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><wall x=\"0.6\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" />"
-    "<wall x=\"0.78\" y=\"0.7175\" w=\"0.04\" h=\"0.115\" /><hangman x=\"0.47\" y=\"0.77\" />"
-    "<hangman x=\"0.51\" y=\"0.77\" /><hangman x=\"0.65\" y=\"0.77\" /><hangman x=\"0.83\" y=\"0.77\" />"
-    "<autoArrow x=\"0.15\" y=\"0.55\" angle=\"-135\" /><autoArrow x=\"0.3\" y=\"0.52\" angle=\"170\" />"
-    "<autoArrow x=\"0.45\" y=\"0.58\" angle=\"-120\" /><autoArrow x=\"0.55\" y=\"0.3\" angle=\"-10.1\" />"
-    "<autoArrow x=\"0.85\" y=\"0.35\" angle=\"-75.3\" /><autoArrow x=\"0.3\" y=\"0.72\" angle=\"170\" />"
-    "<autoArrow x=\"0.93\" y=\"0.735\" angle=\"-179\" /></level>";
+    "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.6863\" y=\"0.7125\" w=\"0.075\" h=\"0.375\" />"
+    "<wall x=\"0.7612\" y=\"0.765\" w=\"0.075\" h=\"0.27\" />"
+    "<wall x=\"0.8363\" y=\"0.8175\" w=\"0.075\" h=\"0.165\" />"
+    "<wall x=\"0.9113\" y=\"0.87\" w=\"0.075\" h=\"0.06\" /><hangman x=\"0.7412\" y=\"0.625\" />"
+    "<hangman x=\"0.7812\" y=\"0.625\" /><hangman x=\"0.8363\" y=\"0.73\" />"
+    "<hangman x=\"0.8925\" y=\"0.835\" /><autoArrow x=\"0.15\" y=\"0.55\" angle=\"-135\" />"
+    "<autoArrow x=\"0.3\" y=\"0.52\" angle=\"-170\" /><autoArrow x=\"0.45\" y=\"0.58\" angle=\"-120\" />"
+    "<autoArrow x=\"0.6425\" y=\"0.3\" angle=\"-10\" />"
+    "<autoArrow x=\"0.95\" y=\"0.35\" angle=\"-93.2\" /><autoArrow x=\"0.3\" y=\"0.72\" angle=\"-170\" />"
+    "<autoArrow x=\"0.93\" y=\"0.8\" angle=\"-179\" /></level>";
 
 // Level 27: no ground, five men: two pairs hang level, so one flat shot can free a pair.
 const char* const kLevel27 =
