@@ -242,17 +242,17 @@ const char* const kLevel19 =
     "</level>";
 
 // Level 20: seven men under floating blocks, the top row high up where few direct shots reach: the
-// launchers at the rows' ends fire along them; the rows' long last blocks shelter their launchers from
-// all but a steep lob.
+// launchers at the rows' ends fire along them; each row's last block, its man close under its left
+// half, shelters the launcher under its right end from all but a steep lob.
 const char* const kLevel20 =
     "<level arrows=\"15\" savedMenNeeded=\"6\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.83\" w=\"0.075\" h=\"0.06\" />"
     "<hangman x=\"0.45\" y=\"0.8\" /><wall x=\"0.6\" y=\"0.83\" w=\"0.075\" h=\"0.06\" />"
-    "<hangman x=\"0.6\" y=\"0.8\" /><wall x=\"0.8\" y=\"0.83\" w=\"0.175\" h=\"0.06\" />"
-    "<hangman x=\"0.75\" y=\"0.8\" /><wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.6\" y=\"0.8\" /><wall x=\"0.85\" y=\"0.83\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.83\" y=\"0.8\" /><wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
     "<hangman x=\"0.5\" y=\"0.43\" /><wall x=\"0.65\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
-    "<hangman x=\"0.65\" y=\"0.43\" /><wall x=\"0.85\" y=\"0.46\" w=\"0.175\" h=\"0.06\" />"
-    "<hangman x=\"0.8\" y=\"0.43\" /><wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.65\" y=\"0.43\" /><wall x=\"0.9\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.88\" y=\"0.43\" /><wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" />"
     "<hangman x=\"0.25\" y=\"0.59\" /><autoArrow x=\"0.88\" y=\"0.775\" angle=\"-175.6\" />"
     "<autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" /></level>";
 
