@@ -78,7 +78,6 @@ const Rework kLevelsBeingReworked[] = {
     {26, Fact::AutoLauncherAngle, 2},  // 170 and 170
     {21, Fact::BeamAngle, 5},          // all five at 16
     {7, Fact::PostSize, 1},            // h 0.25
-    {19, Fact::WallWidth, 1},          // w 0.04
     {26, Fact::WallWidth, 4},          // the roof w 0.6 and three w 0.04
 };
 

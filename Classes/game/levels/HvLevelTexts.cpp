@@ -238,7 +238,7 @@ const char* const kLevel19 =
     "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.835\" y=\"0.53\" w=\"0.15\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
-    "<wall x=\"0.35\" y=\"0.555\" w=\"0.04\" h=\"0.09\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" />"
+    "<wall x=\"0.3325\" y=\"0.555\" w=\"0.075\" h=\"0.09\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" />"
     "</level>";
 
 // Level 20: seven men under floating blocks, the top row high up where few direct shots reach: the
