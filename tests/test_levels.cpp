@@ -60,37 +60,6 @@ const char* factName(Fact f) {
     return "?";
 }
 
-// Levels being reworked back to the stated facts: each entry excuses that many of the
-// level's elements from one fact until its rework is done. The tests fail on an element
-// that breaks a fact unexcused, and on an entry its level no longer needs: take the entry
-// out with the rework. The posts' and walls' facts allow a few exceptions of their own
-// (34 of 38 posts standard, all walls but two), which stay outside this table: here the
-// tall posts of levels 5, 16, 18 and 24 and the long blocks of levels 6 and 28. Which
-// levels keep them is the rework's choice, as long as the counts come out.
-struct Rework {
-    int level;  // as the player counts, 1 to 30
-    Fact fact;
-    int elements;
-};
-const Rework kLevelsBeingReworked[] = {
-    {19, Fact::WallWidth, 1},  // w 0.04
-    {20, Fact::WallWidth, 2},  // two w 0.175
-};
-
-int excused(int level, Fact fact) {
-    int n = 0;
-    for (const Rework& r : kLevelsBeingReworked)
-        if (r.level == level && r.fact == fact) n += r.elements;
-    return n;
-}
-
-int excusedInAll(Fact fact) {
-    int n = 0;
-    for (const Rework& r : kLevelsBeingReworked)
-        if (r.fact == fact) n += r.elements;
-    return n;
-}
-
 // The beams' stated angles, by level; every other beam lies flat.
 const std::map<int, std::vector<float>> kBeamAngles = {
     {14, {-45}},
@@ -248,21 +217,14 @@ Breaks breaksOfLevel(int index) {
 }
 
 TEST_P(LevelTest, KeepsTheStatedSizesAndAngles) {
-    const int number = GetParam() + 1;
     const Breaks b = breaksOfLevel(GetParam());
     std::string all;
     for (const std::string& w : b.what) all += "\n  " + w;
+    // The posts' and walls' facts allow a few exceptions across the catalogue (see below);
+    // the angles none.
     for (Fact f : {Fact::AutoLauncherAngle, Fact::BeamAngle}) {
         const auto n = b.count.find(f);
-        EXPECT_EQ(n == b.count.end() ? 0 : n->second, excused(number, f))
-            << factName(f) << " (kLevelsBeingReworked excuses " << excused(number, f) << ")" << all;
-    }
-    // The posts' and walls' facts allow exceptions catalogue-wide (see below); an excuse
-    // must still be needed.
-    for (Fact f : {Fact::PostSize, Fact::WallWidth}) {
-        const auto n = b.count.find(f);
-        EXPECT_LE(excused(number, f), n == b.count.end() ? 0 : n->second)
-            << factName(f) << ": kLevelsBeingReworked excuses more than the level breaks" << all;
+        EXPECT_EQ(n == b.count.end() ? 0 : n->second, 0) << factName(f) << all;
     }
 
     for (const Element& beam : ofType(level(), Def::TYPE_HANGETS_TOP)) {
@@ -383,9 +345,9 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, LevelTest, ::testing::Range(0, 30), [](const
     return "Level" + std::to_string(info.param + 1);
 });
 
-// What the catalogue states across all levels: 34 of its 38 gallows posts standard, every
-// wall but two 0.075 wide (not counting the elements kLevelsBeingReworked excuses), and the
-// sizes seen most often.
+// What the catalogue states across all levels: 34 of its 38 gallows posts standard (the
+// tall posts of levels 5, 16, 18 and 24), every wall but two 0.075 wide (the long blocks of
+// levels 6 and 28), and the sizes seen most often.
 TEST(LevelCatalogue, RecurringSizesAreTheStatedOnes) {
     std::map<Fact, int> breaks;
     std::map<float, int> beamWidths, wallHeights;
@@ -401,11 +363,8 @@ TEST(LevelCatalogue, RecurringSizesAreTheStatedOnes) {
         for (const Element& e : ofType(def, Def::TYPE_ISLE)) ++isles[{e.w, e.h}];
     }
     EXPECT_EQ(posts, 38);
-    EXPECT_EQ(posts - (breaks[Fact::PostSize] - excusedInAll(Fact::PostSize)), 34)
-        << breaks[Fact::PostSize] << " posts differ, " << excusedInAll(Fact::PostSize) << " of them excused";
-    EXPECT_EQ(breaks[Fact::WallWidth] - excusedInAll(Fact::WallWidth), 2)
-        << "of " << walls << " walls " << breaks[Fact::WallWidth] << " differ, " << excusedInAll(Fact::WallWidth)
-        << " of them excused";
+    EXPECT_EQ(posts - breaks[Fact::PostSize], 34) << breaks[Fact::PostSize] << " posts differ";
+    EXPECT_EQ(breaks[Fact::WallWidth], 2) << "of " << walls << " walls " << breaks[Fact::WallWidth] << " differ";
 
     auto mostOften = [](const auto& counts) {
         return std::max_element(counts.begin(), counts.end(),

@@ -196,9 +196,9 @@ const char* const kLevel16 =
     "<hangetsTop x=\"0.605\" y=\"0.56\" w=\"0.57\" h=\"0.018\" scaleX=\"-1\" />"
     "<hangman x=\"0.34\" y=\"0.56\" /><hangman x=\"0.47\" y=\"0.56\" /><hangman x=\"0.6\" y=\"0.56\" />"
     "<hangman x=\"0.73\" y=\"0.56\" /><hangman x=\"0.86\" y=\"0.56\" />"
-    "<wall x=\"0.275\" y=\"0.541\" w=\"0.075\" h=\"0.02\" /><wall x=\"0.405\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
-    "<wall x=\"0.535\" y=\"0.526\" w=\"0.075\" h=\"0.05\" /><wall x=\"0.665\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
-    "<wall x=\"0.795\" y=\"0.526\" w=\"0.075\" h=\"0.05\" />"
+    "<wall x=\"0.275\" y=\"0.541\" w=\"0.075\" h=\"0.02\" /><wall x=\"0.405\" y=\"0.531\" w=\"0.075\" h=\"0.04\" />"
+    "<wall x=\"0.535\" y=\"0.531\" w=\"0.075\" h=\"0.04\" /><wall x=\"0.665\" y=\"0.531\" w=\"0.075\" h=\"0.04\" />"
+    "<wall x=\"0.795\" y=\"0.531\" w=\"0.075\" h=\"0.04\" />"
     "</level>";
 
 // Level 17: the man faces away from the bow: the relay zigzagging across the sky leads nowhere;
@@ -240,21 +240,21 @@ const char* const kLevel19 =
     "<isle x=\"0.78\" y=\"0.25\" w=\"0.18\" h=\"0.12\" />"
     "<hangetsBottom x=\"0.75\" y=\"0.425\" w=\"0.016\" h=\"0.23\" />"
     "<hangetsTop x=\"0.835\" y=\"0.53\" w=\"0.15\" h=\"0.018\" scaleX=\"1\" /><hangman x=\"0.82\" y=\"0.53\" />"
-    "<wall x=\"0.35\" y=\"0.555\" w=\"0.04\" h=\"0.09\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" />"
+    "<wall x=\"0.3325\" y=\"0.555\" w=\"0.075\" h=\"0.09\" /><autoArrow x=\"0.93\" y=\"0.505\" angle=\"-178.3\" />"
     "</level>";
 
 // Level 20: seven men under floating blocks, the top row high up where few direct shots reach: the
-// launchers at the rows' ends fire along them; the rows' long last blocks shelter their launchers from
-// all but a steep lob.
+// launchers at the rows' ends fire along them; each row's last block, its man close under its left
+// half, shelters the launcher under its right end from all but a steep lob.
 const char* const kLevel20 =
     "<level arrows=\"15\" savedMenNeeded=\"6\" ><ground x=\"0.5\" y=\"0.035\" w=\"2.0\" h=\"0.07\" />"
     "<bow x=\"0.1\" y=\"0.2\" /><wall x=\"0.45\" y=\"0.83\" w=\"0.075\" h=\"0.06\" />"
     "<hangman x=\"0.45\" y=\"0.8\" /><wall x=\"0.6\" y=\"0.83\" w=\"0.075\" h=\"0.06\" />"
-    "<hangman x=\"0.6\" y=\"0.8\" /><wall x=\"0.8\" y=\"0.83\" w=\"0.175\" h=\"0.06\" />"
-    "<hangman x=\"0.75\" y=\"0.8\" /><wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.6\" y=\"0.8\" /><wall x=\"0.85\" y=\"0.83\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.83\" y=\"0.8\" /><wall x=\"0.5\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
     "<hangman x=\"0.5\" y=\"0.43\" /><wall x=\"0.65\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
-    "<hangman x=\"0.65\" y=\"0.43\" /><wall x=\"0.85\" y=\"0.46\" w=\"0.175\" h=\"0.06\" />"
-    "<hangman x=\"0.8\" y=\"0.43\" /><wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.65\" y=\"0.43\" /><wall x=\"0.9\" y=\"0.46\" w=\"0.075\" h=\"0.06\" />"
+    "<hangman x=\"0.88\" y=\"0.43\" /><wall x=\"0.25\" y=\"0.62\" w=\"0.075\" h=\"0.06\" />"
     "<hangman x=\"0.25\" y=\"0.59\" /><autoArrow x=\"0.88\" y=\"0.775\" angle=\"-175.6\" />"
     "<autoArrow x=\"0.93\" y=\"0.405\" angle=\"-175.8\" /></level>";
 
