@@ -23,7 +23,6 @@ eng::AppInfo AppDelegate::appInfo() {
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::Director::instance();
     eng::FileUtils::instance().addSearchPath("assets");
-    eng::log("%s", eng::FileUtils::instance().writablePath().c_str());
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
     eng::Platform* platform = director.platform();

@@ -18,6 +18,7 @@
 #include "audio/SdlMixerBackend.h"
 #include "base/AppInfo.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -65,9 +66,40 @@ struct Session {
     int exitStatus = 0;
 };
 
+// Ends main() before the game runs: the reason on stderr (usage and version on stdout) as
+// always, and in the browser also in the page, which shows it: there nobody reads stderr.
+int leave(int status, const std::string& reason, const std::string& more = "") {
+    std::FILE* out = status == 0 ? stdout : stderr;
+    if (status == 0)
+        std::fputs(reason.c_str(), out);
+    else
+        std::fprintf(out, "hangets: %s\n%s", reason.c_str(), more.c_str());
+#ifdef __EMSCRIPTEN__
+    eng::web::reportExit(status, "", reason);
+#endif
+    return status;
+}
+
+Session* runningSession = nullptr;  // the browser's hooks below reach the game through it
+
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
+// The page asks the game to pause (the phone was turned upright in a level): the same as
+// the page losing the focus.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_pause() {
+    if (runningSession) runningSession->app.applicationDidLoseFocus();
+}
+
+// The page fetches some files after the start (the tunes); it names them before main()
+// runs and says when each has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_expect_later(const char* name) {
+    eng::AudioEngine::instance().expectLater(name);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_file_arrived(const char* name) {
+    eng::AudioEngine::instance().fileArrived(name);
+}
+
 // window.hangetsState() in the page: the same JSON text as --dump-state, taken now.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_state_json() {
     static std::string text;
@@ -85,32 +117,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE double hangets_frames_drawn() {
 int main(int argc, char** argv) {
     eng::setAppInfo(AppDelegate::appInfo());
     const ParseResult parsed = parseOptions(argc, argv);
-    if (!parsed.ok) {
-        std::fprintf(stderr, "hangets: %s\n\n%s", parsed.error.c_str(), usageText(argv[0]).c_str());
-        return 2;
-    }
+    if (!parsed.ok) return leave(2, parsed.error, "\n" + usageText(argv[0]));
     const Options& options = parsed.options;
-    if (options.help) {
-        std::fputs(usageText(argv[0]).c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("hangets %s\n", HANGETS_VERSION);
-        return 0;
-    }
+    if (options.help) return leave(0, usageText(argv[0]));
+    if (options.version) return leave(0, std::string("hangets ") + HANGETS_VERSION + "\n");
 
     std::vector<ScriptEvent> script;
     if (!options.script.empty()) {
         std::string text, error;
-        if (!readScriptFile(options.script, text, error)) {
-            std::fprintf(stderr, "hangets: cannot read script '%s': %s\n", options.script.c_str(), error.c_str());
-            return 2;
-        }
+        if (!readScriptFile(options.script, text, error))
+            return leave(2, "cannot read script '" + options.script + "': " + error);
         ScriptParseResult parsedScript = parseScript(text);
-        if (!parsedScript.ok) {
-            std::fprintf(stderr, "hangets: script '%s', %s\n", options.script.c_str(), parsedScript.error.c_str());
-            return 2;
-        }
+        if (!parsedScript.ok) return leave(2, "script '" + options.script + "', " + parsedScript.error);
         script = std::move(parsedScript.events);
     }
 
@@ -123,24 +141,26 @@ int main(int argc, char** argv) {
     search.devDir = HANGETS_DEV_DATA_DIR;
 #endif
     const AssetLocation assets = findAssets(search);
-    if (!assets.found) {
-        std::fprintf(stderr, "hangets: %s\n", describeNotFound(search, assets).c_str());
-        return 1;
-    }
+    if (!assets.found) return leave(1, describeNotFound(search, assets));
     eng::FileUtils& files = eng::FileUtils::instance();
     useAssets(files, assets.assets);
-    if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) return 2;
+    if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) {
+#ifdef __EMSCRIPTEN__
+        eng::web::reportExit(2, "", "--data-dir: cannot use the folder '" + options.dataDir + "'");
+#endif
+        return 2;  // setWritablePath said why
+    }
 
     eng::PlatformOptions window;
     window.width = options.width;
     window.height = options.height;
     window.fullscreen = options.fullscreen;
 #ifdef __EMSCRIPTEN__
-    window.title = "拯救海盗";  // SDL makes it the page's title
+    window.title = "拯救海盗";  // SDL makes it the page's title; the page has its own icons
 #else
     window.title = "拯救海盗 hangets";
-#endif
     window.iconPath = assets.assets + "/icon.png";
+#endif
 
     // Everything the loop uses lives here: in the browser main() is left while the
     // page runs the frames, so nothing may stay on its stack.
@@ -158,14 +178,18 @@ int main(int argc, char** argv) {
 #endif
         session->platform = eng::SdlPlatform::create(window, &error, profile);
         if (!session->platform) {
-            std::fprintf(stderr, "hangets: %s\n", error.c_str());
             delete session;
-            return 1;
+            return leave(1, error);
         }
         eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>());
     }
 #ifdef __EMSCRIPTEN__
     eng::web::syncStoreAfterEveryFlush();
+#endif
+    runningSession = session;
+#ifndef __EMSCRIPTEN__
+    // Where progress is kept, for whoever looks at the terminal (a page has no such reader).
+    eng::log("%s", files.writablePath().c_str());
 #endif
 
     eng::Application::RunOptions run;
@@ -202,8 +226,12 @@ int main(int argc, char** argv) {
         session->exitStatus = status;
         eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
         session->platform.reset();
+        runningSession = nullptr;
 #ifdef __EMSCRIPTEN__
-        eng::web::reportExit(status, session->finalState);
+        eng::web::reportExit(status, session->finalState,
+                             status != 0 && session->finalState.empty()
+                                 ? "the game could not start or stopped (status " + std::to_string(status) + ")"
+                                 : "");
         delete session;  // main() returned long ago
 #endif
     };

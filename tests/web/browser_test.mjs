@@ -8,9 +8,9 @@
 // Measures transfer size, time to the first menu frame and the main thread's load.
 //
 //   node tests/web/browser_test.mjs --page DIR --native BIN --out DIR
-//        [--levels 1,4,6,7,11] [--chromium PATH]
+//        [--levels 1,4,6,7,11] [--chromium PATH] [--only-app]
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -31,6 +31,7 @@ const chromiumBin = opt('chromium', '/usr/bin/chromium');
 // C library and glibc.
 const compareLevels = opt('levels', '1,3,4,6,10,11,12,16,26').split(',').map(Number);
 const W = 1280, H = 720;  // the page's CSS size, also the native run's window
+const onlyApp = argv.includes('--only-app');  // just the checks of the page as a phone app
 
 mkdirSync(outDir, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -41,16 +42,37 @@ let failures = 0;
 class StepError extends Error {}
 
 // --- the page's server and the browser -------------------------------------------------
-function startServer() {
+// The page's server; `sent` collects what it answered (status, body bytes, path), so a test
+// can count what a visit really downloaded.
+function startServer(dir = pageDir, port = 0) {
   return new Promise((resolveServer, reject) => {
-    const child = spawn(process.execPath, [join(repo, 'scripts/web-serve.mjs'), pageDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(process.execPath, [join(repo, 'scripts/web-serve.mjs'), dir, String(port), '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = { child, url: null, sent: [] };
     let text = '';
     child.stdout.on('data', (d) => {
       text += d;
-      const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
-      if (m) resolveServer({ child, url: m[1] });
+      let end;
+      while ((end = text.indexOf('\n')) >= 0) {
+        const line = text.slice(0, end);
+        text = text.slice(end + 1);
+        const sent = /^sent (\d+) (\d+) (.*)$/.exec(line);
+        if (sent) server.sent.push({ status: Number(sent[1]), bytes: Number(sent[2]), path: sent[3] });
+        const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(line);
+        if (m && !server.url) {
+          server.url = m[1];
+          resolveServer(server);
+        }
+      }
     });
-    child.on('exit', (code) => reject(new Error(`the page server stopped (status ${code})`)));
+    child.on('exit', (code) => { if (!server.url) reject(new Error(`the page server stopped (status ${code})`)); });
+  });
+}
+
+function stopServer(server) {
+  return new Promise((done) => {
+    if (server.child.exitCode !== null) return done();
+    server.child.once('exit', () => done());
+    server.child.kill();
   });
 }
 
@@ -94,7 +116,7 @@ class Cdp {
           if (msg.error) fail(new Error(`${method}: ${msg.error.message}`));
           else ok(msg.result);
         } else if (msg.method) {
-          for (const l of this.listeners) l(msg.method, msg.params);
+          for (const l of this.listeners) l(msg.method, msg.params, msg.sessionId);
         }
       }
     });
@@ -113,10 +135,22 @@ class Cdp {
     if (!page) throw new Error('chromium shows no page');
     this.session = (await this.send('Target.attachToTarget', { targetId: page.targetId, flatten: true })).sessionId;
   }
-  send(method, params = {}) {
+  // A second tab, driven through the returned object as this one drives the first page.
+  // (Not a browser context of its own: Chromium does not install pages from those.)
+  async openTab() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' }, null);
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true }, null);
+    return {
+      session: sessionId,
+      send: (method, params = {}) => this.send(method, params, sessionId),
+      on: (fn) => this.on((method, p, sid) => { if (sid === sessionId) fn(method, p, sid); }),
+      close: () => this.send('Target.closeTarget', { targetId }, null),
+    };
+  }
+  send(method, params = {}, session = this.session) {
     const id = this.next++;
     const msg = { id, method, params };
-    if (this.session) msg.sessionId = this.session;
+    if (session) msg.sessionId = session;
     this.toBrowser.write(JSON.stringify(msg) + '\0');
     return new Promise((ok, fail) => this.pending.set(id, { ok, fail, method }));
   }
@@ -242,6 +276,26 @@ async function navigate(url) {
   await cdp.send('Page.navigate', { url });
 }
 
+// The first screen's "点击开始": waits for it and taps it, as a finger would.
+async function startTap(timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  let box = null;
+  while (!box) {
+    box = await evaluate(`(function () { var b = document.getElementById('start');
+        if (!b || b.hidden || !b.offsetWidth) return null; var r = b.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2]; })()`).catch(() => null);
+    if (box) break;
+    if (Date.now() > until) {
+      const failure = await evaluate('document.getElementById("failure").hidden ? "" : document.getElementById("failure").innerText').catch(() => '');
+      throw new StepError(`no "点击开始" within ${timeoutMs / 1000} s` + (failure ? `; the page shows: ${failure}` : ''));
+    }
+    await sleep(30);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: box[0], y: box[1], id: 0 }] });
+  await sleep(40);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
 // One named step; a failed step is reported with a screenshot and the run goes on,
 // unless it is fatal (nothing after it can work).
 async function check(name, fn, { fatal = false } = {}) {
@@ -301,7 +355,8 @@ async function main() {
   cdp = new Cdp(browser.child);
   await cdp.open();
   const transfers = new Map();
-  cdp.on((method, p) => {
+  cdp.on((method, p, sid) => {
+    if (sid !== cdp.session) return;  // pages of other contexts keep their own records
     if (method === 'Runtime.consoleAPICalled') {
       consoleLines.push(p.args.map((a) => a.value ?? a.description ?? '').join(' '));
       consoleAll.push(`${p.type}: ${consoleLines[consoleLines.length - 1]}`);
@@ -325,6 +380,8 @@ async function main() {
   // Notes the time of the first frame that shows the main menu.
   await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: `
     (function poll() {
+      var b = document.getElementById('start');
+      if (b && !b.hidden && !window.__startScreenAt) window.__startScreenAt = performance.now();
       var s = window.hangetsState && window.hangetsState();
       if (s && JSON.parse(s).screen === 'menu' && JSON.parse(s).frames >= 1) window.__firstMenuFrameAt = performance.now();
       else requestAnimationFrame(poll);
@@ -332,13 +389,16 @@ async function main() {
 
   const base = server.url;
   let before;
+  if (onlyApp) return appChecks();
 
   await check('page loads to the main menu', async () => {
     await navigate(base + '?seed=1');
+    await startTap();
     before = await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     await sleep(300);
     const at = await evaluate('window.__firstMenuFrameAt || 0');
     measures.firstMenuFrameMs = Math.round(at);
+    measures.startScreenMs = Math.round(await evaluate('window.__startScreenAt || 0'));
     let total = 0;
     const files = [];
     for (const t of transfers.values()) {
@@ -352,7 +412,7 @@ async function main() {
     const html = await evaluate('document.documentElement.outerHTML');
     if (/emscripten/i.test(html)) throw new StepError('the page shows emscripten branding');
     if (total > 4 * 1024 * 1024) throw new StepError(`the page transfers ${(total / 1048576).toFixed(2)} MB, over 4 MB`);
-    return `first menu frame after ${measures.firstMenuFrameMs} ms, ${(total / 1048576).toFixed(2)} MB transferred`;
+    return `"点击开始" after ${measures.startScreenMs} ms, first menu frame after ${measures.firstMenuFrameMs} ms (with the tap), ${(total / 1048576).toFixed(2)} MB transferred`;
   }, { fatal: true });
 
   await check('canvas fills the window', async () => {
@@ -421,6 +481,7 @@ async function main() {
     await storeSynced();
     const last = await state();
     await navigate(base + '?seed=1');
+    await startTap();
     const s = await waitFor('the main menu after the reload', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     if (s.sound !== last.sound) throw new StepError(`sound is ${s.sound} after the reload, was ${last.sound}`);
     if (s.lastUnlockedLevel !== last.lastUnlockedLevel) throw new StepError(`last open level ${s.lastUnlockedLevel} after the reload, was ${last.lastUnlockedLevel}`);
@@ -441,6 +502,7 @@ async function main() {
     await evaluate(`FS.writeFile('${dir}/store.txt', 'hangets-store 1\\nb sound maybe\\n'); Module.hangetsSyncStore();`);
     await storeSynced();
     await navigate(base + '?seed=1');
+    await startTap();
     const s = await waitFor('the main menu after loading a damaged store', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     if (s.sound !== true || s.lastUnlockedLevel !== 3) throw new StepError(`not the defaults after a damaged store: ${JSON.stringify(s)}`);
     const files = await evaluate(`FS.readdir('${dir}')`);
@@ -477,7 +539,7 @@ async function main() {
 
   await check('a phone held upright is asked to turn sideways', async () => {
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 640, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
-    await navigate(base + '?seed=1');
+    await navigate(base + '?seed=1&test=1');
     await waitFor('the main menu on an upright phone', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     const upright = await evaluate(`[getComputedStyle(document.getElementById('rotate')).display, document.getElementById('rotate').innerText.trim(), canvas.width, canvas.height]`);
     if (upright[0] === 'none' || upright[1] !== '请将手机横过来') throw new StepError(`no turn-sideways prompt when upright: ${JSON.stringify(upright)}`);
@@ -509,9 +571,10 @@ async function main() {
         '--dump-state', nativeFile, '--data-dir', join(tmp, `data-${level}`), '--size', `${W}x${H}`]);
       const nativeState = readFileSync(nativeFile, 'utf8');
       // A fresh store on both sides: the page's /tmp is memory, new at every load.
-      const q = new URLSearchParams({ level: String(level), seed: '7', frames: String(frames), 'script-text': script,
+      const q = new URLSearchParams({ test: '1', level: String(level), seed: '7', frames: String(frames),
         'dump-state': '/tmp/state.json', 'data-dir': '/tmp/hangets-data' });
-      await navigate(base + '?' + q.toString());
+      // The script's text in the fragment, which no server sees (nor limits).
+      await navigate(base + '?' + q.toString() + '#' + new URLSearchParams({ 'script-text': script }).toString());
       // A slow or busy machine runs the page's frames slower, never not at all: wait as
       // long as the frames go on, and give up only when they stop for a while.
       const stallMs = 30000;
@@ -534,6 +597,220 @@ async function main() {
   }
   rmSync(tmp, { recursive: true, force: true });
   measures.sameAsNative = same;
+
+  await appChecks();
+}
+
+// --- the page as a phone app ----------------------------------------------------------------
+// In a tab of its own, on a copy of the page that its own server serves (another port: another
+// origin, so its own storage, cache and service worker), so that the server can stop and the copy become a second
+// build: the offline copy, installability, what a first and a repeat visit download, play
+// without a network, the update notice, and the failures the page shows in words.
+const kbText = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+function sentText(sent) {
+  const byPath = new Map();
+  for (const s of sent) {
+    const e = byPath.get(s.path) || { bytes: 0, answers: [] };
+    e.bytes += s.bytes;
+    e.answers.push(s.status);
+    byPath.set(s.path, e);
+  }
+  return [...byPath].map(([path, e]) => `${path} ${kbText(e.bytes)} (${e.answers.join(', ')})`);
+}
+const sentBytes = (sent) => sent.reduce((n, s) => n + s.bytes, 0);
+
+async function visibleText(id) {
+  return evaluate(`(function () { var e = document.getElementById(${JSON.stringify(id)});
+      return e && !e.hidden && e.offsetWidth ? e.innerText.trim() : null; })()`);
+}
+async function waitForText(id, what, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const text = await visibleText(id).catch(() => null);
+    if (text) return text;
+    if (Date.now() > until) throw new StepError(`${what} was not shown within ${timeoutMs / 1000} s`);
+    await sleep(50);
+  }
+}
+
+async function appChecks() {
+  const mainCdp = cdp;
+  const copy = mkdtempSync(join(tmpdir(), 'hangets-page-'));
+  cpSync(pageDir, copy, { recursive: true });
+  let app = await startServer(copy);
+  const base = app.url, port = Number(new URL(base).port);
+  const page = await mainCdp.openTab();
+  const complaints = [];  // console warnings and errors, and the browser's own (deprecations...)
+  page.on((method, p) => {
+    if (method === 'Runtime.consoleAPICalled' && process.env.DEBUG_APP) console.log('   console:', p.args.map((a) => a.value).join(' '));
+    if (method === 'Runtime.consoleAPICalled' && (p.type === 'warning' || p.type === 'error'))
+      complaints.push(`${p.type}: ${p.args.map((a) => a.value ?? a.description ?? '').join(' ')}`);
+    else if (method === 'Runtime.exceptionThrown')
+      complaints.push('exception: ' + (p.exceptionDetails.exception?.description || p.exceptionDetails.text));
+    // Headless Chromium draws with a software GL whose driver notes its own slow paths
+    // ("GL Driver Message (OpenGL, Performance, ...)"): about that machine, not the page.
+    else if (method === 'Log.entryAdded' && (p.entry.level === 'warning' || p.entry.level === 'error') &&
+             !/GL Driver Message \(OpenGL, Performance/.test(p.entry.text))
+      complaints.push(`${p.entry.source} ${p.entry.level}: ${p.entry.text}${p.entry.url ? ' (' + p.entry.url + ')' : ''}`);
+  });
+  cdp = page;  // evaluate, state, touch and the rest drive this page from here on
+  try {
+    await page.send('Runtime.enable');
+    await page.send('Page.enable');
+    await page.send('Log.enable');
+    await page.send('Network.enable');
+    await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    const toMenu = async (what) => {
+      await startTap();
+      return waitFor(what, (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+    };
+    const workerReady = () => evaluate(`new Promise((ok) => { const t0 = Date.now(); (function wait() {
+        if (navigator.serviceWorker.controller) ok(true); else if (Date.now() - t0 > 20000) ok(false); else setTimeout(wait, 50); })(); })`);
+
+    await check('first visit: the game, its tunes and the offline copy, without a warning', async () => {
+      app.sent.length = 0;
+      complaints.length = 0;
+      await navigate(base + '?seed=1');
+      await toMenu('the main menu on a first visit');
+      if (!(await workerReady())) throw new StepError('no service worker controls the page 20 s after the menu showed');
+      await sleep(1500);  // the tunes come after the menu
+      measures.firstVisitBytes = sentBytes(app.sent);
+      measures.firstVisitFiles = sentText(app.sent);
+      const cached = await evaluate('caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n).then((c) => c.keys()).then((r) => n + " " + r.length))))');
+      if (complaints.length) throw new StepError(`a normal load put these in the console:\n  ${complaints.join('\n  ')}`);
+      return `${kbText(measures.firstVisitBytes)} from the server (the offline copy included), cache ${cached.join(', ')}`;
+    });
+
+    await check('the page is installable (Page.getInstallabilityErrors is empty)', async () => {
+      const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+      if (installabilityErrors.length) throw new StepError(`not installable: ${JSON.stringify(installabilityErrors)}`);
+      const { url, errors } = await page.send('Page.getAppManifest');
+      if (errors.length) throw new StepError(`the manifest ${url} has errors: ${JSON.stringify(errors)}`);
+      const manifest = JSON.parse(readFileSync(join(copy, 'manifest.webmanifest'), 'utf8'));
+      if (!manifest.icons.some((i) => /maskable/.test(i.purpose))) throw new StepError('the manifest has no maskable icon');
+      return `manifest ${url.replace(base, '')}: ${manifest.display}, ${manifest.orientation}, ${manifest.icons.length} icons`;
+    });
+
+    await check('a repeat visit downloads under 50 KB', async () => {
+      app.sent.length = 0;
+      await navigate(base + '?seed=1');
+      await toMenu('the main menu on a repeat visit');
+      await sleep(1000);
+      measures.repeatVisitBytes = sentBytes(app.sent);
+      measures.repeatVisitFiles = sentText(app.sent);
+      if (measures.repeatVisitBytes > 50 * 1024) throw new StepError(`a repeat visit downloaded ${kbText(measures.repeatVisitBytes)}: ${measures.repeatVisitFiles.join(', ')}`);
+      return `${kbText(measures.repeatVisitBytes)}: ${measures.repeatVisitFiles.join(', ') || 'nothing'}`;
+    });
+
+    await check('without a network the page starts from its copy and level 1 is won by touch', async () => {
+      await stopServer(app);
+      await navigate(base + '?seed=1');
+      await toMenu('the main menu with the server stopped');
+      await tap(W / 2, 144);
+      await waitFor('the level selection offline', (s) => s.screen === 'levels');
+      await tap(64 + 57.6, (H * 19) / 24);
+      const game = await waitFor('level 1 offline', (s) => s.screen === 'game' && s.level === 1);
+      await sleep(500);
+      const [, , x, y] = planScript(1, game.launcher).script.split('\n')[0].split(' ').map(Number);
+      await touch('touchStart', [{ x, y }]);
+      await sleep(50);
+      await touch('touchMove', [{ x, y }]);
+      await sleep(50);
+      await touch('touchEnd', []);
+      const s = await waitFor('the complete window offline', (s) => s.window === 'complete', 20000);
+      await screenshot('offline-level-complete.png');
+      return `score ${s.score}, nothing fetched (the server is stopped)`;
+    });
+
+    await check('a second build: the update notice, then the next start runs it', async () => {
+      // What a new build changes: a file (here the page's script) and so the worker's cache name.
+      writeFileSync(join(copy, 'page.js'), readFileSync(join(copy, 'page.js'), 'utf8') + '\nwindow.hangetsBuildMark = 2;\n');
+      const worker = readFileSync(join(copy, 'sw.js'), 'utf8');
+      if (!/const CACHE = "hangets-[0-9a-f]+";/.test(worker)) throw new StepError('sw.js names no cache the way the build writes it');
+      writeFileSync(join(copy, 'sw.js'), worker.replace(/const CACHE = "hangets-[0-9a-f]+";/, 'const CACHE = "hangets-second-build";'));
+      app = await startServer(copy, port);
+      await navigate(base + '?seed=1');
+      const notice = await waitForText('update', 'the update notice');
+      if (notice !== '有新版本，重新打开即可更新') throw new StepError(`the update notice reads "${notice}"`);
+      if (await evaluate('window.hangetsBuildMark || 0')) throw new StepError('the new build ran before the next start');
+      await toMenu('the main menu of the first build, with the notice');  // the player plays on
+      if (!(await evaluate('navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))')))
+        throw new StepError('the update notice came without a waiting worker');
+      await navigate(base + '?seed=1');
+      const until = Date.now() + 20000;
+      while (!(await evaluate('window.hangetsBuildMark || 0').catch(() => 0))) {
+        if (Date.now() > until) {
+          const worker = await evaluate(`navigator.serviceWorker.getRegistration().then((r) => JSON.stringify({ active: r && r.active && r.active.state,
+              waiting: !!(r && r.waiting), installing: !!(r && r.installing), controlled: !!navigator.serviceWorker.controller }))`).catch((e) => e.message);
+          throw new StepError(`the next start still runs the old build (worker: ${worker}; caches: ${await evaluate('caches.keys()').catch(() => '?')})`);
+        }
+        await sleep(50);
+      }
+      await toMenu('the main menu of the second build');
+      const caches = await evaluate('caches.keys()');
+      if (caches.join() !== 'hangets-second-build') throw new StepError(`caches after the update: ${caches.join(', ')}`);
+      return `"${notice}", then the second build from cache ${caches.join()}`;
+    });
+
+    await check('a bad flag in the address shows the failure panel with the reason', async () => {
+      await navigate(base + '?level=0');
+      await startTap();
+      const text = await waitForText('failure', 'the failure panel for ?level=0');
+      if (!/网址中的参数有误/.test(text) || !/level/.test(text) || /hangets:|Usage|--/.test(text))
+        throw new StepError(`the panel for ?level=0 reads: ${text}`);
+      return text.replace(/\s+/g, ' ');
+    });
+
+    await check('a browser without WebGL shows the failure panel with the reason', async () => {
+      const { identifier } = await page.send('Page.addScriptToEvaluateOnNewDocument', {
+        source: 'HTMLCanvasElement.prototype.getContext = function () { return null; };' });
+      try {
+        await navigate(base + '?seed=1');
+        const text = await waitForText('failure', 'the failure panel without WebGL');
+        if (!/WebGL/.test(text)) throw new StepError(`the panel without WebGL reads: ${text}`);
+        return text.replace(/\s+/g, ' ');
+      } finally {
+        await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+      }
+    });
+
+    await check('a lost drawing context shows its panel, and its button reopens the game', async () => {
+      await navigate(base + '?seed=1');
+      await toMenu('the main menu before losing the context');
+      await evaluate("Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context').loseContext()");
+      const text = await waitForText('failure', 'the lost-context panel');
+      if (!text.startsWith('画面已丢失，请重新打开')) throw new StepError(`the lost-context panel reads: ${text}`);
+      const button = await evaluate(`(function () { var b = document.getElementById('reload'); if (b.hidden) return null;
+          var r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+      if (!button) throw new StepError('the lost-context panel has no reload button');
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: button[0], y: button[1], id: 0 }] });
+      await sleep(40);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await toMenu('the main menu after reopening');
+      return text.replace(/\s+/g, ' ');
+    });
+
+    await check('turning the phone upright in a level opens the pause window', async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+      await navigate(base + '?level=2&seed=1');
+      await startTap();
+      await waitFor('level 2', (s) => s.screen === 'game' && s.level === 2 && s.frames > 30, 30000);
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
+      const s = await waitFor('the pause window after turning upright', (s) => s.window === 'pause', 5000);
+      const frames = s.frames;
+      await sleep(500);
+      const later = await state();
+      if (!later.pausedByWindow) throw new StepError('the level runs on behind the prompt');
+      await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+      return `pause window at frame ${frames}, men's health ${later.men.map((m) => m.health.toFixed(3)).join(', ')}`;
+    });
+  } finally {
+    cdp = mainCdp;
+    await page.close().catch(() => {});
+    await stopServer(app);
+    rmSync(copy, { recursive: true, force: true });
+  }
 }
 
 function report() {
@@ -546,6 +823,10 @@ function report() {
     `main thread in the menu: ${pct(m.menuLoad)}`,
     `main thread in level 1: ${pct(m.levelLoad)}`,
     `same final state as native: levels ${(m.sameAsNative || []).join(', ') || 'none'}`,
+    `first visit, from the server (the offline copy included): ${m.firstVisitBytes !== undefined ? kbText(m.firstVisitBytes) : 'not measured'}`,
+    ...(m.firstVisitFiles || []).map((f) => '  ' + f),
+    `repeat visit, from the server: ${m.repeatVisitBytes !== undefined ? kbText(m.repeatVisitBytes) : 'not measured'}`,
+    ...(m.repeatVisitFiles || []).map((f) => '  ' + f),
   ];
   writeFileSync(join(outDir, 'measurements.txt'), lines.join('\n') + '\n');
   writeFileSync(join(outDir, 'console.txt'), consoleAll.join('\n') + '\n');

@@ -9,8 +9,8 @@ namespace eng::web {
 // so a reload right after a change finds it.
 void syncStoreAfterEveryFlush();
 
-// Tells the page that the program ended, with its status and (when asked for) the final
-// state as JSON.
-void reportExit(int status, const std::string& state);
+// Tells the page that the program ended, with its status, (when asked for) the final state
+// as JSON and, when it could not start, the reason in words for the page to show.
+void reportExit(int status, const std::string& state, const std::string& reason = "");
 
 }  // namespace eng::web
