@@ -7,7 +7,42 @@
 
 const char* const KrPlayerInfo::kLastLevelKey = "bdfom1b5k0cu0ugfo5";
 
+namespace {
+
+// A value's index, or -1 when nothing usable is stored.
+template <typename Load>
+int storedIndex(const Load& load) {
+    adf::asdfefdfeadfe value;
+    value.asdfefijflr(-1);
+    load(value);
+    int index = 0;
+    value.alsdfefjfr(index, nullptr);
+    return index < 0 ? -1 : std::min(index, HvLevelHelper::getLevelsNum() - 1);
+}
+
+// Progress never goes back when copies of the game save at once: of the progress in the file
+// and the one about to be written, the further one is written.
+void keepTheFurthestProgress(const eng::store::Entries& saved, eng::store::Entries& toWrite) {
+    const char* name = KrPlayerInfo::kLastLevelKey;
+    const int theirs = storedIndex([&](adf::asdfefdfeadfe& v) { v.arlsdfefjfr(name, saved); });
+    const int ours = storedIndex([&](adf::asdfefdfeadfe& v) { v.arlsdfefjfr(name, toWrite); });
+    if (theirs <= ours) return;
+    adf::asdfefdfeadfe value;
+    value.arlsdfefjfr(name, saved);
+    for (const std::string& key : adf::asdfefdfeadfe::storeKeys(name, value.length())) {
+        const auto it = saved.find(key);
+        if (it != saved.end()) toWrite[key] = it->second;
+    }
+}
+
+}  // namespace
+
 void KrPlayerInfo::init() {
+    eng::UserDefault& store = eng::UserDefault::instance();
+    store.setStoreMerge(kLastLevelKey, keepTheFurthestProgress);
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i)
+        store.setKeyMerge(bestScoreKey(i), eng::UserDefault::keepLargerInt);
+    _storeGeneration = store.generation();
     lastLevel.asdfefijflr(2);
     lastLevel.arlsdfefjfr(kLastLevelKey);
     // A doctored or damaged entry is healed here rather than carried along.
@@ -15,6 +50,15 @@ void KrPlayerInfo::init() {
 }
 
 int KrPlayerInfo::lastLevelIndex() const {
+    // Another copy's progress that a save brought in counts here too.
+    const eng::UserDefault& store = eng::UserDefault::instance();
+    if (store.generation() != _storeGeneration) {
+        _storeGeneration = store.generation();
+        int own = 0;
+        lastLevel.alsdfefjfr(own, nullptr);
+        if (storedIndex([](adf::asdfefdfeadfe& v) { v.arlsdfefjfr(kLastLevelKey); }) > own)
+            lastLevel.arlsdfefjfr(kLastLevelKey);
+    }
     int index = 0;
     lastLevel.alsdfefjfr(index, nullptr);
     return std::clamp(index, 0, HvLevelHelper::getLevelsNum() - 1);

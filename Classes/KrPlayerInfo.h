@@ -7,7 +7,9 @@
 #include <string>
 
 // How far the player has come: the index of the last unlocked level, kept across runs in
-// a scrambled store entry. Levels 0..lastLevelIndex() are open.
+// a scrambled store entry. Levels 0..lastLevelIndex() are open. Progress never goes back,
+// also with several copies of the game on one store: its saves keep the further progress and
+// each level's larger best score.
 class KrPlayerInfo : public KrSingleton<KrPlayerInfo>, public KrEventDispatcher {
 public:
     // Name under which the last unlocked index is stored; saved progress depends on it.
@@ -37,5 +39,7 @@ private:
     ~KrPlayerInfo() override = default;
     void save(int index);
 
-    adf::asdfefdfeadfe lastLevel;
+    // Refreshed from the store when a save brought in further progress of another copy.
+    mutable adf::asdfefdfeadfe lastLevel;
+    mutable unsigned long _storeGeneration = 0;
 };

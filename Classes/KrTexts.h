@@ -29,10 +29,13 @@ inline constexpr const char* kOptions = "选项";
 // level selection
 inline constexpr const char* kUnlockNext = "解锁下一个关卡";
 
+// main menu and level-complete window, while progress could not be saved
+inline constexpr const char* kProgressNotSaved = "进度无法保存";
+
 // every text above, for checks that walk them all
 inline constexpr const char* kAll[] = {
     kGameTitle, kAmmoInfinite, kSavedLeftInitial, kSavedLeft, kUseTrajectory, kQuit,    kRestart,    kBack,
-    kComplete,  kScore,        kMainMenu,         kNextLevel, kLevelFailed,   kOptions, kUnlockNext,
+    kComplete,  kScore,        kMainMenu,         kNextLevel, kLevelFailed,   kOptions, kUnlockNext, kProgressNotSaved,
 };
 
 }  // namespace hangets::texts

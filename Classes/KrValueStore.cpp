@@ -104,14 +104,54 @@ void asdfefdfeadfe::alsdfefjfr(const char* name, bool flush) const {
     if (flush) eng::UserDefault::instance().flush();
 }
 
-void asdfefdfeadfe::arlsdfefjfr(const char* name) {
-    if (!name) return;
-    const uint32_t count = static_cast<uint32_t>(readEntry(name, static_cast<int>(P), static_cast<int>(Q)));
-    if (count == 0 || count > static_cast<uint32_t>(MAX_TEXT_LENGTH)) return;
+namespace {
+
+// The value of one entry, looked up by its key text, XOR mask; 0 when missing or not a number.
+template <typename Lookup>
+int64_t readEntryWith(const Lookup& lookup, const char* key, int seed, int mask) {
+    const uint32_t crc = asdfefdfeadfe::crc32Continue(seed, key, static_cast<int>(std::strlen(key)));
+    int64_t v = 0;
+    if (!eng::parseInt(lookup(std::to_string(crc)), v)) return 0;
+    return v ^ static_cast<int64_t>(mask);
+}
+
+template <typename Lookup>
+void loadWith(const Lookup& lookup, const char* name, std::vector<uint64_t>& words) {
+    const int p = static_cast<int>(asdfefdfeadfe::P), q = static_cast<int>(asdfefdfeadfe::Q);
+    const uint32_t count = static_cast<uint32_t>(readEntryWith(lookup, name, p, q));
+    if (count == 0 || count > static_cast<uint32_t>(asdfefdfeadfe::MAX_TEXT_LENGTH)) return;
     words.assign(count, 0);
     for (size_t i = 0; i < count; ++i)
-        words[i] =
-            static_cast<uint64_t>(readEntry(characterKey(name, i).c_str(), static_cast<int>(Q), static_cast<int>(P)));
+        words[i] = static_cast<uint64_t>(readEntryWith(lookup, characterKey(name, i).c_str(), q, p));
+}
+
+}  // namespace
+
+void asdfefdfeadfe::arlsdfefjfr(const char* name) {
+    if (!name) return;
+    const eng::UserDefault& store = eng::UserDefault::instance();
+    loadWith([&store](const std::string& key) { return store.getString(key, ""); }, name, words);
+}
+
+void asdfefdfeadfe::arlsdfefjfr(const char* name, const eng::store::Entries& entries) {
+    if (!name) return;
+    const auto lookup = [&entries](const std::string& key) {
+        const auto it = entries.find(key);
+        const std::string* text = it == entries.end() ? nullptr : std::get_if<std::string>(&it->second);
+        return text ? *text : std::string();
+    };
+    loadWith(lookup, name, words);
+}
+
+std::vector<std::string> asdfefdfeadfe::storeKeys(const char* name, size_t count) {
+    std::vector<std::string> keys;
+    if (!name) return keys;
+    keys.push_back(std::to_string(crc32Continue(static_cast<int>(P), name, static_cast<int>(std::strlen(name)))));
+    for (size_t i = 0; i < count; ++i) {
+        const std::string key = characterKey(name, i);
+        keys.push_back(std::to_string(crc32Continue(static_cast<int>(Q), key.c_str(), static_cast<int>(key.size()))));
+    }
+    return keys;
 }
 
 void asdfefdfeadfe::writeEntry(const char* key, int value, int seed, int mask) {
@@ -122,10 +162,8 @@ void asdfefdfeadfe::writeEntry(const char* key, int value, int seed, int mask) {
 
 int64_t asdfefdfeadfe::readEntry(const char* key, int seed, int mask) {
     if (!key) return 0;
-    const uint32_t crc = crc32Continue(seed, key, static_cast<int>(std::strlen(key)));
-    int64_t v = 0;
-    if (!eng::parseInt(eng::UserDefault::instance().getString(std::to_string(crc), ""), v)) return 0;
-    return v ^ static_cast<int64_t>(mask);
+    const eng::UserDefault& store = eng::UserDefault::instance();
+    return readEntryWith([&store](const std::string& k) { return store.getString(k, ""); }, key, seed, mask);
 }
 
 uint32_t asdfefdfeadfe::crc32Continue(int crc, const char* data, int len) {

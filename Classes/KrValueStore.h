@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "storage/StoreFormat.h"
 
 namespace adf {
 
@@ -56,6 +59,13 @@ public:
     // Loads the value stored under name. When nothing usable is stored (no count, a zero
     // count or one above MAX_TEXT_LENGTH) the current value stays, so preset a default first.
     void arlsdfefjfr(const char* name);
+    // The same from a store's entries as they are in its file (merging copies' saves).
+    void arlsdfefjfr(const char* name, const eng::store::Entries& entries);
+    // The store keys of a value of `count` characters under name: the count's, then each
+    // character's in order.
+    static std::vector<std::string> storeKeys(const char* name, size_t count);
+    // Characters in the value's text.
+    size_t length() const { return words.size(); }
 
     // One store entry: the key text is the unsigned decimal CRC of key from seed, the
     // value text the signed decimal of value ^ mask.

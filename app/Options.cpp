@@ -12,12 +12,15 @@ namespace {
 constexpr int kMinSide = 64, kMaxSide = 16384;
 constexpr int64_t kMaxSeed = 2147483647;
 constexpr int64_t kMaxFrames = int64_t(1) << 40;  // years of frames; keeps the arithmetic far from overflow
+// Below 5 Hz a frame is longer than the game steps at all; above 1000 Hz no display runs.
+constexpr float kMinFrameRate = 5, kMaxFrameRate = 1000;
 
 enum class Flag {
     Size,
     Fullscreen,
     Headless,
     Frames,
+    FrameRate,
     Seed,
     DataDir,
     Screenshot,
@@ -42,6 +45,8 @@ const FlagInfo kFlags[] = {
     {"--fullscreen", Flag::Fullscreen, false, nullptr, "fill the screen instead of opening a window"},
     {"--headless", Flag::Headless, false, nullptr, "run without a window, sound or GL, as fast as possible"},
     {"--frames", Flag::Frames, true, "N", "stop after N frames (N >= 1; default: run until quit)"},
+    {"--frame-rate", Flag::FrameRate, true, "HZ",
+     "with --headless: frames of 1/HZ s, as a HZ display gives them (5..1000, default 60)"},
     {"--seed", Flag::Seed, true, "N", "seed the random numbers with N (0..2147483647) so a run repeats"},
     {"--data-dir", Flag::DataDir, true, "DIR", "keep progress and settings in DIR"},
     {"--screenshot", Flag::Screenshot, true, "FILE.png", "save the last frame drawn as a PNG before exiting"},
@@ -125,6 +130,8 @@ public:
             return fail(result, "--screenshot needs a window; drop --headless");
         if (options_.headless && options_.fullscreen)
             return fail(result, "--fullscreen needs a window; drop --headless");
+        if (options_.frameRateGiven && !options_.headless)
+            return fail(result, "--frame-rate needs --headless (in a window the display sets the frames)");
         result.ok = true;
         result.options = options_;
         return result;
@@ -179,6 +186,19 @@ private:
                 if (!number(1, kMaxFrames, &n)) return false;
                 options_.frames = n;
                 return true;
+            case Flag::FrameRate: {
+                float hz = 0;
+                if (!eng::parseFloat(value, hz))
+                    return *error = flag + ": " + quoted(value) + " is not a number", false;
+                if (hz < kMinFrameRate || hz > kMaxFrameRate) {
+                    *error = flag + ": " + quoted(value) + " is out of range (5..1000)";
+                    return false;
+                }
+                options_.frameRate = static_cast<double>(hz);
+                options_.frameRateGiven = true;
+                *canonical = std::to_string(hz);
+                return true;
+            }
             case Flag::Seed:
                 if (!number(0, kMaxSeed, &n)) return false;
                 options_.seed = n;

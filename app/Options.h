@@ -9,7 +9,9 @@ struct Options {
     bool sizeGiven = false;
     bool fullscreen = false;
     bool headless = false;
-    int64_t frames = -1;  // run until quit
+    int64_t frames = -1;    // run until quit
+    double frameRate = 60;  // headless: frames of 1/frameRate s
+    bool frameRateGiven = false;
     bool seedGiven = false;
     long seed = 0;
     std::string dataDir;     // empty: the user's data directory

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "AppDelegate.h"
 #include "AssetSearch.h"
+#include "DumpTarget.h"
 #include "KrStateDump.h"
 #include "Options.h"
 #include "Script.h"
@@ -22,6 +22,7 @@
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "storage/UserDefault.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -150,6 +151,18 @@ int main(int argc, char** argv) {
 #endif
         return 2;  // setWritablePath said why
     }
+    // Without a data folder the game plays and says it cannot save; a path too long for the
+    // files saved beside the store would fail every save, so it is refused now.
+    const eng::UserDefault& store = eng::UserDefault::instance();
+    if (!store.filePath().empty()) {
+        const std::string problem = store.pathProblem();
+        if (!problem.empty()) return leave(2, problem);
+    }
+    if (!options.dumpState.empty()) {
+        const std::string problem =
+            dumpTargetProblem(options.dumpState, {store.filePath(), options.script}, store.filePath());
+        if (!problem.empty()) return leave(2, "--dump-state " + options.dumpState + ": " + problem);
+    }
 
     eng::PlatformOptions window;
     window.width = options.width;
@@ -189,14 +202,17 @@ int main(int argc, char** argv) {
     runningSession = session;
 #ifndef __EMSCRIPTEN__
     // Where progress is kept, for whoever looks at the terminal (a page has no such reader).
-    eng::log("%s", files.writablePath().c_str());
+    // Without one, the data folder's absence was said already.
+    if (!files.writablePath().empty()) eng::log("%s", files.writablePath().c_str());
 #endif
 
     eng::Application::RunOptions run;
     run.frames = options.frames;
     if (!options.screenshot.empty() && run.frames < 0) run.frames = 120;  // let the scene settle first
     run.screenshotPath = options.screenshot;
-    if (options.headless) run.fixedDeltaTime = 1.0 / 60.0;
+    // Headless frames all have one length; the game's step clock turns any length into the
+    // same fixed steps, so --frame-rate shows what a display of that rate plays.
+    if (options.headless) run.fixedDeltaTime = 1.0 / options.frameRate;
 #ifdef __EMSCRIPTEN__
     // A scripted page run steps the same fixed frames as a headless one, so both end alike.
     if (!session->script.empty() || options.frames > 0) run.fixedDeltaTime = 1.0 / 60.0;
@@ -212,13 +228,11 @@ int main(int argc, char** argv) {
         session->dumped = false;
         run.beforeExit = [session] {
             session->finalState = hangets::stateAsJson(eng::Director::instance().frameCount());
-            std::ofstream out(session->options.dumpState);
-            out << session->finalState;
-            // Checked after closing: a full disk shows only when the buffer is written out.
-            out.close();
-            session->dumped = !out.fail();
+            const std::string problem = writeDumpFile(session->options.dumpState, session->finalState);
+            session->dumped = problem.empty();
             if (!session->dumped)
-                std::fprintf(stderr, "hangets: cannot write '%s'\n", session->options.dumpState.c_str());
+                std::fprintf(stderr, "hangets: cannot write '%s': %s\n", session->options.dumpState.c_str(),
+                             problem.c_str());
         };
     }
     run.afterExit = [session](int status) {

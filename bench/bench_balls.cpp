@@ -1,6 +1,7 @@
-// What spent balls cost: the game scene's frame update on level 7 after 5 and after 200
-// shots have landed. Resting balls sleep and balls that fell off the screen leave the
-// simulation, so the two should cost about the same.
+// What spent balls cost: the game scene's frame update on level 7 in the ten seconds after 5
+// or 200 shots have landed. Spent balls roll and bounce on: those that came to rest sleep and
+// are no longer bullets, those that fell below the screen leave the simulation, and those
+// still rolling along the ground cost a step like any other moving body.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,6 +46,8 @@ void BM_UpdateWithSpentBalls(benchmark::State& state) {
         state.SkipWithError("a ball saved a man: the level would end");
         return;
     }
+    // The same 600 frames in every run: a level lasts at most about 37 s (then every man left
+    // has died and the failed window stops the frame loop), and balls roll off over time.
     for (auto _ : state) game->update(1.0f / 60.0f);
     int awake = 0, bullets = 0, simulated = 0;
     for (HvArrow* ball : game->getArrows()) {
@@ -58,6 +61,6 @@ void BM_UpdateWithSpentBalls(benchmark::State& state) {
     state.counters["awake_bullets"] = bullets;
     state.counters["simulated"] = simulated;
 }
-BENCHMARK(BM_UpdateWithSpentBalls)->Arg(5)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateWithSpentBalls)->Arg(5)->Arg(200)->Iterations(600)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

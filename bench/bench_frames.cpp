@@ -84,7 +84,9 @@ void BM_LevelUpdate(benchmark::State& state) {
     state.counters["draw_us"] = median(draw) * 1e6;
     frameCounters(state, game);
 }
-BENCHMARK(BM_LevelUpdate)->DenseRange(0, 29)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+// 1200 frames, 20 s of play: well within a level's life. Past about 37 s every man has died and
+// the failed window stops the frame loop, and update() would measure nothing.
+BENCHMARK(BM_LevelUpdate)->DenseRange(0, 29)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 enum Screen {
     kMainMenu,

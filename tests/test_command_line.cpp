@@ -1,6 +1,7 @@
 // The game binary as a user runs it: headless, with scripted input, bad flags and a
 // damaged save file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "storage/UserDefault.h"
 
 namespace {
 
@@ -24,17 +27,20 @@ const std::string kSourceAssets = std::string(HANGETS_SOURCE_DIR) + "/assets";
 // Paths here are the test's own temporary files; nothing comes from outside. `env` goes
 // before the program (variable settings for the shell); by default the game is pointed at
 // this tree's assets, as an installed game finds its own.
-GameRun runGame(const std::string& args, const std::string& env = "HANGETS_ASSETS='" + kSourceAssets + "'",
-                const std::string& binary = HANGETS_GAME_BINARY) {
-    const std::string command = "env " + env + " '" + binary + "' " + args + " 2>&1";
+GameRun runCommand(const std::string& command) {
     GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return run;
     char buffer[512];
     while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+GameRun runGame(const std::string& args, const std::string& env = "HANGETS_ASSETS='" + kSourceAssets + "'",
+                const std::string& binary = HANGETS_GAME_BINARY) {
+    return runCommand("env " + env + " '" + binary + "' " + args);
 }
 
 std::string readAll(const fs::path& p) {
@@ -69,6 +75,27 @@ TEST_F(CommandLine, ScriptedShotIsCountedInTheDumpedState) {
     EXPECT_NE(state.find("\"frames\": 90"), std::string::npos) << state;
 }
 
+// --frame-rate feeds frames of that length, and script frames count them: a 120 Hz run of the
+// same touches at the same moments ends where the 60 Hz one does, in twice the frames.
+TEST_F(CommandLine, AScriptPlaysTheSameAtAnyFrameRate) {
+    std::ofstream(dir / "at60.txt") << "30 down 339.508 373.435\n31 up 339.508 373.435\n";
+    std::ofstream(dir / "at120.txt") << "60 down 339.508 373.435\n62 up 339.508 373.435\n";
+    std::string states[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string rate = i == 0 ? "60" : "120", frames = i == 0 ? "900" : "1800";
+        const GameRun run = runGame("--headless --level 7 --seed 1 --frame-rate " + rate + " --frames " + frames + " " +
+                                    data() + " --script " + (dir / ("at" + rate + ".txt")).string() + " --dump-state " +
+                                    (dir / "state.json").string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        states[i] = readAll(dir / "state.json");
+        const std::string count = "\"frames\": " + frames;
+        ASSERT_EQ(states[i].rfind("{" + count + ", ", 0), 0u) << states[i];
+        states[i].erase(1, count.size());
+    }
+    EXPECT_EQ(states[0], states[1]);
+    EXPECT_NE(states[0].find("\"projectiles\": 4"), std::string::npos) << states[0];  // the relay fired
+}
+
 TEST_F(CommandLine, BadFlagsPrintTheUsageAndExitWithTwo) {
     for (const char* args : {"--bogus", "--level 31", "--size 10x10", "--frames", "--script /nonexistent/run.txt"}) {
         const GameRun run = runGame(std::string("--headless ") + args);
@@ -81,13 +108,50 @@ TEST_F(CommandLine, BadFlagsPrintTheUsageAndExitWithTwo) {
     EXPECT_EQ(runGame("--version").output.rfind("hangets ", 0), 0u);
 }
 
-TEST_F(CommandLine, AStateDumpThatCannotBeWrittenFailsTheRun) {
-    const GameRun full = runGame("--headless --frames 2 " + data() + " --dump-state /dev/full");
-    EXPECT_NE(full.status, 0) << full.output;
-    EXPECT_NE(full.output.find("cannot write '/dev/full'"), std::string::npos) << full.output;
-    const GameRun missing =
-        runGame("--headless --frames 2 " + data() + " --dump-state " + (dir / "no" / "state.json").string());
-    EXPECT_NE(missing.status, 0) << missing.output;
+// Where the state goes is checked before the run: a run is never played through only to
+// fail at its end, hang on a FIFO, or overwrite the store or the script with JSON.
+TEST_F(CommandLine, AStateDumpTargetIsCheckedBeforeTheRun) {
+    const fs::path store = dir / "data" / "store.txt";
+    ASSERT_EQ(runGame("--headless --frames 2 " + data()).status, 0);
+    const std::string stored = readAll(store);
+    std::ofstream(dir / "run.txt") << "10 down 600 200\n11 up 600 200\n";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink(store, dir / "link-to-store");
+    fs::create_directories(dir / "folder");
+    struct Case {
+        std::string target;
+        const char* says;
+        std::string extra = "";
+    };
+    const Case cases[] = {
+        {(dir / "no" / "state.json").string(), "does not exist"},
+        {(dir / "run.txt" / "state.json").string(), "is not a folder"},
+        {"/dev/full", "is a device"},
+        {(dir / "fifo").string(), "is a FIFO"},
+        {(dir / "folder").string(), "is a folder"},
+        {store.string(), "which the run needs"},
+        {(dir / "link-to-store").string(), "which the run needs"},
+        {(dir / "data" / "." / "store.txt").string(), "which the run needs"},
+        {(dir / "run.txt").string(), "which the run needs", " --script " + (dir / "run.txt").string()},
+        {(dir / "data" / "store.txt.lock").string(), "kept beside the store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const GameRun run = runGame("--headless --frames 2 " + data() + c.extra + " --dump-state " + c.target);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find("--dump-state " + c.target + ": "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(dir.string() + "/data/\n"), std::string::npos) << "the game started: " << run.output;
+    }
+    EXPECT_EQ(readAll(store), stored);
+    EXPECT_EQ(readAll(dir / "run.txt"), "10 down 600 200\n11 up 600 200\n");
+    // A new file and an old one are fine.
+    for (int i = 0; i < 2; ++i) {
+        const GameRun run =
+            runGame("--headless --frames 2 " + data() + " --dump-state " + (dir / "state.json").string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(readAll(dir / "state.json").find("\"frames\": 2"), std::string::npos);
+    }
 }
 
 TEST_F(CommandLine, AScriptMustBeARegularReadableFileOfWholeLines) {
@@ -192,6 +256,121 @@ TEST_F(CommandLine, DamagedSaveFileIsKeptAsideAndTheGameStillRuns) {
     EXPECT_TRUE(backup);
     // The game wrote a fresh store with the defaults.
     EXPECT_NE(readAll(dir / "data" / "store.txt").find("soundEnabled"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display SDL would draw into memory, unseen, until killed: the game says so and
+// stops before its first frame, unless that driver is asked for.
+TEST_F(CommandLine, WithoutADisplayTheGameSaysSoAndExitsWithOne) {
+    const std::string noDisplay =
+        "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+        "HANGETS_ASSETS='" +
+        kSourceAssets + "'";
+    const GameRun run = runGame("--frames 600 " + data() + " --dump-state " + (dir / "state.json").string(), noDisplay);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "state.json"));  // no frame, no end of a run
+    // Mesa's drivers leave allocations behind that a sanitizer build would report.
+    const GameRun asked =
+        runGame("--frames 3 " + data(), noDisplay + " SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_EQ(asked.status, 0) << asked.output;
+}
+
+// The data folder comes from the XDG rules only: an empty or relative XDG_DATA_HOME is
+// ignored, and nothing is ever written under the folder the game was started from or at the
+// root of the file system.
+TEST_F(CommandLine, TheDataFolderFollowsTheXdgRules) {
+    const fs::path home = dir / "home", cwd = dir / "cwd", xdg = dir / "xdg";
+    const fs::path inHome = home / ".local" / "share" / "hangets" / "hangets" / "store.txt";
+    struct Case {
+        std::string env;
+        fs::path store;
+    };
+    const bool rootFolderThere = fs::exists("/hangets");  // what an empty XDG_DATA_HOME once made
+    const Case cases[] = {
+        {"XDG_DATA_HOME='" + xdg.string() + "' HOME='" + home.string() + "'",
+         xdg / "hangets" / "hangets" / "store.txt"},
+        {"XDG_DATA_HOME= HOME='" + home.string() + "'", inHome},
+        {"XDG_DATA_HOME=relative HOME='" + home.string() + "'", inHome},
+        {"XDG_DATA_HOME=./x/.. HOME='" + home.string() + "'", inHome},
+        {"-u XDG_DATA_HOME HOME='" + home.string() + "'", inHome},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        fs::remove_all(home);
+        fs::remove_all(xdg);
+        fs::remove_all(cwd);
+        fs::create_directories(cwd);
+        const GameRun run = runCommand("cd '" + cwd.string() + "' && env " + c.env + " HANGETS_ASSETS='" +
+                                       kSourceAssets + "' '" + HANGETS_GAME_BINARY + "' --headless --frames 2");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(fs::exists(c.store)) << run.output;
+        EXPECT_TRUE(fs::is_empty(cwd)) << run.output;
+    }
+    if (!rootFolderThere) {
+        EXPECT_FALSE(fs::exists("/hangets"));
+        fs::remove_all("/hangets");
+    }
+}
+
+// With no home at all (HOME unset and no entry in the password database) the game plays,
+// says it cannot save, and ends with status 1, writing nothing anywhere.
+TEST_F(CommandLine, WithNoHomeTheGamePlaysWithoutSavingAndExitsWithOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user the password database does not know";
+    const fs::path cwd = dir / "cwd";
+    fs::create_directories(cwd);
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(cwd, fs::perms::all);
+    for (const char* xdg : {"-u XDG_DATA_HOME", "XDG_DATA_HOME=", "XDG_DATA_HOME=rel"}) {
+        SCOPED_TRACE(xdg);
+        const GameRun run = runCommand("cd '" + cwd.string() + "' && env -u HOME " + xdg + " HANGETS_ASSETS='" +
+                                       kSourceAssets + "' setpriv --reuid=54321 --regid=54321 --clear-groups '" +
+                                       HANGETS_GAME_BINARY + "' --headless --frames 30");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("no data folder"), std::string::npos) << run.output;
+        EXPECT_TRUE(fs::is_empty(cwd)) << run.output;
+    }
+    EXPECT_FALSE(fs::exists("/hangets"));
+    EXPECT_FALSE(fs::exists("/.local/share/hangets"));
+}
+
+// A run whose saves failed ends with status 1 and says so.
+TEST_F(CommandLine, ARunWhoseSavesFailedExitsWithOne) {
+    const fs::path readOnly = dir / "readonly";
+    fs::create_directories(readOnly);
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const GameRun run = runCommand("env HANGETS_ASSETS='" + kSourceAssets + "' " + user + "'" + HANGETS_GAME_BINARY +
+                                   "' --headless --frames 5 --data-dir '" + readOnly.string() + "'");
+    fs::permissions(readOnly, fs::perms::owner_all);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot save store " + (readOnly / "store.txt").string()), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("could not be saved"), std::string::npos) << run.output;
+}
+
+// A data folder so long that the files saved beside the store would not fit is refused at
+// once, instead of failing every save.
+TEST_F(CommandLine, ADataFolderTooLongForTheStoresFilesIsRefused) {
+    fs::path longDir = dir;
+    while (longDir.string().size() < 4060) longDir /= std::string(200, 'd');
+    longDir = longDir.string().substr(0, 4060);
+    const GameRun run = runGame("--headless --frames 2 --data-dir " + longDir.string());
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("bytes long"), std::string::npos) << run.output;
+    // The longest that works: the store's path and the longest name made beside it fit.
+    const size_t longest = 4095 - eng::UserDefault::kLongestSuffix - std::string("/store.txt").size();
+    fs::path fits = dir;
+    while (fits.string().size() < longest) fits /= std::string(200, 'f');
+    fits = fits.string().substr(0, longest);
+    const GameRun works = runGame("--headless --frames 2 --data-dir " + fits.string());
+    EXPECT_EQ(works.status, 0) << works.output;
+    EXPECT_TRUE(fs::exists(fits / "store.txt"));
 }
 
 }  // namespace

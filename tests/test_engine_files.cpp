@@ -165,3 +165,46 @@ TEST_F(Files, DefaultWritablePathIsThePerUserDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The XDG base directory rules for the per-user data folder, with what each environment
+// gives (null: the variable is not set; "" for passwd: no entry or no home there).
+TEST(UserDataFolder, FollowsTheXdgRulesAndNeverTheCurrentFolderOrTheRoot) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* passwd;
+        const char* folder;  // "" when there is none
+    };
+    const Case cases[] = {
+        {"/x/data", "/home/p", "/home/pw", "/x/data/org/app/"},
+        {"/x/data/", "/home/p", "", "/x/data/org/app/"},
+        {"", "/home/p", "/home/pw", "/home/p/.local/share/org/app/"},  // empty: ignored
+        {"rel/data", "/home/p", "", "/home/p/.local/share/org/app/"},  // relative: ignored
+        {".", "/home/p", "", "/home/p/.local/share/org/app/"},
+        {nullptr, "/home/p", "/home/pw", "/home/p/.local/share/org/app/"},
+        {nullptr, "/home/p/", "", "/home/p/.local/share/org/app/"},
+        {nullptr, nullptr, "/home/pw", "/home/pw/.local/share/org/app/"},  // HOME unset
+        {nullptr, "", "/home/pw", "/home/pw/.local/share/org/app/"},       // HOME empty
+        {"", "relative", "/home/pw", "/home/pw/.local/share/org/app/"},    // HOME relative
+        {nullptr, "/", "", "/.local/share/org/app/"},                      // a home at the root is a home
+        {nullptr, nullptr, "", ""},
+        {"", "", "", ""},
+        {"rel", "rel", "rel", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " | " + (c.home ? c.home : "(unset)") + " | " + c.passwd);
+        std::string why;
+        EXPECT_EQ(FileUtils::userDataFolder(c.xdg, c.home, c.passwd, "org", "app", &why), c.folder);
+        EXPECT_EQ(why.empty(), c.folder[0] != 0) << why;
+    }
+    std::string why;
+    EXPECT_EQ(FileUtils::userDataFolder(nullptr, "/home/p", "", "", "app", &why), "/home/p/.local/share/app/");
+    FileUtils::userDataFolder(nullptr, "", "", "org", "app", &why);
+    EXPECT_EQ(why,
+              "neither XDG_DATA_HOME (not set) nor HOME (empty) names a folder, and the password database has "
+              "no home folder for this user");
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -189,7 +191,6 @@ TEST_F(Store, FlushThatCannotWriteFailsAndKeepsValues) {
         const char* reason;
     };
     std::vector<Case> cases = {
-        {dir_ + "/missing/store.txt", "No such file or directory"},
         {dir_ + "/plainfile/store.txt", "Not a directory"},
     };
     if (geteuid() != 0) {  // root writes anywhere
@@ -468,17 +469,6 @@ TEST_F(Store, SavingNeverWritesThroughALink) {
     EXPECT_EQ(readBytes(victim), "precious");
     EXPECT_EQ(reloaded().getInt("score", 0), 3);
     EXPECT_FALSE(fs::exists(fs::symlink_status(path_ + ".tmp")));
-
-    // A link at the lock's name: no save rather than a file made at its target.
-    const std::string elsewhere = dir_ + "/elsewhere";
-    fs::remove(path_ + ".lock");
-    fs::create_symlink(elsewhere, path_ + ".lock");
-    testing::internal::CaptureStderr();
-    s.setInt("score", 4);
-    EXPECT_FALSE(s.flush());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(".lock"), std::string::npos);
-    EXPECT_FALSE(fs::exists(elsewhere));
-    EXPECT_EQ(reloaded().getInt("score", 0), 3);
 }
 
 TEST_F(Store, TemporaryFilesOfInterruptedSavesAreCleanedUp) {
@@ -549,22 +539,326 @@ TEST_F(Store, CopiesSavingAtOnceNeverTearTheStore) {
     EXPECT_TRUE(filesStartingWith(dir_, "store.txt.tmp").empty());
 }
 
-// A copy stopped while it holds the lock (a debugger, Ctrl-Z) delays a save but cannot
-// freeze the game; without the lock nobody else's temporary file is touched.
-TEST_F(Store, ACopyHoldingTheLockDelaysASaveButCannotStopIt) {
-    const int held = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const std::string theirs = path_ + ".tmp-Zz99Yy";
-    writeBytes(theirs, "another copy's save in progress");
+// A copy stopped while it holds the lock (a debugger, Ctrl-Z, here SIGSTOP) keeps another's
+// saves pending: nothing is written without the lock, so the stopped copy cannot replace them
+// with its stale store when it goes on, and the pending changes are saved once it is done.
+TEST_F(Store, AStoppedLockHolderKeepsSavesPendingAndLosesNothing) {
     UserDefault& s = UserDefault::instance();
-    s.setInt("score", 5);
-    const auto start = std::chrono::steady_clock::now();
+    s.setInt("lastLevel", 3);
+    ASSERT_TRUE(s.flush());
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        UserDefault& mine = UserDefault::instance();
+        mine.setStepHook([](const char* step) {
+            if (std::string(step) == "locked") ::raise(SIGSTOP);
+        });
+        mine.setBool("sound", false);
+        ::_exit(mine.flush() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const std::string before = readBytes(path_);
+
+    testing::internal::CaptureStderr();
+    s.setInt("lastLevel", 4);
+    EXPECT_FALSE(s.flush());
+    s.setInt("bestScore3", 5610);
+    EXPECT_FALSE(s.flush());
+    s.retryPending();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(err), 1) << err;
+    EXPECT_NE(err.find("another copy that holds its lock"), std::string::npos) << err;
+    EXPECT_EQ(readBytes(path_), before);  // nothing written without the lock
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    EXPECT_FALSE(s.anySaveFailed());  // pending, not lost
+
+    ::kill(holder, SIGCONT);
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    s.retryPending();  // the main loop's next try
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    EXPECT_TRUE(s.saveBeforeExit());
+    UserDefault& r = reloaded();
+    EXPECT_EQ(r.getInt("lastLevel", 0), 4);
+    EXPECT_EQ(r.getInt("bestScore3", 0), 5610);
+    EXPECT_FALSE(r.getBool("sound", true));  // the stopped copy's own change, made whole
+}
+
+// Two copies: each save writes only what its copy changed onto what the other saved, and
+// merge rules decide for keys both changed.
+TEST_F(Store, ASaveAppliesOnlyThisCopysChangesOverTheFile) {
+    UserDefault& s = UserDefault::instance();
+    s.setInt("level", 3);
+    s.setInt("best", 100);
+    s.setBool("sound", true);
+    s.setString("gone", "x");
+    ASSERT_TRUE(s.flush());
+    s.setKeyMerge("level", UserDefault::keepLargerInt);
+    s.setKeyMerge("best", UserDefault::keepLargerInt);
+    const unsigned long generation = s.generation();
+
+    // The other copy, as a real process, saves while this one still holds the old values.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        UserDefault& mine = UserDefault::instance();
+        mine.setFilePath(mine.filePath());
+        mine.setInt("level", 5);
+        mine.setInt("best", 900);
+        mine.setInt("theirs", 1);
+        mine.setString("gone", "kept by them");
+        ::_exit(mine.flush() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    s.setInt("level", 4);   // behind the other copy: the larger stays
+    s.setInt("best", 950);  // ahead of it: ours
+    s.setBool("sound", false);
+    s.removeKey("gone");
+    s.setBool("mine", true);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(s.getInt("level", 0), 5);  // this copy sees the merged store at once
+    EXPECT_NE(s.generation(), generation);
+    UserDefault& r = reloaded();
+    EXPECT_EQ(r.getInt("level", 0), 5);
+    EXPECT_EQ(r.getInt("best", 0), 950);
+    EXPECT_FALSE(r.getBool("sound", true));
+    EXPECT_EQ(r.getInt("theirs", 0), 1);
+    EXPECT_TRUE(r.getBool("mine", false));
+    EXPECT_FALSE(r.hasKey("gone"));  // the latest change wins, a removal too
+
+    // Writing back a value as it was read is no change: it cannot undo another copy's.
+    r.setInt("theirs", 1);
+    EXPECT_FALSE(r.hasUnsavedChanges());
+    r.setKeyMerge("level", nullptr);
+    r.setKeyMerge("best", nullptr);
+}
+
+// A rule over several keys sees the file as the other copy left it and what is about to be
+// written, and may change the latter: here a pair of keys kept together.
+TEST_F(Store, StoreMergeRulesSeeBothSidesOfASave) {
+    UserDefault& s = UserDefault::instance();
+    s.setInt("a", 1);
+    s.setInt("b", 1);
+    ASSERT_TRUE(s.flush());
+    int calls = 0;
+    s.setStoreMerge("pair", [&calls](const eng::store::Entries& saved, eng::store::Entries& toWrite) {
+        ++calls;
+        const auto a = saved.find("a");
+        if (a != saved.end() && std::get<int32_t>(a->second) > std::get<int32_t>(toWrite["a"])) {
+            toWrite["a"] = a->second;
+            toWrite["b"] = saved.at("b");
+        }
+    });
+    writeBytes(path_, "hangets-store 1\ni a 7\ni b 70\n");  // another copy got further
+    s.setInt("a", 2);
+    s.setInt("b", 20);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(reloaded().getInt("b", 0), 70);
+    s.setStoreMerge("pair", nullptr);
+}
+
+// Two copies start on one damaged store; the second is held between reading it and taking
+// the lock while the first moves it aside and saves a good store. The second must then find
+// that good store, not move it aside as damaged, and the damaged original must stay kept.
+TEST_F(Store, TwoCopiesOnADamagedStoreKeepTheOriginalAndTheGoodStore) {
+    const std::string damaged = "hangets-store 2\ni score 3\n";  // cut short
+    writeBytes(path_, damaged);
+    int read[2], go[2];
+    ASSERT_EQ(::pipe(read), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        UserDefault& mine = UserDefault::instance();
+        mine.setStepHook([&](const char* step) {
+            if (std::string(step) != "damaged") return;
+            char c = 1;
+            if (::write(read[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(90);
+        });
+        testing::internal::CaptureStderr();
+        mine.setFilePath(path_);
+        const int score = mine.getInt("score", 0);
+        mine.setInt("second", 1);
+        const bool saved = mine.flush();
+        ::_exit(saved ? score : 91);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(read[0], &c, 1), 1);  // the second copy has read the damaged file
+    testing::internal::CaptureStderr();
+    UserDefault& first = reloaded();
+    first.setInt("score", 7);
+    ASSERT_TRUE(first.flush());
+    testing::internal::GetCapturedStderr();
+    c = 1;
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    for (int fd : {read[0], read[1], go[0], go[1]}) ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7) << "the second copy did not find the good store";
+    const std::vector<std::string> backups = filesStartingWith(dir_, "store.txt.damaged-");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(readBytes(backups[0]), damaged);
+    UserDefault& r = reloaded();
+    EXPECT_EQ(r.getInt("score", 0), 7);
+    EXPECT_EQ(r.getInt("second", 0), 1);
+}
+
+// Disk full, freed, full again: each failure after a good save is said again, and the
+// values wait in memory for the next save that works.
+TEST_F(Store, EveryFailureAfterAGoodSaveIsReportedAgain) {
+    UserDefault& s = UserDefault::instance();
+    const std::string folder = dir_ + "/data";
+    fs::create_directory(folder);
+    const std::string path = folder + "/store.txt";
+    s.setFilePath(path);
+    // The folder replaced by a plain file is a save that fails for as long as it lasts.
+    const auto breakFolder = [&] {
+        fs::remove_all(folder);
+        writeBytes(folder, "not a folder");
+    };
+    const auto mendFolder = [&] {
+        fs::remove(folder);
+        fs::create_directory(folder);
+    };
+    struct Step {
+        std::function<void()> before;
+        bool saves;
+        int linesSaid;
+    };
+    const Step steps[] = {
+        {[] {}, true, 0},      {breakFolder, false, 1}, {[] {}, false, 0},
+        {mendFolder, true, 0}, {breakFolder, false, 1}, {mendFolder, true, 0},
+    };
+    int level = 3;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        step.before();
+        s.setInt("level", ++level);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s.flush(), step.saves);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lineCount(err), step.linesSaid) << err;
+        if (step.linesSaid) {
+            EXPECT_NE(err.find("cannot save store " + path), std::string::npos) << err;
+        }
+        EXPECT_EQ(s.hasUnsavedChanges(), !step.saves);
+    }
+    EXPECT_TRUE(s.anySaveFailed());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.saveBeforeExit());  // everything saved in the end, but saves failed
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    s.setFilePath(path);
+    EXPECT_EQ(s.getInt("level", 0), level);
+}
+
+TEST_F(Store, AVanishedDataFolderIsMadeAgain) {
+    UserDefault& s = UserDefault::instance();
+    const std::string path = dir_ + "/data/hangets/store.txt";
+    fs::create_directories(dir_ + "/data/hangets");
+    s.setFilePath(path);
+    s.setInt("level", 4);
+    ASSERT_TRUE(s.flush());
+    fs::remove_all(dir_ + "/data");
+    s.setInt("level", 5);
     EXPECT_TRUE(s.flush());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
-    EXPECT_TRUE(fs::exists(theirs));
-    EXPECT_EQ(reloaded().getInt("score", 0), 5);
-    ::close(held);
+    s.setFilePath(path);  // what the next start finds
+    EXPECT_EQ(s.getInt("level", 0), 5);
+}
+
+// A lock file that cannot be opened as a lock (a folder, a link, a file of root's that we
+// may not read) does not stop saving: the folder is ours, so a folder is locked as it is and
+// anything else is replaced by a lock file of our own; a link's target is never made.
+TEST_F(Store, ALockFileThatCannotBeOpenedIsWorkedAround) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool replaced;
+    };
+    const std::string elsewhere = dir_ + "/elsewhere";
+    const Case cases[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, false},
+        {"a folder with files",
+         [](const std::string& p) {
+             fs::create_directory(p);
+             writeBytes(p + "/x", "x");
+         },
+         false},
+        {"a link to nothing", [&](const std::string& p) { fs::create_symlink(elsewhere, p); }, true},
+        {"a link to a file",
+         [&](const std::string& p) {
+             writeBytes(elsewhere, "precious");
+             fs::create_symlink(elsewhere, p);
+         },
+         true},
+        {"a file we may not read",
+         [](const std::string& p) {
+             writeBytes(p, "");
+             fs::permissions(p, fs::perms::none);
+         },
+         true},
+    };
+    fs::permissions(dir_, fs::perms::all);  // the unprivileged user's folder too
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& f : filesStartingWith(dir_, "store.txt")) fs::remove_all(f);
+        fs::remove(elsewhere);
+        c.make(path_ + ".lock");
+        const bool linkToFile = fs::exists(elsewhere);
+        std::string err;
+        {
+            AsUnprivileged user;  // root may read anything
+            UserDefault& s = reloaded();
+            testing::internal::CaptureStderr();
+            s.setInt("level", 4);
+            EXPECT_TRUE(s.flush());
+            s.setInt("level", 5);
+            EXPECT_TRUE(s.flush());
+            err = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(reloaded().getInt("level", 0), 5);
+        EXPECT_EQ(lineCount(err), c.replaced ? 1 : 0) << err;
+        if (c.replaced) {
+            EXPECT_NE(err.find("lock file " + path_ + ".lock could not be opened"), std::string::npos) << err;
+        }
+        EXPECT_EQ(fs::exists(elsewhere), linkToFile);
+        if (linkToFile) {
+            EXPECT_EQ(readBytes(elsewhere), "precious");
+        }
+        EXPECT_TRUE(filesStartingWith(dir_, "store.txt.lock.new").empty());
+
+        // Still a lock: held by another process, it keeps a save pending.
+        const std::string lockPath = path_ + ".lock";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+            ::flock(fd, LOCK_EX);
+            ::pause();
+            ::_exit(0);
+        }
+        const int held = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        for (int i = 0; i < 400 && ::flock(held, LOCK_EX | LOCK_NB) == 0; ++i) {
+            ::flock(held, LOCK_UN);
+            ::usleep(5000);
+        }
+        UserDefault& s = UserDefault::instance();
+        testing::internal::CaptureStderr();
+        s.setInt("level", 6);
+        EXPECT_FALSE(s.flush());
+        testing::internal::GetCapturedStderr();
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(held);
+        EXPECT_TRUE(s.flush());
+    }
 }
 
 TEST_F(Store, FlushesInABatchMakeOneSave) {

@@ -90,14 +90,20 @@ TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
     const Case cases[] = {
         {"<level arrows='-2147483648'/>", "level: \"arrows\" is -2147483648, must be 0 to 1000"},
         {"<level arrows='1001'/>", "level: \"arrows\" is 1001"},
-        {"<level arrows='5x'/>", "level: \"arrows\" is \"5x\", not a whole number"},
-        {"<level arrows='3.5'/>", "level: \"arrows\" is \"3.5\", not a whole number"},
-        {"<level arrows='99999999999'/>", "level: \"arrows\" is \"99999999999\", not a whole number"},
+        // Beyond an int the library reads the nearest end of its range.
+        {"<level arrows='99999999999'/>", "level: \"arrows\" is \"99999999999\" (reads 2147483647), must be 0 to 1000"},
+        {"<level arrows='-5.0'/>", "level: \"arrows\" is \"-5.0\" (reads -5), must be 0 to 1000"},
+        {"<level arrows=' 1001 shots'/>", "level: \"arrows\" is \" 1001 shots\" (reads 1001)"},
         {"<level savedMenNeeded='-1'/>", "level: \"savedMenNeeded\" is -1"},
         {"<level savedMenNeeded='2000'/>", "level: \"savedMenNeeded\" is 2000"},
         {"<level><crate x='0.5' y='0.5' w='0' h='0.1'/></level>", "crate 1: \"w\" is 0, must be 0.001 to 10"},
         {"<level><crate x='0.5' y='0.5' w='0.1' h='0.0009'/></level>", "crate 1: \"h\" is 0.0009, must be 0.001 to 10"},
-        {"<level><crate x='0.5' y='0.5' w='0.1'/></level>", "crate 1: \"h\" is 0, must be 0.001 to 10"},
+        {"<level><crate x='0.5' y='0.5' w='0.1'/></level>", "crate 1: \"h\" is missing, must be 0.001 to 10"},
+        // Text that is no number reads 0, which no box can be.
+        {"<level><crate x='0.5' y='0.5' w='abc' h='0.1'/></level>",
+         "crate 1: \"w\" is \"abc\" (reads 0), must be 0.001 to 10"},
+        {"<level><crate x='0.5' y='0.5' w='0.1' h=''/></level>", "crate 1: \"h\" is \"\" (reads 0), must be"},
+        {"<level><crate x='0.5' y='0.5' w=' -0.1' h='0.1'/></level>", "crate 1: \"w\" is \" -0.1\" (reads -0.1)"},
         {"<level><wall x='0.5' y='0.5' w='-0.1' h='0.1'/></level>", "wall 1: \"w\" is -0.1"},
         {"<level><ground x='0.5' y='0.5' w='1e9' h='0.1'/></level>", "ground 1: \"w\" is 1e+09"},
         {"<level><isle x='0.5' y='0.5' w='0.1' h='0.1'/><isle x='nan' y='0.5' w='0.1' h='0.1'/></level>",
@@ -105,18 +111,24 @@ TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
         {"<level><hangman x='0.5' y='inf'/></level>", "hangman 1: \"y\" is \"inf\", not a finite number"},
         {"<level><hangman x='3.4e38' y='0.5'/></level>", "hangman 1: \"x\" is 3.4e+38"},
         {"<level><hangman x='1e39' y='0.5'/></level>", "hangman 1: \"x\" is \"1e39\", not a finite number"},
+        {"<level><hangman x=' -1e39m' y='0.5'/></level>", "hangman 1: \"x\" is \" -1e39m\", not a finite number"},
+        {"<level><hangman x='+11' y='0.5'/></level>", "hangman 1: \"x\" is \"+11\" (reads 11), must be -10 to 10"},
+        {"<level><hangman x='0.5' y='12 metres'/></level>", "hangman 1: \"y\" is \"12 metres\" (reads 12)"},
         {"<level><bow x='0.5' y='-11'/></level>", "bow: \"y\" is -11"},
-        {"<level><bow x='' y='0.5'/></level>", "bow: \"x\" is \"\", not a finite number"},
         {"<level><hangetsTop x='0.5' y='0.5' w='0.1' h='0.02' scaleX='1e30'/></level>",
          "hangetsTop 1: \"scaleX\" is 1e+30"},
         {"<level><hangetsTop x='0.5' y='0.5' w='0.1' h='0.02' angle='1e20'/></level>",
          "hangetsTop 1: \"angle\" is 1e+20"},
         {"<level><hangetsBottom x='0.5' y='0.5' w='0.1' h='0'/></level>", "hangetsBottom 1: \"h\" is 0"},
         {"<level><autoArrow x='0.5' y='0.5' angle='-nan'/></level>", "autoArrow 1: \"angle\" is \"-nan\""},
+        {"<level><autoArrow x='0.5' y='0.5' angle=' Infinity'/></level>",
+         "autoArrow 1: \"angle\" is \" Infinity\", not a finite number"},
         {"<level><arrowPack x='0.5' y='0.5' amount='2147483647'/></level>",
          "arrowPack 1: \"amount\" is 2147483647, must be 0 to 1000"},
         {"<level><arrowPack x='0.5' y='0.5' amount='1001'/></level>", "arrowPack 1: \"amount\" is 1001"},
         {"<level><arrowPack x='0.5' y='0.5' amount='-3'/></level>", "arrowPack 1: \"amount\" is -3"},
+        {"<level><arrowPack x='0.5' y='0.5' amount='+1001'/></level>",
+         "arrowPack 1: \"amount\" is \"+1001\" (reads 1001), must be 0 to 1000"},
         {"<level arrows='1'><ground", "not well-formed XML"},
     };
     for (const Case& c : cases) {
@@ -135,6 +147,60 @@ TEST(LevelReader, ValuesThatCannotBeBuiltAreRefusedByName) {
         "angle='-3600'/></level>");
     EXPECT_EQ(edges.getArrowsNum(), 1000);
     EXPECT_EQ(edges.elements().size(), 3u);
+}
+
+// Numbers are read as the XML library reads them, which level files written by hand rely
+// on: blanks before the number, a sign, text after it ignored, so an integer written "5.0"
+// is 5. Text that does not start with a number reads 0, as a missing attribute does; where
+// 0 can be built (a position, an angle, a count) it is kept.
+TEST(LevelReader, NumbersReadAsTheXmlLibraryReadsThem) {
+    struct Decimal {
+        const char* written;
+        float reads;
+    };
+    const Decimal decimals[] = {
+        {"0.5", 0.5f},   {"+0.5", 0.5f},   {" 0.5", 0.5f}, {" \t+0.5 ", 0.5f}, {"0.5abc", 0.5f}, {"0.5 0.7", 0.5f},
+        {"1,5", 1.0f},   {"-.25", -0.25f}, {"5.", 5.0f},   {"2e-1", 0.2f},     {"1e", 1.0f},     {"0x1p-2", 0.25f},
+        {"1e-50", 0.0f}, {"-0", 0.0f},     {"abc", 0.0f},  {"", 0.0f},         {"+-1", 0.0f},    {"- 1", 0.0f},
+    };
+    for (const Decimal& c : decimals) {
+        SCOPED_TRACE(std::string("written \"") + c.written + "\"");
+        const std::string w = c.written;
+        Def d;
+        std::string error;
+        ASSERT_TRUE(HvLevelHelper::parseLevel("<level><hangetsTop x='" + w + "' y='" + w +
+                                                  "' w='0.1' h='0.02' scaleX='" + w + "' angle='" + w + "'/></level>",
+                                              d, &error))
+            << error;
+        ASSERT_EQ(d.elements().size(), 1u);
+        const auto& beam = d.elements()[0];
+        EXPECT_FLOAT_EQ(beam.x, c.reads);
+        EXPECT_FLOAT_EQ(beam.y, c.reads);
+        EXPECT_FLOAT_EQ(beam.scaleX, c.reads);
+        EXPECT_FLOAT_EQ(beam.angle, c.reads);
+    }
+    struct Whole {
+        const char* written;
+        int reads;
+    };
+    const Whole wholes[] = {
+        {"5", 5},   {"5.0", 5},   {"+5", 5}, {" 5", 5},  {"5 shots", 5}, {"5x", 5}, {"3.9", 3},
+        {"1e3", 1}, {"0x10", 16}, {"-0", 0}, {"007", 7}, {"abc", 0},     {"", 0},   {".5", 0},
+    };
+    for (const Whole& c : wholes) {
+        SCOPED_TRACE(std::string("written \"") + c.written + "\"");
+        const std::string w = c.written;
+        Def d;
+        std::string error;
+        ASSERT_TRUE(HvLevelHelper::parseLevel("<level arrows='" + w + "' savedMenNeeded='" + w +
+                                                  "'><arrowPack x='0.5' y='0.5' amount='" + w + "'/></level>",
+                                              d, &error))
+            << error;
+        EXPECT_EQ(d.getArrowsNum(), c.reads);
+        EXPECT_EQ(d.getSavedMenNeeded(), c.reads);
+        ASSERT_EQ(d.elements().size(), 1u);
+        EXPECT_EQ(d.elements()[0].amount, c.reads);
+    }
 }
 
 TEST(LevelReader, DefinitionsMadeOtherwiseMeetTheSameLimits) {

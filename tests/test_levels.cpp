@@ -1,8 +1,13 @@
 // The thirty built-in levels: what each holds, that its pieces sit where a player can
 // make sense of them, and that each can be won, by replaying the shot plans the level
 // solver found (tests/data/plans) at several seeds.
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,78 @@ const Catalogue kCatalogue[30] = {
     {4, 5, {1, 5, 0, 0, 0, 0, 5, 0, 0, 1}},   {20, 1, {1, 1, 1, 1, 1, 1, 4, 0, 0, 0}},
     {2, 2, {1, 2, 1, 2, 2, 2, 0, 0, 0, 1}},   {20, 8, {1, 8, 0, 0, 0, 0, 8, 0, 0, 0}},
 };
+
+// Sizes and angles the catalogue states for what recurs across its levels. Each fact is
+// about single elements; the posts' and the walls' also say how many of all may differ.
+enum class Fact { AutoLauncherAngle, BeamAngle, PostSize, WallWidth };
+
+const char* factName(Fact f) {
+    switch (f) {
+        case Fact::AutoLauncherAngle: return "auto launcher angle between -179 and 130";
+        case Fact::BeamAngle: return "beam angle";
+        case Fact::PostSize: return "post w 0.016, h 0.23";
+        case Fact::WallWidth: return "wall w 0.075";
+    }
+    return "?";
+}
+
+// Levels being reworked back to the stated facts: each entry excuses that many of the
+// level's elements from one fact until its rework is done. The tests fail on an element
+// that breaks a fact unexcused, and on an entry its level no longer needs: take the entry
+// out with the rework. The posts' and walls' facts allow a few exceptions of their own
+// (34 of 38 posts standard, all walls but two), which stay outside this table: here the
+// tall posts of levels 5, 12, 16 and 24 and the long blocks of levels 6 and 28. Which
+// levels keep them is the rework's choice, as long as the counts come out.
+struct Rework {
+    int level;  // as the player counts, 1 to 30
+    Fact fact;
+    int elements;
+};
+const Rework kLevelsBeingReworked[] = {
+    {7, Fact::AutoLauncherAngle, 1},   // -180
+    {10, Fact::AutoLauncherAngle, 2},  // -180 and -180
+    {11, Fact::AutoLauncherAngle, 1},  // 163.5
+    {26, Fact::AutoLauncherAngle, 2},  // 170 and 170
+    {21, Fact::BeamAngle, 5},          // all five at 16
+    {3, Fact::PostSize, 1},            // h 0.45
+    {7, Fact::PostSize, 1},            // h 0.25
+    {18, Fact::PostSize, 1},           // h 0.55
+    {23, Fact::PostSize, 1},           // h 0.22
+    {16, Fact::WallWidth, 5},          // five bricks w 0.05
+    {19, Fact::WallWidth, 1},          // w 0.04
+    {20, Fact::WallWidth, 2},          // two w 0.175
+    {26, Fact::WallWidth, 4},          // the roof w 0.6 and three w 0.04
+};
+
+int excused(int level, Fact fact) {
+    int n = 0;
+    for (const Rework& r : kLevelsBeingReworked)
+        if (r.level == level && r.fact == fact) n += r.elements;
+    return n;
+}
+
+int excusedInAll(Fact fact) {
+    int n = 0;
+    for (const Rework& r : kLevelsBeingReworked)
+        if (r.fact == fact) n += r.elements;
+    return n;
+}
+
+// The beams' stated angles, by level; every other beam lies flat.
+const std::map<int, std::vector<float>> kBeamAngles = {
+    {14, {-45}},
+    {18, {20, -20}},
+    {21, {21, 21, 21, 21, 21}},
+};
+
+// The reader's floats against the catalogue's decimals.
+bool same(float a, float b) { return std::fabs(a - b) <= 1e-6f; }
+
+std::string num(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
 
 // Design-frame pixels: the level's fractions are of a 640 x 480 frame.
 float px(float fx) { return 640 * fx; }
@@ -146,6 +223,75 @@ TEST_P(LevelTest, EveryPostStandsOnABlock) {
     }
 }
 
+// How many of a level's elements break each stated fact, each named in a message.
+struct Breaks {
+    std::map<Fact, int> count;
+    std::vector<std::string> what;
+    void add(Fact f, const Element& e, const std::string& value) {
+        ++count[f];
+        what.push_back(std::string(factName(f)) + ": the one at " + num(e.x) + ", " + num(e.y) + " has " + value);
+    }
+};
+
+Breaks breaksOfLevel(int index) {
+    const Def& def = HvLevelHelper::getLevel(index);
+    Breaks b;
+    for (const Element& e : ofType(def, Def::TYPE_AUTO_ARROW))
+        if (e.angle < -179.0f || e.angle > 130.0f) b.add(Fact::AutoLauncherAngle, e, "angle " + num(e.angle));
+    for (const Element& e : ofType(def, Def::TYPE_HANGETS_BOTTOM))
+        if (!same(e.w, 0.016f) || !same(e.h, 0.23f)) b.add(Fact::PostSize, e, "w " + num(e.w) + ", h " + num(e.h));
+    for (const Element& e : ofType(def, Def::TYPE_WALL))
+        if (!same(e.w, 0.075f)) b.add(Fact::WallWidth, e, "w " + num(e.w));
+    // Each beam takes one of the level's stated angles, the rest lie flat.
+    const auto stated = kBeamAngles.find(index + 1);
+    std::vector<float> angles = stated == kBeamAngles.end() ? std::vector<float>() : stated->second;
+    const std::vector<Element> beams = ofType(def, Def::TYPE_HANGETS_TOP);
+    if (angles.size() < beams.size()) angles.resize(beams.size(), 0.0f);
+    for (const Element& e : beams) {
+        const auto match = std::find_if(angles.begin(), angles.end(), [&](float a) { return same(a, e.angle); });
+        if (match == angles.end()) {
+            b.add(Fact::BeamAngle, e, "angle " + num(e.angle));
+        } else {
+            angles.erase(match);
+        }
+    }
+    return b;
+}
+
+TEST_P(LevelTest, KeepsTheStatedSizesAndAngles) {
+    const int number = GetParam() + 1;
+    const Breaks b = breaksOfLevel(GetParam());
+    std::string all;
+    for (const std::string& w : b.what) all += "\n  " + w;
+    for (Fact f : {Fact::AutoLauncherAngle, Fact::BeamAngle}) {
+        const auto n = b.count.find(f);
+        EXPECT_EQ(n == b.count.end() ? 0 : n->second, excused(number, f))
+            << factName(f) << " (kLevelsBeingReworked excuses " << excused(number, f) << ")" << all;
+    }
+    // The posts' and walls' facts allow exceptions catalogue-wide (see below); an excuse
+    // must still be needed.
+    for (Fact f : {Fact::PostSize, Fact::WallWidth}) {
+        const auto n = b.count.find(f);
+        EXPECT_LE(excused(number, f), n == b.count.end() ? 0 : n->second)
+            << factName(f) << ": kLevelsBeingReworked excuses more than the level breaks" << all;
+    }
+
+    for (const Element& beam : ofType(level(), Def::TYPE_HANGETS_TOP)) {
+        SCOPED_TRACE("beam at " + num(beam.x) + ", " + num(beam.y));
+        EXPECT_TRUE(same(beam.h, 0.018f)) << beam.h;
+        EXPECT_GE(beam.w, 0.1f - 1e-6f);
+        EXPECT_LE(beam.w, 0.57f + 1e-6f);
+        EXPECT_TRUE(beam.scaleX == 1.0f || beam.scaleX == -1.0f) << beam.scaleX;  // the side it reaches to
+    }
+    // The reader gives every pack one box; the text still writes the catalogue's size.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(HvLevelHelper::getLevelString(GetParam()).c_str()));
+    for (pugi::xml_node pack = doc.child("level").child("arrowPack"); pack; pack = pack.next_sibling("arrowPack")) {
+        EXPECT_TRUE(same(pack.attribute("w").as_float(), 0.085f)) << pack.attribute("w").value();
+        EXPECT_TRUE(same(pack.attribute("h").as_float(), 0.083f)) << pack.attribute("h").value();
+    }
+}
+
 // A plan the solver found must still win: at every seed (each man starts with a random
 // swing), within 40 s and the level's allowance of shots, with a first shot a person can
 // make. Three seeds here; the CTest label "plans" replays every plan at all ten with the solver.
@@ -183,34 +329,114 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
                                    plan, error))
         << error;
     ASSERT_GE(plan.size(), 2u);
-    const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400);
-    ASSERT_TRUE(whole.won);
-    const std::vector<hvsolver::Shot> firstShot(plan.begin(), plan.begin() + 1);
-    struct Case {
-        bool wholePlanFirst;  // the first piece knows every shot (else only the first)
-        int cut;              // frames the first piece plays
-    };
-    const Case cases[] = {
-        {false, 0},           {false, plan[1].frame / 2}, {false, plan[1].frame}, {true, plan[1].frame + 1},
-        {true, whole.frames}, {true, whole.frames + 200}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("first piece to frame " + std::to_string(c.cut) + (c.wholePlanFirst ? " with every shot" : ""));
-        hvsolver::Play pieces(4, 3);
-        pieces.run(c.wholePlanFirst ? plan : firstShot, c.cut, c.wholePlanFirst);
-        pieces.run(plan, 2400, true);
-        const hvsolver::Outcome o = pieces.outcome();
-        EXPECT_EQ(o.won, whole.won);
-        EXPECT_EQ(o.winFrame, whole.winFrame);
-        EXPECT_EQ(o.frames, whole.frames);
-        EXPECT_EQ(o.manState, whole.manState);
-        EXPECT_EQ(o.minHealth, whole.minHealth);
-        EXPECT_EQ(o.shotsFired, whole.shotsFired);
+    struct TimingReset {
+        ~TimingReset() { hvsolver::setFrameTiming(hvsolver::FrameTiming()); }
+    } reset;
+    // Also with uneven frames: the pieces draw the same frame lengths as the whole.
+    for (const hvsolver::FrameTiming timing : {hvsolver::FrameTiming(), hvsolver::FrameTiming{60, 0.25}}) {
+        SCOPED_TRACE(timing.jitter > 0 ? "jittered frames" : "60 Hz");
+        hvsolver::setFrameTiming(timing);
+        const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400);
+        ASSERT_TRUE(whole.won);
+        const std::vector<hvsolver::Shot> firstShot(plan.begin(), plan.begin() + 1);
+        struct Case {
+            bool wholePlanFirst;  // the first piece knows every shot (else only the first)
+            int cut;              // frames the first piece plays
+        };
+        const Case cases[] = {
+            {false, 0},           {false, plan[1].frame / 2}, {false, plan[1].frame}, {true, plan[1].frame + 1},
+            {true, whole.frames}, {true, whole.frames + 200}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE("first piece to frame " + std::to_string(c.cut) +
+                         (c.wholePlanFirst ? " with every shot" : ""));
+            hvsolver::Play pieces(4, 3);
+            pieces.run(c.wholePlanFirst ? plan : firstShot, c.cut, c.wholePlanFirst);
+            pieces.run(plan, 2400, true);
+            const hvsolver::Outcome o = pieces.outcome();
+            EXPECT_EQ(o.won, whole.won);
+            EXPECT_EQ(o.winFrame, whole.winFrame);
+            EXPECT_EQ(o.frames, whole.frames);
+            EXPECT_EQ(o.manState, whole.manState);
+            EXPECT_EQ(o.minHealth, whole.minHealth);
+            EXPECT_EQ(o.shotsFired, whole.shotsFired);
+        }
+    }
+}
+
+// A display faster than 60 Hz only spreads the same steps over more frames, and a shot fired
+// at a plan's time meets the same step: the whole play is the same, to the last bit of every
+// crate's position. (Slower or uneven frames can put a shot one step later; the CTest label
+// "plans" proves every plan still wins then.)
+TEST_F(LevelPlayTest, APlanPlaysTheSameOnEveryDisplayFrom60HzUp) {
+    startApp();
+    eng::Director::instance().setDrawing(false);
+    struct TimingReset {
+        ~TimingReset() { hvsolver::setFrameTiming(hvsolver::FrameTiming()); }
+    } reset;
+    for (int level : {4, 12, 22, 29}) {  // launchers, packs, crates, a long plan
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        std::vector<hvsolver::Shot> plan;
+        std::string error;
+        ASSERT_TRUE(hvsolver::readPlan(
+            std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/" + hvsolver::planFileName(level), plan, error))
+            << error;
+        hvsolver::setFrameTiming(hvsolver::FrameTiming());
+        const hvsolver::Outcome at60 = hvsolver::play(level, plan, 2, 2400, false);
+        EXPECT_TRUE(at60.won);
+        for (double hz : {75.0, 90.0, 120.0, 144.0}) {
+            SCOPED_TRACE(std::to_string(hz) + " Hz");
+            hvsolver::setFrameTiming(hvsolver::FrameTiming{hz, 0});
+            const hvsolver::Outcome o = hvsolver::play(level, plan, 2, 2400, false);
+            EXPECT_EQ(o.frames, at60.frames);
+            EXPECT_EQ(o.winFrame, at60.winFrame);
+            EXPECT_EQ(o.manState, at60.manState);
+            EXPECT_EQ(o.minHealth, at60.minHealth);
+            EXPECT_EQ(o.arrowsLeft, at60.arrowsLeft);
+            EXPECT_EQ(o.packsLeft, at60.packsLeft);
+            EXPECT_EQ(o.launchersLeft, at60.launchersLeft);
+            EXPECT_EQ(o.crates, at60.crates);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, LevelTest, ::testing::Range(0, 30), [](const ::testing::TestParamInfo<int>& info) {
     return "Level" + std::to_string(info.param + 1);
 });
+
+// What the catalogue states across all levels: 34 of its 38 gallows posts standard, every
+// wall but two 0.075 wide (not counting the elements kLevelsBeingReworked excuses), and the
+// sizes seen most often.
+TEST(LevelCatalogue, RecurringSizesAreTheStatedOnes) {
+    std::map<Fact, int> breaks;
+    std::map<float, int> beamWidths, wallHeights;
+    std::map<std::pair<float, float>, int> isles;
+    int posts = 0, walls = 0;
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
+        for (const auto& [fact, n] : breaksOfLevel(i).count) breaks[fact] += n;
+        const Def& def = HvLevelHelper::getLevel(i);
+        posts += static_cast<int>(ofType(def, Def::TYPE_HANGETS_BOTTOM).size());
+        walls += static_cast<int>(ofType(def, Def::TYPE_WALL).size());
+        for (const Element& e : ofType(def, Def::TYPE_HANGETS_TOP)) ++beamWidths[e.w];
+        for (const Element& e : ofType(def, Def::TYPE_WALL)) ++wallHeights[e.h];
+        for (const Element& e : ofType(def, Def::TYPE_ISLE)) ++isles[{e.w, e.h}];
+    }
+    EXPECT_EQ(posts, 38);
+    EXPECT_EQ(posts - (breaks[Fact::PostSize] - excusedInAll(Fact::PostSize)), 34)
+        << breaks[Fact::PostSize] << " posts differ, " << excusedInAll(Fact::PostSize) << " of them excused";
+    EXPECT_EQ(breaks[Fact::WallWidth] - excusedInAll(Fact::WallWidth), 2)
+        << "of " << walls << " walls " << breaks[Fact::WallWidth] << " differ, " << excusedInAll(Fact::WallWidth)
+        << " of them excused";
+
+    auto mostOften = [](const auto& counts) {
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    };
+    EXPECT_TRUE(same(mostOften(beamWidths), 0.12f));
+    EXPECT_TRUE(same(mostOften(wallHeights), 0.06f));  // the short block over a hanging man
+    const std::pair<float, float> isle = mostOften(isles);
+    EXPECT_TRUE(same(isle.first, 0.18f) && same(isle.second, 0.12f)) << isle.first << " x " << isle.second;
+}
 
 // Plan files are hand-editable; a damaged one is reported, not half read.
 // The first two levels are fixed to the letter: the opening a player meets.

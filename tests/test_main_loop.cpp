@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,9 @@ TEST(StoreFlushListener, HearsEveryFlushSavedOrNot) {
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(fileThere);  // told after the file is in place
 
-    store.setFilePath((dir / "missing" / "store.txt").string());  // a folder that is not there
+    std::ofstream(dir / "plainfile") << "x";
+    store.setFilePath((dir / "plainfile" / "store.txt").string());  // a folder that cannot be
+    store.setBool("sound", true);
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(heard, 2);
 

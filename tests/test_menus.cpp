@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,9 +11,11 @@
 #include "KrSoundManager.h"
 #include "KrTexts.h"
 #include "game/KrGameScene.h"
+#include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
 #include "game/gui/HvMusicButton.h"
+#include "game/gui/HvSaveNotice.h"
 #include "game/gui/HvSoundButton.h"
 #include "game/gui/HvWindow.h"
 #include "scene/Sprite.h"
@@ -359,6 +363,42 @@ TEST_F(MenusTest, TheLevelSelectionIgnoresItsButtonsWhileAWindowPausesIt) {
     w->close();
     tapNode(select->levelButtons()[0]);
     EXPECT_NE(nextScreen<KrGame>(), nullptr);
+}
+
+// --- saves that fail
+
+// While the progress cannot be saved the main menu and the level-complete window say so,
+// and the notice goes once a save works again.
+TEST_F(MenusTest, WhileProgressCannotBeSavedTheMenuAndTheCompleteWindowSaySo) {
+    namespace fs = std::filesystem;
+    const fs::path folder = dataDir() / "folder";
+    fs::create_directories(folder);
+    eng::UserDefault& store = eng::UserDefault::instance();
+    store.setFilePath((folder / "store.txt").string());
+    HvMainMenuScene* menu = openMainMenu();
+    ASSERT_NE(menu->saveNotice(), nullptr);
+    EXPECT_FALSE(menu->saveNotice()->isShown());
+    EXPECT_NE(labelWithText(menu->saveNotice(), texts::kProgressNotSaved), nullptr);
+
+    // The data folder turns into a plain file: every save fails from now on.
+    fs::remove_all(folder);
+    std::ofstream(folder.string()) << "not a folder";
+    testing::internal::CaptureStderr();
+    tapNode(menu->soundButton()->touchArea());
+    stepFrames(1);
+    EXPECT_TRUE(menu->saveNotice()->isShown());
+
+    HvLevelCompleteWindow* done = HvLevelCompleteWindow::create(2, 3600);
+    ASSERT_NE(done->saveNotice(), nullptr);
+    EXPECT_TRUE(done->saveNotice()->isShown());
+
+    fs::remove(folder);
+    fs::create_directories(folder);
+    tapNode(menu->soundButton()->touchArea());
+    stepFrames(1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(menu->saveNotice()->isShown());
+    EXPECT_FALSE(HvLevelCompleteWindow::create(2, 3600)->saveNotice()->isShown());
 }
 
 // --- start-up

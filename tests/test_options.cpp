@@ -38,6 +38,8 @@ void expectSame(const Options& want, const Options& got, const std::string& cmd)
     EXPECT_EQ(want.fullscreen, got.fullscreen);
     EXPECT_EQ(want.headless, got.headless);
     EXPECT_EQ(want.frames, got.frames);
+    EXPECT_EQ(want.frameRate, got.frameRate);
+    EXPECT_EQ(want.frameRateGiven, got.frameRateGiven);
     EXPECT_EQ(want.seedGiven, got.seedGiven);
     EXPECT_EQ(want.seed, got.seed);
     EXPECT_EQ(want.dataDir, got.dataDir);
@@ -69,6 +71,21 @@ TEST(Options, GoodCommandLines) {
              o.frames = 600;
          })},
         {{"--frames=1"}, with([](Options& o) { o.frames = 1; })},
+        {{"--headless", "--frame-rate", "144"}, with([](Options& o) {
+             o.headless = true;
+             o.frameRate = 144;
+             o.frameRateGiven = true;
+         })},
+        {{"--frame-rate=59.94", "--headless", "--frame-rate", "59.940"}, with([](Options& o) {
+             o.headless = true;
+             o.frameRate = static_cast<double>(59.94f);
+             o.frameRateGiven = true;
+         })},
+        {{"--headless", "--frame-rate", "5"}, with([](Options& o) {
+             o.headless = true;
+             o.frameRate = 5;
+             o.frameRateGiven = true;
+         })},
         {{"--seed", "0"}, with([](Options& o) { o.seedGiven = true; })},
         {{"--seed=2147483647"}, with([](Options& o) {
              o.seedGiven = true;
@@ -146,6 +163,16 @@ TEST(Options, BadCommandLinesNameTheFlagAndValue) {
         {{"--frames", "99999999999999999999999"}, {"--frames", "99999999999999999999999"}},
         {{"--frames="}, {"--frames"}},
         {{"--frames", "--headless"}, {"--frames"}},
+        {{"--headless", "--frame-rate", "0"}, {"--frame-rate", "'0'"}},
+        {{"--headless", "--frame-rate", "4.99"}, {"--frame-rate", "4.99"}},
+        {{"--headless", "--frame-rate", "1001"}, {"--frame-rate", "1001"}},
+        {{"--headless", "--frame-rate", "-60"}, {"--frame-rate", "-60"}},
+        {{"--headless", "--frame-rate", "60Hz"}, {"--frame-rate", "60Hz"}},
+        {{"--headless", "--frame-rate", "nan"}, {"--frame-rate", "nan"}},
+        {{"--headless", "--frame-rate", "+60"}, {"--frame-rate", "+60"}},
+        {{"--headless", "--frame-rate"}, {"--frame-rate"}},
+        {{"--headless", "--frame-rate", "60", "--frame-rate", "75"}, {"--frame-rate", "60", "75"}},
+        {{"--frame-rate", "60"}, {"--frame-rate needs --headless"}},
         {{"--seed", "2147483648"}, {"--seed", "2147483648"}},
         {{"--seed", "-1"}, {"--seed", "-1"}},
         {{"--seed", "0x10"}, {"--seed", "0x10"}},
@@ -186,8 +213,8 @@ TEST(Options, BadCommandLinesNameTheFlagAndValue) {
 TEST(Options, UsageListsEveryFlagAndTheBasics) {
     std::string usage = usageText("hangets-test");
     EXPECT_NE(usage.find("hangets-test"), std::string::npos);
-    for (const char* flag : {"--size", "--fullscreen", "--headless", "--frames", "--seed", "--data-dir", "--screenshot",
-                             "--level", "--assets", "HANGETS_ASSETS", "--help", "-h", "--version"})
+    for (const char* flag : {"--size", "--fullscreen", "--headless", "--frames", "--frame-rate", "--seed", "--data-dir",
+                             "--screenshot", "--level", "--assets", "HANGETS_ASSETS", "--help", "-h", "--version"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     EXPECT_NE(usage.find("Escape"), std::string::npos);
     EXPECT_NE(usage.find("back"), std::string::npos);

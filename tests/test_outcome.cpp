@@ -69,6 +69,33 @@ TEST_F(OutcomeTest, SavingTheLastNeededManShowsTheCompleteWindowAfterOneAndAHalf
     EXPECT_GT(game->getScore(), 900);
 }
 
+// The delay counts the world's steps: on any display the window comes after the same play, and
+// the health of the man still hanging, falling meanwhile, gives the same score.
+TEST_F(OutcomeTest, TheCompleteWindowComesAfterTheSameStepsOnEveryDisplay) {
+    long stepsAtWindow = -1;
+    int scoreAtWindow = -1;
+    for (float hz : {60.0f, 75.0f, 90.0f, 120.0f, 144.0f}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        HvWindowManager::releaseInstance();
+        eng::Director::instance().reset();
+        KrGame* game = start(kTwoOfThree);
+        auto men = extraMen(game);
+        while (game->getStepsTaken() < 100) stepFrames(1, 1.0f / hz);
+        cut(game, men[0]);
+        cut(game, men[1]);
+        for (int frame = 0; frame < 1000 && !topWindow<HvLevelCompleteWindow>(); ++frame) stepFrames(1, 1.0f / hz);
+        ASSERT_NE(topWindow<HvLevelCompleteWindow>(), nullptr);
+        if (stepsAtWindow < 0) {
+            stepsAtWindow = game->getStepsTaken();
+            scoreAtWindow = game->getScore();
+            EXPECT_EQ(stepsAtWindow, 100 + 1 + 90);  // the saving step, then 1.5 s
+        }
+        EXPECT_EQ(game->getStepsTaken(), stepsAtWindow);
+        EXPECT_EQ(game->getScore(), scoreAtWindow);
+        EXPECT_TRUE(men[2]->isAlive());
+    }
+}
+
 TEST_F(OutcomeTest, TooFewMenLeftFailsTheLevelThreeSecondsLater) {
     KrGame* game = start(kTwoOfThree);
     auto men = extraMen(game);

@@ -3,6 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "KrAppSettings.h"
 #include "KrPlayerInfo.h"
 #include "KrValueStore.h"
 #include "storage/UserDefault.h"
@@ -29,8 +35,10 @@ protected:
         HeadlessTest::TearDown();
     }
 
-    // Progress as an earlier run left it.
+    // Progress as an earlier run left it (written over whatever is there, as no copy of the
+    // game writes it: they keep the further progress).
     static void storeIndex(int index) {
+        eng::UserDefault::instance().setStoreMerge(kName, nullptr);
         Store s;
         s.asdfefijflr(index);
         s.alsdfefjfr(kName, true);
@@ -52,6 +60,33 @@ protected:
         KrPlayerInfo::instance()->init();
         return KrPlayerInfo::instance();
     }
+    // Two copies of the game on one store, each a process of its own as two windows are: B
+    // starts (loads the store) and waits on the main menu while A plays, then B acts. B's
+    // exit status says whether all it saved is in the file.
+    void twoCopies(const std::function<void()>& copyA, const std::function<void()>& copyB) {
+        int ready[2], go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t b = ::fork();
+        ASSERT_GE(b, 0);
+        if (b == 0) {
+            restart();
+            KrAppSettings::instance()->init();
+            char c = 1;
+            if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(90);
+            copyB();
+            ::_exit(eng::UserDefault::instance().hasUnsavedChanges() ? 91 : 0);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        copyA();
+        ASSERT_EQ(::write(go[1], &c, 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(b, &status, 0), b);
+        for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
     static std::vector<std::string> rawEntries() {
         eng::UserDefault& store = eng::UserDefault::instance();
         std::vector<std::string> out{store.getString(crcText(Store::P, kName), "")};
@@ -91,6 +126,55 @@ TEST_F(PlayerInfoTest, BestScoresAreKeptPerLevelWrittenAtOnceBesideTheProgress) 
     EXPECT_EQ(info->bestScore(1), 0);
     info->recordScore(1, 10);
     EXPECT_EQ(info->bestScore(1), 10);
+}
+
+// Copy B waits on the main menu while copy A wins level 3 (level 4 opens, best score 5610),
+// then B toggles the sound: B saves only its sound switch, onto A's progress.
+TEST_F(PlayerInfoTest, ASecondCopyNeverUndoesProgress) {
+    storeIndex(2);
+    KrPlayerInfo* a = restart();
+    twoCopies(
+        [&] {
+            a->onLevelComplete(2);
+            a->recordScore(2, 5610);
+        },
+        [] { KrAppSettings::instance()->setSoundEnabled(false); });
+    KrPlayerInfo* info = restart();
+    EXPECT_EQ(info->lastLevelIndex(), 3);
+    EXPECT_EQ(info->bestScore(2), 5610);
+    EXPECT_FALSE(eng::UserDefault::instance().getBool("soundEnabled", true));
+}
+
+// Both copies make progress: B, which last read the store before A got further, wins a level
+// that A has won since, with a lower score. Progress and best scores keep the larger
+// value; B's own new best on another level is kept beside A's.
+TEST_F(PlayerInfoTest, CopiesPlayingAtOnceKeepTheFurthestProgressAndEveryBestScore) {
+    storeIndex(2);
+    KrPlayerInfo* a = restart();
+    twoCopies(
+        [&] {
+            for (int level = 2; level <= 5; ++level) {
+                a->onLevelComplete(level);
+                a->recordScore(level, 5000 + level);
+            }
+        },
+        [] {
+            KrPlayerInfo* b = KrPlayerInfo::instance();
+            {
+                eng::UserDefault::FlushBatch oneSave;  // as the game records a won level
+                b->onLevelComplete(2);                 // B still thinks level 4 is locked
+                b->recordScore(2, 4000);               // B's first best there, below A's 5002
+            }
+            b->recordScore(0, 3000);  // a level A did not play
+            // B's first save brought A's progress in: B sees it at once.
+            if (b->lastLevelIndex() != 6) ::_exit(92);
+            b->onLevelUnlocked();
+        });
+    KrPlayerInfo* info = restart();
+    EXPECT_EQ(info->lastLevelIndex(), 7);
+    EXPECT_EQ(info->bestScore(2), 5002);
+    EXPECT_EQ(info->bestScore(5), 5005);
+    EXPECT_EQ(info->bestScore(0), 3000);
 }
 
 TEST_F(PlayerInfoTest, ANewInstallationOpensTheFirstThreeLevels) {

@@ -218,6 +218,131 @@ TEST_F(RopeTest, AGivenGravityDisplacementAgreesWithTheDefaultStep) {
     }
 }
 
+// A rope of three points on a joint between two fixed bodies at a and b (screen units, placed
+// by metres = units / 30 so that the anchors come back exactly): its sticks take their rest
+// lengths from the layout a, rest, b; then the middle point is put at rest at start.
+class ThreePointRopeTest : public RopeTest {
+protected:
+    std::unique_ptr<VRope> threePointRope(eng::Vec2 a, eng::Vec2 rest, eng::Vec2 b, eng::Vec2 start) {
+        b2BodyDef def;
+        def.position.Set(a.x / kPixelsPerMetre, a.y / kPixelsPerMetre);
+        b2Body* top = world.CreateBody(&def);
+        def.position.Set(b.x / kPixelsPerMetre, b.y / kPixelsPerMetre);
+        b2Body* bottom = world.CreateBody(&def);
+        b2DistanceJoint* ends = createRopeJoint(
+            &world, HvRopeJointDef{top, bottom, b2Vec2(0, 0), b2Vec2(0, 0), a.distance(b) / kPixelsPerMetre});
+        std::vector<VPoint*> points;
+        for (const eng::Vec2& at : {a, rest, b}) {
+            points.push_back(new VPoint());
+            points.back()->setPos(at.x, at.y);
+        }
+        std::vector<VStick*> sticks{new VStick(points[0], points[1]), new VStick(points[1], points[2])};
+        points[1]->setPos(start.x, start.y);
+        return std::make_unique<VRope>(ends, nullptr, points, sticks, std::vector<eng::Sprite*>{});
+    }
+};
+
+// The shared gravity of every point, for one test.
+class PointGravity {
+public:
+    PointGravity(float gx, float gy) : saved(VPoint::getGravity()) { VPoint::setGravityX(gx, gy); }
+    ~PointGravity() { VPoint::setGravityX(saved.x, saved.y); }
+    PointGravity(const PointGravity&) = delete;
+    PointGravity& operator=(const PointGravity&) = delete;
+
+private:
+    eng::Vec2 saved;
+};
+
+// Each step with another gravity against one case worked by hand. The rope lies along the
+// line from the origin through (3, 4): ends on the joint's anchors (6, 8) and (3, 4) m, that
+// is (180, 240) and (90, 120), the middle point at rest halfway, at (135, 180); both sticks
+// are 75 long. Each of the three steps below displaces the middle point by (3, 4) before
+// its verlet step, 5 units toward the origin, so everything stays on the line and is worked
+// in s, the distance from the origin (x = 0.6 s, y = 0.8 s). Ends at s 300 and 150, middle
+// at 225. A stick (p, q) of length d moves p by -off and q by +off, with
+// off = (75 - d) * (q - p) / d * 0.5:
+//   displacement: middle 225 - 5 = 220; verlet 220 + (220 - 225) = 215, previous 220.
+//   pass 1: (300, 215) is 85 long, off 5: 295, 220; (220, 150) is 70, off -2.5: 222.5, 147.5.
+//   pass 2: (295, 222.5) is 72.5, off -1.25: 296.25, 221.25;
+//           (221.25, 147.5) is 73.75, off -0.625: 221.875, 146.875.
+//   pass 3: (296.25, 221.875) is 74.375, off -0.3125: 296.5625, 221.5625;
+//           (221.5625, 146.875) is 74.6875, off -0.15625: 221.71875, 146.71875.
+//   pass 4: (296.5625, 221.71875) is 74.84375, off -0.078125: 296.640625, 221.640625;
+//           (221.640625, 146.71875) is 74.921875, off -0.0390625: 221.6796875, 146.6796875.
+// So: top end (177.984375, 237.3125), middle (133.0078125, 177.34375), previous (132, 176),
+// bottom end (88.0078125, 117.34375); the ends' previous positions are the anchors.
+TEST_F(ThreePointRopeTest, StepsWithAnotherGravityMatchAHandWorkedCase) {
+    struct Case {
+        const char* what;
+        void (*step)(VRope&);
+    };
+    const Case cases[] = {
+        // The points' shared gravity, set for the test to (6, 8): times 0.5 gives (3, 4).
+        {"shared gravity",
+         [](VRope& r) {
+             const PointGravity gravity(6, 8);
+             r.updateWithPreIntegratedGravity(0.5f);
+         }},
+        // The caller's (6, 8) times 0.5, while the shared gravity stays (0, 9.8).
+        {"given gravity", [](VRope& r) { r.updateWithPreIntegratedGravity(0.5f, 6, 8); }},
+        // unit((A + B) * -0.5) = unit(-135, -180) = (-0.6, -0.8), times 0.5 * -10 gives (3, 4).
+        {"toward the origin", [](VRope& r) { r.updateWithPreIntegratedOriginGravity(0.5f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<VRope> rope = threePointRope({180, 240}, {135, 180}, {90, 120}, {135, 180});
+        c.step(*rope);
+        const std::vector<VPoint*>& p = rope->getPoints();
+        const float tolerance = 1e-3f;
+        EXPECT_NEAR(p[0]->x, 177.984375f, tolerance);
+        EXPECT_NEAR(p[0]->y, 237.3125f, tolerance);
+        EXPECT_EQ(p[0]->prevX, 180.0f);
+        EXPECT_EQ(p[0]->prevY, 240.0f);
+        EXPECT_NEAR(p[1]->x, 133.0078125f, tolerance);
+        EXPECT_NEAR(p[1]->y, 177.34375f, tolerance);
+        EXPECT_NEAR(p[1]->prevX, 132.0f, tolerance);
+        EXPECT_NEAR(p[1]->prevY, 176.0f, tolerance);
+        EXPECT_NEAR(p[2]->x, 88.0078125f, tolerance);
+        EXPECT_NEAR(p[2]->y, 117.34375f, tolerance);
+        EXPECT_EQ(p[2]->prevX, 90.0f);
+        EXPECT_EQ(p[2]->prevY, 120.0f);
+    }
+    EXPECT_EQ(VPoint::getGravity(), eng::Vec2(0.0f, 9.8f));
+}
+
+// The pull toward the origin takes its direction from the midpoint of the two ends, not from
+// either end. Ends 60 apart side by side, the middle point 10 nearer the origin than the
+// layout it has its sticks from, which lies 30 and 40 off each end, so 50 from it:
+// after a step of 0.5 s the middle point has moved 5 toward the origin and 5 more in its
+// verlet step, lands exactly on the layout and the relaxation moves nothing. With the
+// midpoint on the origin there is no direction and the middle point stays where it is.
+TEST_F(ThreePointRopeTest, TheOriginPullFollowsTheEndsMidpoint) {
+    struct Case {
+        eng::Vec2 a, rest, b, start;
+        eng::Vec2 end, previous;
+    };
+    const Case cases[] = {
+        {{-30, 240}, {0, 200}, {30, 240}, {0, 210}, {0, 200}, {0, 205}},        // above: pulled down
+        {{-30, -240}, {0, -200}, {30, -240}, {0, -210}, {0, -200}, {0, -205}},  // below: pulled up
+        {{240, -30}, {200, 0}, {240, 30}, {210, 0}, {200, 0}, {205, 0}},        // to the right: pulled left
+        {{-30, 0}, {0, 0}, {30, 0}, {0, 0}, {0, 0}, {0, 0}},                    // midpoint on the origin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ends " << c.a.x << ", " << c.a.y << " and " << c.b.x << ", " << c.b.y);
+        std::unique_ptr<VRope> rope = threePointRope(c.a, c.rest, c.b, c.start);
+        rope->updateWithPreIntegratedOriginGravity(0.5f);
+        const VPoint* middle = rope->getPoints()[1];
+        EXPECT_NEAR(middle->x, c.end.x, 1e-4f);
+        EXPECT_NEAR(middle->y, c.end.y, 1e-4f);
+        EXPECT_NEAR(middle->prevX, c.previous.x, 1e-4f);
+        EXPECT_NEAR(middle->prevY, c.previous.y, 1e-4f);
+        // Nothing for the relaxation to do: the ends stay on the anchors.
+        EXPECT_EQ(rope->getPoints()[0]->point(), c.a);
+        EXPECT_EQ(rope->getPoints()[2]->point(), c.b);
+    }
+}
+
 TEST_F(RopeTest, HeldAtBothEndsTheRopeSagsAndSettles) {
     VRope rope(joint, nullptr, 5);
     for (int i = 0; i < 600; ++i) rope.updateWithPoints(eng::Vec2(0, 0), eng::Vec2(100, 0), 1.0f / 120.0f);
@@ -419,6 +544,8 @@ TEST_F(RopeTest, LowerPieceOfALastStickCutIsASinglePoint) {
     lower->update(1.0f / 120.0f);
     lower->updateSprites();
     lower->reset();  // one point, no gaps: must not divide by zero
+    EXPECT_TRUE(finite(*lower));
+    lower->updateWithPreIntegratedOriginGravity(1.0f / 120.0f);
     EXPECT_TRUE(finite(*lower));
 }
 

@@ -391,26 +391,119 @@ TEST_F(ShootingTest, AManLandingOnSpentBallsKeepsHisJointsTogether) {
     }
 }
 
-// Spent balls must not cost a frame more and more as shots pile up: one at rest sleeps and
-// is no longer a bullet, one that fell past the ground's end leaves the simulation.
-TEST_F(ShootingTest, SpentBallsComeToRestAndFallenOnesLeaveTheSimulation) {
+// A spent ball is neither welded nor stopped: along level 1's flat ground nothing slows it but
+// its friction, which turns its slide into a roll, and it rolls on until the post stops it.
+TEST_F(ShootingTest, ASpentBallRollsAlongTheGroundUntilThePostStopsIt) {
     KrGame* game = start();
     const float groundTop = 0.07f * 480 / 30;
-    game->launchArrow(0, b2Vec2(4, 0), b2Vec2(3, groundTop + 1), false);     // lands, rolls, stops
-    game->launchArrow(0, b2Vec2(-2, 0), b2Vec2(-80, groundTop + 1), false);  // past the ground's end
+    game->launchArrow(0, b2Vec2(4, 0), b2Vec2(3, groundTop + 1), false);
     stepFrames(1);
-    ASSERT_EQ(game->getArrows().size(), 2u);
-    b2Body* rolling = game->getArrows()[0]->getBody();
-    b2Body* falling = game->getArrows()[1]->getBody();
-    EXPECT_TRUE(rolling->IsBullet());
-    stepFrames(1200);
-    EXPECT_TRUE(game->getArrows()[0]->isSleeping());
-    EXPECT_FALSE(rolling->IsAwake());
-    EXPECT_FALSE(rolling->IsBullet());
-    EXPECT_NEAR(rolling->GetPosition().y, groundTop + HvArrow::CANNON_BALL_VIEW_RADIUS / 30, 0.01f);
+    ASSERT_EQ(game->getArrows().size(), 1u);
+    HvArrow* ball = game->getArrows()[0];
+    b2Body* body = ball->getBody();
+    const float postX = ptm(640 * 0.88f);  // the level's post (static blocks keep no body of their own)
+    auto touchesPost = [&] {
+        for (b2ContactEdge* c = body->GetContactList(); c; c = c->next)
+            if (c->contact->IsTouching() && std::fabs(c->other->GetPosition().x - postX) < 0.01f) return true;
+        return false;
+    };
+    // A disc landing without spin ends up rolling at two thirds of its speed across (the
+    // friction's impulse keeps v - r w / 2), and rolls on at that speed.
+    std::vector<float> speeds;
+    for (int frame = 0; frame < 1500 && !touchesPost(); ++frame) {
+        stepFrames(1);
+        const float x = body->GetPosition().x;
+        if ((speeds.empty() && x > 8) || (speeds.size() == 1 && x > 14)) speeds.push_back(body->GetLinearVelocity().x);
+    }
+    EXPECT_TRUE(ball->isSleeping());
+    EXPECT_EQ(body->GetAngularDamping(), 0.0f);
+    EXPECT_EQ(body->GetLinearDamping(), 0.0f);
+    ASSERT_EQ(speeds.size(), 2u) << "the ball stopped at x " << body->GetPosition().x;
+    EXPECT_NEAR(speeds[0], 4.0f * 2 / 3, 0.05f);
+    EXPECT_NEAR(speeds[1], speeds[0], 0.01f) << "something but friction slowed the rolling ball";
+    EXPECT_TRUE(touchesPost()) << "the ball stopped at x " << body->GetPosition().x;
+    EXPECT_TRUE(body->IsEnabled());
+}
+
+// Spent balls must not cost a frame more and more as shots pile up: one at rest sleeps and is
+// no longer a bullet, one that fell below the screen or rolls off beyond a side of it where
+// nothing can ever meet it again leaves the simulation, and every other one goes on.
+TEST_F(ShootingTest, SpentBallsLeaveTheSimulationOnlyWhenNothingCanMeetThemAgain) {
+    const float groundTop = 0.07f * 480 / 30, r = HvArrow::CANNON_BALL_VIEW_RADIUS / 30;
+    const float onGround = groundTop + r, left = -3.56f, right = 21.33f + 3.56f;  // the window shows these
+    struct Case {
+        const char* name;
+        b2Vec2 at, velocity;
+        float spin;  // rad/s, counter-clockwise
+        int block;   // 0 none; 1 a wall beyond the ball, 2 a loose crate beyond it, 3 a wall behind it
+        bool spent;
+        bool staysInPlay;
+    };
+    const Case cases[] = {
+        {"rolls out on the left", {left - 1.5f, onGround}, {-2, 0}, 2 / r, 0, true, false},
+        {"rolls out on the right", {right + 1.5f, onGround}, {2, 0}, -2 / r, 0, true, false},
+        {"flies out high", {left - 1.5f, 12}, {-3, 2}, 0, 0, true, false},
+        {"a wall behind it", {left - 1.5f, onGround}, {-2, 0}, 2 / r, 3, true, false},
+        {"rolls back in", {left - 1.5f, onGround}, {2, 0}, -2 / r, 0, true, true},
+        {"its spin will turn it back", {left - 1.5f, onGround}, {-2, 0}, -30, 0, true, true},
+        {"a wall out there", {left - 1.5f, onGround}, {-2, 0}, 2 / r, 1, true, true},
+        {"a crate out there", {left - 1.5f, onGround}, {-2, 0}, 2 / r, 2, true, true},
+        {"still on screen", {left + 1, onGround}, {-2, 0}, 2 / r, 0, true, true},
+        {"still flying", {left - 1.5f, 12}, {-3, 2}, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KrGame* game = start();
+        game->launchArrow(0, b2Vec2(0, 0), b2Vec2(0, 14), false);
+        stepFrames(1);
+        ASSERT_EQ(game->getArrows().size(), 1u);
+        HvArrow* ball = game->getArrows()[0];
+        b2Body* body = ball->getBody();
+        body->SetTransform(c.at, 0);
+        body->SetLinearVelocity(c.velocity);
+        body->SetAngularVelocity(c.spin);
+        if (c.spent) ball->enableSleep();
+        if (c.block) {
+            b2BodyDef def;
+            def.type = c.block == 2 ? b2_dynamicBody : b2_staticBody;
+            def.position.Set(c.block == 3 ? c.at.x + 1 : c.at.x - 3, groundTop + 0.5f);  // all on the left
+            b2Body* block = game->getWorld()->CreateBody(&def);
+            b2PolygonShape box;
+            box.SetAsBox(0.4f, 0.5f);
+            b2FixtureDef fixture;
+            fixture.shape = &box;
+            fixture.density = 1;
+            fixture.filter = HvCollision::filter(HvCollision::SOLID, HvCollision::PROJECTILE | HvCollision::SOLID);
+            block->CreateFixture(&fixture);
+        }
+        stepFrames(1);
+        EXPECT_EQ(body->IsEnabled(), c.staysInPlay);
+    }
+    // Below the screen, as under an island that the ground does not reach.
+    KrGame* game = start();
+    game->launchArrow(0, b2Vec2(0, 0), b2Vec2(5, -0.5f), false);
+    stepFrames(1);
+    b2Body* falling = game->getArrows()[0]->getBody();
+    stepFrames(60);
     EXPECT_FALSE(falling->IsEnabled());
     EXPECT_LT(falling->GetPosition().y, -HvArrow::OUT_OF_PLAY_DEPTH + 0.5f);
-    EXPECT_TRUE(std::isfinite(game->getArrows()[1]->getView()->getPositionY()));
+    EXPECT_TRUE(std::isfinite(game->getArrows()[0]->getView()->getPositionY()));
+}
+
+// A ball that has come to rest sleeps and stops being a bullet, so that resting ones cost nothing.
+TEST_F(ShootingTest, ASpentBallAtRestSleepsAndIsNoLongerABullet) {
+    KrGame* game = start();
+    const float groundTop = 0.07f * 480 / 30;
+    // Dropped straight down onto the ground: it bounces a little and lies still.
+    game->launchArrow(0, b2Vec2(0, 0), b2Vec2(6, groundTop + 0.5f), false);
+    stepFrames(1);
+    b2Body* ball = game->getArrows()[0]->getBody();
+    EXPECT_TRUE(ball->IsBullet());
+    stepFrames(600);
+    EXPECT_TRUE(game->getArrows()[0]->isSleeping());
+    EXPECT_FALSE(ball->IsAwake());
+    EXPECT_FALSE(ball->IsBullet());
+    EXPECT_NEAR(ball->GetPosition().x, 6, 0.01f);
 }
 
 }  // namespace
@@ -483,5 +576,42 @@ INSTANTIATE_TEST_SUITE_P(ScreenSizes, TrajectoryTest,
                              return std::to_string(static_cast<int>(info.param.width)) + "x" +
                                     std::to_string(static_cast<int>(info.param.height));
                          });
+
+}  // namespace
+
+namespace {
+
+class LobTest : public GameTest {};
+
+// Level 7's upper relay waits behind the wall for a lob onto its first launcher, in the air right
+// of the island. A lob that lands on the man's beam must roll on along it at the speed it landed
+// with, off its end and through that launcher, and the relay frees the man; a ball slowed down
+// on the beam drops short onto the island instead. (The run of `--level 7 --seed 1` with a touch
+// at 339.5, 373.4 on the 30th and 31st frames; the game's scene starts a frame after the start-up
+// layer.)
+TEST_F(LobTest, ALobOntoLevelSevensBeamRollsOnIntoTheRelaysFirstLauncher) {
+    startApp();
+    srand48(1);
+    KrGame* game = playLevel(6);
+    auto launcherAt = [&](float x, float y) {
+        for (HvGameElement* e : game->getElements())
+            if (dynamic_cast<HvAutoArrow*>(e) && e->getView()->getPosition().distance(eng::Vec2(640 * x, 480 * y)) < 1)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(launcherAt(0.93f, 0.59f));
+    const eng::Vec2 at(339.508f, 373.435f);
+    for (int frame = 1; frame < 900; ++frame) {
+        if (frame == 30) touch(eng::PlatformEvent::Type::TouchBegan, at);
+        if (frame == 31) touch(eng::PlatformEvent::Type::TouchEnded, at);
+        stepFrames(1);
+    }
+    EXPECT_EQ(game->getShotsFired(), 1);
+    EXPECT_FALSE(launcherAt(0.93f, 0.59f)) << "the lob did not reach the relay's first launcher";
+    EXPECT_EQ(game->getArrows().size(), 4u);  // the lob and the relay's three shots
+    EXPECT_EQ(game->getSavedLeftNum(), 1);
+    EXPECT_FALSE(game->getHangedMen()[0]->isAlive());  // the man the relay serves, freed
+    EXPECT_GT(game->getHangedMen()[0]->health(), 0.0f);
+}
 
 }  // namespace

@@ -15,6 +15,9 @@
 //   ... --table FILE     write the levels' figures as tab-separated values
 //   ... --improve R      nudge each plan's shots for up to R rounds toward a higher tolerance
 //   ... --retries        then add second tries: the plan's shots fired again after a miss
+//   ... --frame-rate HZ  play with frames of 1/HZ s, as a display of that rate gives them (the
+//                        plans' frames stay times in 1/60 s); --frame-jitter P makes each frame
+//                        up to P % longer or shorter, drawn from the seed
 //   level_solver --level N --replay "f,a,d;f,a,d"   replay a plan given on the command line
 //   level_solver --level N --survey                 how many opening shots help or win
 //
@@ -159,7 +162,7 @@ Score reasonablePlay(int level, long seed, int sample) {
     int nextShot = kEarliestShotFrame + rng.between(0, 60);
     int lastShot = 0;
     while (play.frame() < kWinWithin && !play.decided()) {
-        if (play.frame() == nextShot) {
+        if (play.frame() >= nextShot) {  // at other frame rates the clock may pass a time over
             nextShot += kShotGap + rng.between(0, 60);
             if (play.game()->getArrowsLeftNum() <= 0) {
                 if (play.frame() > lastShot + kSettleFrames) break;  // nothing left to happen
@@ -937,6 +940,9 @@ int usage(const char* error) {
                  "                 as often as the allowance allows and each round raises the tolerance\n"
                  "  --replay P     with --level: replay the plan P, \"frame,angle,drag;...\"\n"
                  "  --survey       count the opening shots (every direction and power) that help and that win\n"
+                 "  --frame-rate HZ  frames of 1/HZ s (5 to 1000, default 60), as a display of that rate\n"
+                 "                 gives them; the plans' frames are times in 1/60 s at any rate\n"
+                 "  --frame-jitter P  each frame up to P percent (0 to 50) longer or shorter, drawn from the seed\n"
                  "  --quiet        no progress lines while searching\n");
     return 2;
 }
@@ -956,6 +962,7 @@ int main(int argc, char** argv) {
     bool secondTries = false;
     std::string replay;
     std::string saveDir, checkDir, tableFile;
+    hvsolver::FrameTiming timing;
     gJobs = static_cast<int>(std::min(10L, std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))));
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -1020,6 +1027,14 @@ int main(int argc, char** argv) {
             tolerance = true;
         } else if (a == "--difficulty") {
             difficulty = true;
+        } else if (a == "--frame-rate" || a == "--frame-jitter") {
+            const bool rate = a == "--frame-rate";
+            const char* v = value();
+            float f = 0;
+            if (!v || !eng::parseFloat(v, f) || (rate ? (f < 5 || f > 1000) : (f < 0 || f > 50)))
+                return usage(rate ? "--frame-rate needs a rate from 5 to 1000 (Hz)"
+                                  : "--frame-jitter needs a percentage from 0 to 50");
+            (rate ? timing.rate : timing.jitter) = rate ? static_cast<double>(f) : static_cast<double>(f) / 100.0;
         } else if (a == "--survey") {
             surveyOnly = true;
         } else if (a == "--quiet") {
@@ -1032,6 +1047,7 @@ int main(int argc, char** argv) {
         }
     }
     if (levels.empty()) return usage("give --level N, --levels A-B or --all");
+    hvsolver::setFrameTiming(timing);
     std::vector<Shot> replayPlan;
     if (!replay.empty() && !parseReplay(replay, replayPlan))
         return usage("--replay: a plan is frame,angle,drag shots separated by ';', in frame order");
@@ -1099,6 +1115,11 @@ int main(int argc, char** argv) {
             results[i].plan = addSecondTries(levels[i], results[i].plan, seeds, results[i].secondTryRounds, verbose);
     }
     prove(results, levels, seeds, tolerance, difficulty);
+    if (timing.rate != 60 || timing.jitter > 0) {
+        std::printf("played with frames of 1/%g s", timing.rate);
+        if (timing.jitter > 0) std::printf(", each up to %g %% longer or shorter", timing.jitter * 100);
+        std::printf("\n");
+    }
 
     for (size_t i = 0; i < levels.size(); ++i) {
         const Result& r = results[i];

@@ -50,8 +50,32 @@ constexpr int kMaxCount = 1000;
 
 std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
 
-// Reads one node's attributes and keeps the first thing wrong with them. A missing
-// attribute reads 0, which each kind of field then has to allow.
+std::string shown(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
+// How a refused value is named: as the number when that is all its text says, else as the
+// text with what the library made of it, so that a "1,5" read as 1 or an "abc" read as 0
+// are recognisable.
+std::string spelled(const char* text, float v) {
+    float plain = 0;
+    if (eng::parseFloat(text, plain) && plain == v) return shown(v);
+    return quoted(text) + " (reads " + shown(v) + ")";
+}
+
+std::string spelled(const char* text, int v) {
+    int plain = 0;
+    if (eng::parseInt(std::string_view(text), plain) && plain == v) return std::to_string(v);
+    return quoted(text) + " (reads " + std::to_string(v) + ")";
+}
+
+// Reads one node's attributes and keeps the first thing wrong with them. Numbers are read
+// by the XML library's own conversions, the ones the level format is written for: blanks
+// before the number and a sign are allowed, whatever follows the number is ignored (an
+// integer "5.0" is 5), text that does not start with a number reads 0, and so does a missing
+// attribute; each kind of field then has to allow what was read.
 class Attributes {
 public:
     Attributes(pugi::xml_node node, std::string where, std::string& error)
@@ -59,36 +83,31 @@ public:
 
     float number(const char* name, float lo, float hi) {
         const pugi::xml_attribute a = node_.attribute(name);
-        if (!a) return check(name, 0.0f, lo, hi);
-        float v = 0;
-        if (!eng::parseFloat(a.value(), v)) {
+        if (!a) return check(name, 0.0f, "missing", lo, hi);
+        const float v = a.as_float();
+        if (!std::isfinite(v)) {  // "nan", "inf", or beyond a float's range
             fail(name, quoted(a.value()) + ", not a finite number");
             return 0.0f;
         }
-        return check(name, v, lo, hi);
+        return check(name, v, spelled(a.value(), v), lo, hi);
     }
     float position(const char* name) { return number(name, -kMaxPosition, kMaxPosition); }
     float size(const char* name) { return number(name, kMinSize, kMaxSize); }
     int count(const char* name) {
         const pugi::xml_attribute a = node_.attribute(name);
-        int v = 0;
-        if (a && !eng::parseInt(std::string_view(a.value()), v)) {
-            fail(name, quoted(a.value()) + ", not a whole number");
-            return 0;
-        }
+        if (!a) return 0;
+        const int v = a.as_int();  // beyond an int's range it reads the nearest end of it
         if (v < 0 || v > kMaxCount) {
-            fail(name, std::to_string(v) + ", must be 0 to " + std::to_string(kMaxCount));
+            fail(name, spelled(a.value(), v) + ", must be 0 to " + std::to_string(kMaxCount));
             return 0;
         }
         return v;
     }
 
 private:
-    float check(const char* name, float v, float lo, float hi) {
+    float check(const char* name, float v, const std::string& what, float lo, float hi) {
         if (v < lo || v > hi) {
-            char text[96];
-            std::snprintf(text, sizeof text, "%g, must be %g to %g", v, lo, hi);
-            fail(name, text);
+            fail(name, what + ", must be " + shown(lo) + " to " + shown(hi));
             return 0.0f;
         }
         return v;

@@ -57,10 +57,12 @@ public:
     static const std::string& getLevelString(int index);
     // Parsed on the first request and kept for the rest of the run.
     static const HvLevelDefinition& getLevel(int index);
-    // Reads a level text. False, with the reason in error ("crate 2: \"w\" is 0, must be
-    // 0.001 to 10"), when it is not well-formed XML or holds something that cannot be built:
-    // a number that is not finite or lies far outside the frame, a box of (nearly) no area, a
-    // count outside 0 to 1000. out is only changed on success. Used by getLevel and by tools.
+    // Reads a level text, its numbers as the XML library reads them (" 0.5", "+5" and an
+    // integer "5.0" are fine; text after a number is ignored, text that is no number reads 0).
+    // False, with the reason in error ("crate 2: \"w\" is 0, must be 0.001 to 10"), when it
+    // is not well-formed XML or holds something that cannot be built: a number that is not
+    // finite or lies far outside the frame, a box of (nearly) no area, a count outside 0 to
+    // 1000. out is only changed on success. Used by getLevel and by tools.
     static bool parseLevel(const std::string& text, HvLevelDefinition& out, std::string* error = nullptr);
     // The same limits on a definition however it was made, with unknown type codes.
     static bool checkLevel(const HvLevelDefinition& level, std::string* error = nullptr);

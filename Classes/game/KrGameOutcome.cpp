@@ -1,18 +1,24 @@
 // The game scene's bookkeeping of saves and deaths, the level's score, and the ways on
 // from a finished level.
+#include <limits>
+
 #include "KrPlayerInfo.h"
-#include "actions/Action.h"
 #include "base/Director.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvHangedMan.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvWindowManager.h"
+#include "storage/UserDefault.h"
 
 namespace {
-// Delays run on the scene's own actions, so they stand still while a window is open.
-constexpr float kCompleteDelay = 1.5f;
-constexpr float kFailDelay = 3.0f;
+// The delays before the outcome windows, in steps of 1/60 s of frame time (1.5 s and 3 s): the
+// men go on losing health meanwhile, so the score must not depend on how a display's frames
+// fall. Steps stand still while a window is open, and so do the delays.
+constexpr long kCompleteDelaySteps = 90;
+constexpr long kFailDelaySteps = 180;
+// A delay that has run out and shown its window.
+constexpr long kShown = std::numeric_limits<long>::max();
 }  // namespace
 
 void KrGame::handleOutcomeEvent(const std::string& name) {
@@ -23,10 +29,8 @@ void KrGame::handleOutcomeEvent(const std::string& name) {
         if (savedLeftNum == 0) onAllHangmanSaved();
     } else if (name == HvHangedMan::EVENT_DIED) {
         // The dying man has already marked himself dead, so he is not counted.
-        if (savedLeftNum > aliveHangedNum() && !failAction) {
-            failAction = runAction(eng::Sequence::create(
-                {eng::DelayTime::create(kFailDelay), eng::CallFunc::create([this] { onLevelFailed(); })}));
-        }
+        // The window comes once that many more steps have passed, whether he died inside a step or not.
+        if (savedLeftNum > aliveHangedNum() && failDueStep < 0) failDueStep = stepsTaken + kFailDelaySteps;
     }
 }
 
@@ -39,9 +43,19 @@ int KrGame::aliveHangedNum() const {
 void KrGame::onAllHangmanSaved() {
     if (finished) return;
     finished = true;
-    if (completeAction) return;
-    completeAction = runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kCompleteDelay), eng::CallFunc::create([this] { onLevelCompleted(); })}));
+    if (completeDueStep < 0) completeDueStep = stepsTaken + kCompleteDelaySteps;
+}
+
+bool KrGame::runDueOutcome() {
+    if (completeDueStep >= 0 && stepsTaken >= completeDueStep) {
+        completeDueStep = kShown;
+        onLevelCompleted();
+    }
+    if (failDueStep >= 0 && stepsTaken >= failDueStep) {
+        failDueStep = kShown;
+        onLevelFailed();
+    }
+    return _pausedByWindow;
 }
 
 void KrGame::onLevelFailed() {
@@ -56,8 +70,11 @@ void KrGame::onLevelCompleted() {
     // The bonus grows with the player's shots within the allowance; more shots give none.
     if (shotsFired <= initialArrowsNum && initialArrowsNum > 0)
         score += static_cast<int>(static_cast<float>(shotsFired) / static_cast<float>(initialArrowsNum) * 3000.0f);
-    KrPlayerInfo::instance()->onLevelComplete(levelIndex);
-    KrPlayerInfo::instance()->recordScore(levelIndex, score);
+    {
+        eng::UserDefault::FlushBatch oneSave;  // progress and score land together
+        KrPlayerInfo::instance()->onLevelComplete(levelIndex);
+        KrPlayerInfo::instance()->recordScore(levelIndex, score);
+    }
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
 }
 

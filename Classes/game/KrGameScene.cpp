@@ -37,7 +37,7 @@ void build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition
 
 KrGame* KrGame::_instance = nullptr;
 const float KrGame::TIME_SCALE = 0.5f;
-const float KrGame::MAX_SUB_STEP = 1.0f / 120.0f;
+const float KrGame::FIXED_STEP = (1.0f / 60.0f) * KrGame::TIME_SCALE;
 const std::string KrGame::EVENT_ARROWS_NUM_CHANGED = "arrows_num_changed";
 const std::string KrGame::EVENT_SAVED_NUM_CHANGED = "saved_num_changed";
 
@@ -68,6 +68,8 @@ bool KrGame::init(int index) {
         return layer;
     };
     gameLayer = makeFrameLayer();
+    shownLeft = ptm(-gameLayer->getPositionX() / sceneScale);
+    shownRight = ptm((visible.width - gameLayer->getPositionX()) / sceneScale);
     bowLayer = makeFrameLayer();
     guiLayer = eng::Node::create();
     addChild(guiLayer);
@@ -129,23 +131,21 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
 
 void KrGame::update(float dt) {
     if (_pausedByWindow) return;
-    const float step = dt * TIME_SCALE;
-    if (step > 0.1f) return;  // a frame this long (a stall, a debugger) advances nothing
-    // Rope sensors take no part in Box2D's continuous collision: a long frame in one
-    // step lets a fast ball jump over a rope. Split it into equal steps short enough for
-    // a ball to touch the sensors it crosses. A 60 Hz frame stays one step, so stored
-    // plans and replays play exactly as before.
-    const int steps = subStepCount(step);
-    for (int i = 0; i < steps; ++i) advance(step / static_cast<float>(steps));
-}
-
-int KrGame::subStepCount(float step) {
-    // The tolerance keeps a 60 Hz frame (1/60 in float, halved) one step.
-    const float n = std::ceil(step / MAX_SUB_STEP - 1e-3f);
-    return n < 1.0f ? 1 : static_cast<int>(n);
+    // The world moves in whole steps of one length taken from the frames' time, and with it
+    // everything that changes the play: the ropes, the men's health, cuts, shots, crates,
+    // removals and the outcome's delays. So a play ends the same on a 59.94, 60, 75 or 144 Hz
+    // display, and a 60 Hz frame is one step of the length it always was. The steps are all
+    // 1/120 s of game time, short enough for a fast ball to touch every rope sensor it crosses
+    // (those take no part in Box2D's continuous collision). Drawing follows once per frame.
+    const int steps = stepClock.frame(dt * TIME_SCALE);
+    for (int i = 0; i < steps; ++i) {
+        if (runDueOutcome()) return;
+        advance(FIXED_STEP);
+    }
 }
 
 void KrGame::advance(float step) {
+    ++stepsTaken;
     world->Step(step, 10, 10);
 
     for (const auto& man : hangedMen) man->update(step);
@@ -166,6 +166,7 @@ void KrGame::advance(float step) {
     }
 
     for (const auto& arrow : arrows) arrow->update();
+    retireBallsOutOfPlay();
 
     for (const ArrowToAdd& request : arrowsToAdd) {
         const float radians = static_cast<float>(degreesToRadians(request.angle) + kPi / 2);
@@ -188,6 +189,17 @@ void KrGame::advance(float step) {
         gone->leaveStage();
     }
     elementsToRemove.clear();
+}
+
+void KrGame::retireBallsOutOfPlay() {
+    // A spent ball rolling along a flat block never comes to rest and costs a step for ever;
+    // one that can meet nothing again changes nothing by being left out (see
+    // HvArrow::hasLeftThePlay). Flying balls land or fall below the screen soon enough.
+    for (const auto& arrow : arrows) {
+        b2Body* body = arrow->getBody();
+        if (arrow->isSleeping() && body->IsEnabled() && arrow->hasLeftThePlay(shownLeft, shownRight))
+            body->SetEnabled(false);
+    }
 }
 
 void KrGame::handleEvent(const std::string& name) {

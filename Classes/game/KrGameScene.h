@@ -8,12 +8,10 @@
 
 #include "KrEventDispatcher.h"
 #include "KrPointerView.h"
+#include "game/KrStepClock.h"
 #include "game/gui/HvWindowsContainer.h"
 #include "scene/Scene.h"
 
-namespace eng {
-class Action;
-}
 class HvArrow;
 class HvBow;
 class HvContactListener;
@@ -23,13 +21,14 @@ class HvHangedMan;
 class HvLevelDefinition;
 
 // The scene one level is played in. Owns the physics world and every element of the
-// level; runs the half-speed frame loop that steps the world and then does the work
-// that must not happen inside a step.
+// level; runs the half-speed loop that steps the world in fixed steps and after each one
+// does the work that must not happen inside a step.
 class KrGame : public eng::Layer, public KrEventListerner, public KrEventDispatcher, public HvWindowsContainer {
 public:
     static const float TIME_SCALE;
-    // The longest physics step one frame's time is cut into (seconds of game time).
-    static const float MAX_SUB_STEP;
+    // The world's one step (seconds of game time): a 60 Hz frame's time times TIME_SCALE.
+    // Frames of any length are turned into whole steps of this length (KrStepClock).
+    static const float FIXED_STEP;
     static const std::string EVENT_ARROWS_NUM_CHANGED;
     static const std::string EVENT_SAVED_NUM_CHANGED;
 
@@ -42,8 +41,6 @@ public:
     void createLevelFromDefinition(const HvLevelDefinition& definition);
 
     void update(float dt) override;
-    // How many equal physics steps a frame's game time `step` is split into.
-    static int subStepCount(float step);
     void handleEvent(const std::string& name) override;
     void pauseByWindow() override;
     void resumeByWindow() override;
@@ -88,6 +85,8 @@ public:
     int getSavedLeftNum() const { return savedLeftNum; }
     int getLevelIndex() const { return levelIndex; }
     int getShotsFired() const { return shotsFired; }
+    // Fixed steps begun since the level started: the game's own clock, in 1/60 s of frame time.
+    long getStepsTaken() const { return stepsTaken; }
     HvBow* getBow() const { return bow; }
     HvGameGui* getGui() const { return gui; }
     KrPointerView<HvArrow> getArrows() const { return KrPointerView<HvArrow>(arrows); }
@@ -120,8 +119,12 @@ private:
     static constexpr int TRAJECTORY_TAG = 555;
 
     void handleOutcomeEvent(const std::string& name);
+    // Shows the outcome window whose delay has run out; true when a window now pauses the scene.
+    bool runDueOutcome();
     // One physics step and the work after it.
     void advance(float step);
+    // Takes spent balls that can meet nothing any more out of the simulation.
+    void retireBallsOutOfPlay();
 
     std::unique_ptr<b2World> world;
     HvBow* bow = nullptr;
@@ -145,6 +148,12 @@ private:
     int levelIndex = 0;
     int score = 0;
     float sceneScale = 1;
-    eng::Action* failAction = nullptr;      // running on this layer, not owned
-    eng::Action* completeAction = nullptr;  // running on this layer, not owned
+    KrStepClock stepClock{FIXED_STEP};
+    long stepsTaken = 0;
+    // The step before which each outcome window shows (counted in steps, so that the window
+    // and the score fall on the same step at any display rate); -1: not due.
+    long completeDueStep = -1;
+    long failDueStep = -1;
+    // What the window shows of the design frame, in metres: a ball beyond these sides is off screen.
+    float shownLeft = 0, shownRight = 0;
 };

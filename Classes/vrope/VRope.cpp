@@ -120,6 +120,24 @@ void VRope::relaxAndPlaceSensors() {
     }
 }
 
+void VRope::updateWithPreIntegratedGravity(float dt) {
+    const eng::Vec2 g = VPoint::getGravity() * dt;
+    updateWithPoints(anchorA(), anchorB(), g.x, g.y);
+}
+
+void VRope::updateWithPreIntegratedGravity(float dt, float gx, float gy) {
+    updateWithPoints(anchorA(), anchorB(), gx * dt, gy * dt);
+}
+
+// The displacement is subtracted like gravity's, so pointing it away from the origin pulls
+// the points toward it. Ends whose midpoint is the origin give no direction and no pull.
+void VRope::updateWithPreIntegratedOriginGravity(float dt) {
+    const eng::Vec2 a = anchorA();
+    const eng::Vec2 b = anchorB();
+    const eng::Vec2 g = ((a + b) * -0.5f).normalized() * (dt * -10.0f);
+    updateWithPoints(a, b, g.x, g.y);
+}
+
 void VRope::reset() { resetWithPoints(anchorA(), anchorB()); }
 
 void VRope::resetWithPoints(const eng::Vec2& a, const eng::Vec2& b) {

@@ -42,6 +42,11 @@ public:
     void updateWithPoints(const eng::Vec2& a, const eng::Vec2& b, float dt);
     // The same with the gravity displacement of one step given directly.
     void updateWithPoints(const eng::Vec2& a, const eng::Vec2& b, float gdx, float gdy);
+    // Steps with the joint's anchors as ends and another gravity: the points' shared one, the
+    // caller's, or a gravity of 10 toward the coordinate origin instead of downward.
+    void updateWithPreIntegratedGravity(float dt);
+    void updateWithPreIntegratedGravity(float dt, float gx, float gy);
+    void updateWithPreIntegratedOriginGravity(float dt);
 
     // Lays the points out straight again between the joint's anchors (or a and b).
     void reset();

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "render/GraphicsDevice.h"
 #include "render/ImageWriter.h"
+#include "storage/UserDefault.h"
 
 namespace eng {
 
@@ -81,6 +82,12 @@ public:
         if (director.isQuitRequested()) return false;
 
         const double now = _platform.now();
+        // Changes another copy's lock kept back are saved as soon as it is free, not only at
+        // the next change.
+        if (now - _lastRetry >= 1.0) {
+            _lastRetry = now;
+            UserDefault::instance().retryPending();
+        }
         const double dt = _options.fixedDeltaTime > 0 ? _options.fixedDeltaTime : now - _last;
         _last = now;
         _frameStart = now;
@@ -115,6 +122,8 @@ public:
         director.getRenderer().invalidate();
         director.reset();
         director.setPlatform(nullptr);
+        // A run whose saves failed, or that leaves changes unsaved, did not do its job.
+        if (!UserDefault::instance().saveBeforeExit()) _status = 1;
         return _status;
     }
 
@@ -123,7 +132,7 @@ private:
     Platform& _platform;
     const Application::RunOptions _options;
     std::vector<PlatformEvent> _events;
-    double _last = 0, _frameStart = 0;
+    double _last = 0, _frameStart = 0, _lastRetry = 0;
     int64_t _frames = 0;
     bool _inBackground = false;
     int _status = 0;

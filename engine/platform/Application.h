@@ -34,7 +34,8 @@ public:
     // The player switched full screen on or off (the platform has done it already).
     virtual void applicationDidChangeFullscreen(bool /*on*/) {}
 
-    // The main loop; returns the process exit status. On the desktop it blocks until the
+    // The main loop; returns the process exit status: 1 when the start failed, a screenshot
+    // could not be written, or a save of the store failed in the run (UserDefault). On the desktop it blocks until the
     // loop ends. In the browser each frame is one call from the page's animation frames,
     // the page stays idle between them, and run() does not return (the caller's stack is
     // given up): everything the options refer to must outlive main().

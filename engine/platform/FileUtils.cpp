@@ -1,11 +1,14 @@
 #include "platform/FileUtils.h"
 
 #include <SDL.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -131,6 +134,35 @@ bool FileUtils::readFile(const std::string& name, std::string& out) const {
     return true;
 }
 
+std::string FileUtils::userDataFolder(const char* xdgDataHome, const char* home, const std::string& passwordHome,
+                                      const std::string& organisation, const std::string& name, std::string* why) {
+    // An empty or relative value would make the folder depend on where the program was started.
+    auto usable = [](const char* dir) { return dir && dir[0] == '/'; };
+    std::string base;
+    if (usable(xdgDataHome)) {
+        base = withSlash(xdgDataHome);
+    } else {
+        std::string homeDir;
+        if (usable(home))
+            homeDir = home;
+        else if (usable(passwordHome.c_str()))
+            homeDir = passwordHome;
+        if (homeDir.empty()) {
+            auto state = [](const char* v) -> std::string {
+                if (!v) return "not set";
+                return v[0] ? "relative" : "empty";
+            };
+            if (why)
+                *why = "neither XDG_DATA_HOME (" + state(xdgDataHome) + ") nor HOME (" + state(home) +
+                       ") names a folder, and the password database has no home folder for this user";
+            return {};
+        }
+        base = withSlash(homeDir) + ".local/share/";
+    }
+    if (!organisation.empty()) base += withSlash(organisation);
+    return withSlash(base + name);
+}
+
 std::string FileUtils::writablePath() const {
     if (!_writableOverride.empty()) {
         // Recreated if someone removed it while we run; setWritablePath reported failures.
@@ -138,28 +170,50 @@ std::string FileUtils::writablePath() const {
         return _writableOverride;
     }
     // Asked each time so a changed environment (tests, XDG_DATA_HOME) is seen.
-    // SDL_GetPrefPath needs no SDL_Init and creates the folder itself.
-    std::string dir;
+    std::string dir, why;
+#ifdef __EMSCRIPTEN__
+    // The page keeps SDL's folder in IndexedDB (web/pre.js).
     if (char* pref = SDL_GetPrefPath(appInfo().organisation.c_str(), appInfo().name.c_str())) {
         dir = withSlash(pref);
         SDL_free(pref);
     } else {
-        std::error_code ec;
-        fs::path cwd = fs::current_path(ec);
-        dir = withSlash(ec ? std::string(".") : cwd.string());
-        if (!_writableReported) {
-            log("no per-user data folder (%s); saving in %s", SDL_GetError(), dir.c_str());
+        why = SDL_GetError();
+    }
+#else
+    std::string passwordHome;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+        passwordHome = found->pw_dir;
+    dir = userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), passwordHome, appInfo().organisation,
+                         appInfo().name, &why);
+    if (!dir.empty()) {
+        const std::string err = makeDirs(dir);
+        if (!err.empty() && !_writableReported) {
+            log("cannot create data folder %s (%s)", dir.c_str(), err.c_str());
             _writableReported = true;
         }
-        return dir;
+    }
+#endif
+    _writableProblem = why;
+    if (dir.empty() && !_writableReported) {
+        log("no data folder (%s); progress and settings will not be saved", why.c_str());
+        _writableReported = true;
     }
     return dir;
+}
+
+std::string FileUtils::writablePathProblem() const {
+    writablePath();
+    return _writableProblem;
 }
 
 bool FileUtils::setWritablePath(const std::string& dir) {
     if (dir.empty()) {
         _writableOverride.clear();
         _writableReported = false;
+        _writableProblem.clear();
         return true;
     }
     fs::path p(dir);

@@ -39,11 +39,20 @@ public:
     bool readFile(const std::string& name, std::string& out) const;
 
     // The user's data folder with a trailing '/', created if missing. By default the
-    // platform's per-user folder named by appInfo(); setWritablePath overrides it and an
-    // empty string returns to the default. setWritablePath reports on stderr and
-    // returns false when the folder cannot be created.
+    // per-user folder named by appInfo() (userDataFolder below), "" when there is none (said
+    // once on stderr; writablePathProblem() tells why); setWritablePath overrides it and an
+    // empty string returns to the default. setWritablePath reports on stderr and returns
+    // false when the folder cannot be created.
     std::string writablePath() const;
     bool setWritablePath(const std::string& dir);
+    std::string writablePathProblem() const;
+
+    // The XDG base directory rules: $XDG_DATA_HOME when it is an absolute path (an empty or
+    // relative one is ignored), else <home>/.local/share with the home from HOME when that is
+    // absolute, else the password database's; then <organisation>/<name>/. With no home at
+    // all: "" and the reason in `why`, never the current folder or the root. Null means unset.
+    static std::string userDataFolder(const char* xdgDataHome, const char* home, const std::string& passwordHome,
+                                      const std::string& organisation, const std::string& name, std::string* why);
 
 private:
     FileUtils();
@@ -54,6 +63,7 @@ private:
     std::string _writableOverride;
     mutable bool _writableReported = false;
     std::function<void(const std::string&)> _observer;
+    mutable std::string _writableProblem;
 };
 
 }  // namespace eng

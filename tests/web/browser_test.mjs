@@ -4,7 +4,8 @@
 //      then a reload finds the progress and the sound switch kept;
 //   2. a phone held upright gets the turn-sideways prompt and a landscape canvas at its
 //      pixel ratio, and turning it hides the prompt;
-//   3. the same scripted runs end in the same state as the native headless game.
+//   3. the same scripted runs end in the same state as the native headless game;
+//   4. a win made 50 ms before the browser is killed is still there when it starts again.
 // Measures transfer size, time to the first menu frame and the main thread's load.
 //
 //   node tests/web/browser_test.mjs --page DIR --native BIN --out DIR
@@ -77,15 +78,14 @@ function stopServer(server) {
 }
 
 // DevTools over a pipe (fds 3 and 4, messages ending in NUL): no port, any Node.
-async function startChromium() {
-  const profile = mkdtempSync(join(tmpdir(), 'hangets-chromium-'));
+async function startChromium(profile = mkdtempSync(join(tmpdir(), 'hangets-chromium-')), options = {}) {
   const flags = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     `--user-data-dir=${profile}`, '--remote-debugging-pipe', `--window-size=${W},${H}`, '--mute-audio', 'about:blank',
   ];
   if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');  // root has no sandbox
-  const child = spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  const child = spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], ...options });
   let log = '';
   child.stderr.on('data', (d) => { log = (log + d).slice(-200000); });
   const started = new Promise((ok, fail) => {
@@ -598,7 +598,112 @@ async function main() {
   rmSync(tmp, { recursive: true, force: true });
   measures.sameAsNative = same;
 
+  await killRounds(base);
   await appChecks();
+}
+
+// A win made just before the browser dies is kept: in each round a browser of its own plays
+// level 3 (the last open level of a new profile) to its level-complete window, is killed with
+// its whole process group 50 ms after the window shows, and a new browser on the same profile
+// must find level 4 open. The store's writes to IndexedDB are timed on the way.
+const killRoundCount = Number(opt('kill-rounds', '5'));
+const killAfterMs = Number(opt('kill-after', '50'));
+async function killRounds(base) {
+  const tmp = mkdtempSync(join(tmpdir(), 'hangets-kill-'));
+  const probe = join(tmp, 'probe.json');
+  runNative(['--level', '3', '--seed', '7', '--frames', '2', '--dump-state', probe, '--data-dir', join(tmp, 'data')]);
+  const { script } = planScript(3, JSON.parse(readFileSync(probe, 'utf8')).launcher);
+  const mainCdp = cdp;
+  const kept = [], writes = [], firstWrites = [];
+  const openOn = async (profile) => {
+    const b = await startChromium(profile, { detached: true });
+    cdp = new Cdp(b.child);
+    await cdp.open();
+    await cdp.send('Runtime.enable');
+    await cdp.send('Page.enable');
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    return b;
+  };
+  const kill = async (b) => {
+    const gone = new Promise((ok) => b.child.once('exit', ok));
+    try { process.kill(-b.child.pid, 'SIGKILL'); } catch { b.child.kill('SIGKILL'); }
+    await gone;
+  };
+  try {
+    await check('hiding or leaving the page saves the store at once', async () => {
+      await navigate(base + '?seed=1&test=1');
+      await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+      await sleep(3000);  // past the full sync that follows the start-up's save
+      const synced = [];
+      for (const event of ['visibilitychange', 'pagehide']) {
+        const before = await evaluate('Module.hangetsStoreSync.full');
+        await evaluate(event === 'pagehide' ? `dispatchEvent(new PageTransitionEvent('pagehide'))` :
+          `Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+           document.dispatchEvent(new Event('visibilitychange'));
+           delete document.visibilityState;`);
+        const until = Date.now() + 1500;
+        while (await evaluate('Module.hangetsStoreSync.full') === before) {
+          if (Date.now() > until) throw new StepError(`no sync within 1.5 s of ${event}`);
+          await sleep(20);
+        }
+        synced.push(event);
+      }
+      return `synced on ${synced.join(' and ')}`;
+    });
+    for (let round = 1; round <= killRoundCount; ++round) {
+      await check(`kill round ${round}: a win ${killAfterMs} ms before the browser dies is kept`, async () => {
+        const profile = mkdtempSync(join(tmpdir(), 'hangets-chromium-'));
+        let b = await openOn(profile);
+        try {
+          await navigate(base + '?seed=1&test=1');
+          const menu = await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+          if (menu.lastUnlockedLevel !== 3) throw new StepError(`a new profile opens ${menu.lastUnlockedLevel} levels`);
+          // A few sound toggles once the menu has settled: each flush writes the store, and
+          // each write is timed until the page hears it is done (later than it is done).
+          await sleep(1000);
+          firstWrites.push(await evaluate('(Module.hangetsStoreSync.times || [])[0] ?? null'));
+          const before = await evaluate('(Module.hangetsStoreSync.times || []).length');
+          for (let i = 0; i < 4; ++i) await tap(W - 72, 72 * 0.8);
+          await storeSynced();
+          writes.push(...(await evaluate('Module.hangetsStoreSync.times || []')).slice(before));
+          const q = new URLSearchParams({ test: '1', level: '3', seed: '7' });
+          await navigate(base + '?' + q.toString() + '#' + new URLSearchParams({ 'script-text': script }).toString());
+          // Polled closely: the kill must land 50 ms after the window, not after a slow look.
+          for (const until = Date.now() + 60000; ;) {
+            const s = await state().catch(() => null);
+            if (s && s.window === 'complete') break;
+            if (Date.now() > until) throw new StepError(`level 3 was not won within 60 s: ${JSON.stringify(s)}`);
+            await sleep(5);
+          }
+          await sleep(killAfterMs);
+          await kill(b);
+          b = await openOn(profile);
+          await navigate(base + '?seed=1&test=1');
+          const after = await waitFor('the main menu after the kill', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+          kept.push(after.lastUnlockedLevel === 4);
+          if (after.lastUnlockedLevel !== 4) throw new StepError(`after the kill ${after.lastUnlockedLevel} levels are open, not 4`);
+          return 'level 4 kept';
+        } finally {
+          await kill(b).catch(() => {});
+          cdp = mainCdp;
+          rmSync(profile, { recursive: true, force: true });
+        }
+      });
+    }
+    await check('a change is in IndexedDB within 100 ms of its flush', async () => {
+      const sorted = [...writes].sort((a, b) => a - b);
+      const worst = sorted[sorted.length - 1];
+      measures.storeWrites = { count: writes.length, median: sorted[Math.floor(sorted.length / 2)], worst, firstWrites };
+      if (!writes.length || worst > 100) throw new StepError(`store writes took up to ${worst} ms: ${writes.join(', ')}`);
+      return `${writes.length} writes, median ${measures.storeWrites.median} ms, slowest ${worst} ms ` +
+        `(the first of each page, while it still loads: ${firstWrites.join(', ')} ms)`;
+    });
+  } finally {
+    cdp = mainCdp;
+    measures.killRounds = { rounds: killRoundCount, kept: kept.filter(Boolean).length };
+    rmSync(tmp, { recursive: true, force: true });
+  }
 }
 
 // --- the page as a phone app ----------------------------------------------------------------
@@ -828,6 +933,8 @@ function report() {
     `repeat visit, from the server: ${m.repeatVisitBytes !== undefined ? kbText(m.repeatVisitBytes) : 'not measured'}`,
     ...(m.repeatVisitFiles || []).map((f) => '  ' + f),
   ];
+  if (m.killRounds) lines.push(`browser killed ${killAfterMs} ms after a win: unlock kept in ${m.killRounds.kept} of ${m.killRounds.rounds} rounds`);
+  if (m.storeWrites) lines.push(`store writes to IndexedDB: ${m.storeWrites.count}, median ${m.storeWrites.median} ms, slowest ${m.storeWrites.worst} ms; first of each page ${m.storeWrites.firstWrites.join(', ')} ms`);
   writeFileSync(join(outDir, 'measurements.txt'), lines.join('\n') + '\n');
   writeFileSync(join(outDir, 'console.txt'), consoleAll.join('\n') + '\n');
   writeFileSync(join(outDir, 'results.json'), JSON.stringify({ results, measures }, null, 1));

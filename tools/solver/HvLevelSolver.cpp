@@ -12,6 +12,7 @@
 #include "base/Parse.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
+#include "game/KrStepClock.h"
 #include "game/elements/HvArrowPack.h"
 #include "game/elements/HvAutoArrow.h"
 #include "game/elements/HvBow.h"
@@ -24,6 +25,19 @@ namespace hvsolver {
 namespace {
 
 const float kGravity = 10.0f;  // m/s^2
+
+// One 60 Hz frame as the engine hands it to the game: the unit of a plan's times.
+const double kTick = static_cast<double>(1.0f / 60.0f);
+
+FrameTiming gTiming;
+
+// splitmix64: the jitter draws its own numbers, so the game's lrand48 sees no change.
+uint64_t nextRandom(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
 // The aiming arrow's tail and head, in screen pixels: a drag shorter than these adds no power.
 float arrowEnds() {
@@ -55,6 +69,8 @@ void fire(KrGame* game, const Shot& shot) {
 
 }  // namespace
 
+void setFrameTiming(const FrameTiming& timing) { gTiming = timing; }
+
 float dragForPower(float power) { return power * 144.0f + arrowEnds(); }
 
 float speedForPower(float power) {
@@ -81,7 +97,8 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
     return out;
 }
 
-Play::Play(int level, long seed) {
+Play::Play(int level, long seed)
+    : _timing(gTiming), _jitterState(static_cast<uint64_t>(seed) * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull) {
     eng::Director& director = eng::Director::instance();
     srand48(seed);  // before the men are built: each starts with a random swing
     eng::Scene* scene = KrGame::scene(level);
@@ -98,9 +115,23 @@ void Play::fire(const Shot& shot) {
     if (_game->getArrowsLeftNum() < _out.minArrowsAfterShot) _out.minArrowsAfterShot = _game->getArrowsLeftNum();
 }
 
+int Play::clock() const {
+    // The game steps once this much of a step is left to come; a shot due then is fired.
+    return static_cast<int>(std::floor(_fed / kTick + KrStepClock::EARLY_SHARE));
+}
+
 void Play::step() {
-    eng::Director::instance().step(1.0f / 60.0f);
-    const int f = _out.frames++;
+    double seconds = 1.0 / _timing.rate;
+    if (_timing.jitter > 0) {
+        const double u = static_cast<double>(nextRandom(_jitterState) >> 11) * (1.0 / 9007199254740992.0);
+        seconds *= 1.0 + _timing.jitter * (2.0 * u - 1.0);
+    }
+    // As the main loop does: the frame's time in float (at 60 Hz exactly the frames of old).
+    const float dt = static_cast<float>(seconds);
+    eng::Director::instance().step(dt);
+    const int f = _out.frames;
+    _fed += static_cast<double>(dt);
+    _out.frames = clock();
     if (!_out.won && _game->getSavedLeftNum() <= 0) {
         _out.won = true;
         _out.winFrame = f;
@@ -112,8 +143,8 @@ void Play::run(const std::vector<Shot>& plan, int frames, bool stopWhenDecided) 
     // A play carried on from another stopped after a frame's check; the same check decides
     // first whether it would have gone on.
     if (stopWhenDecided && _out.frames > 0 && decided() && _next >= plan.size()) return;
-    for (int f = _out.frames; f < frames; ++f) {
-        for (; _next < plan.size() && plan[_next].frame <= f; ++_next) fire(plan[_next]);
+    while (_out.frames < frames) {
+        for (; _next < plan.size() && plan[_next].frame <= _out.frames; ++_next) fire(plan[_next]);
         step();
         if (stopWhenDecided && decided() && _next >= plan.size()) break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,20 @@ namespace hvsolver {
 // A person needs about half a second to take in a level and aim: no plan fires earlier.
 constexpr int kEarliestShotFrame = 30;
 
-// One shot of a plan: fired at `frame` (frames of 1/60 s counted from the level's
-// first frame), aimed `angle` degrees counter-clockwise from +x, with the finger `drag`
-// pixels from the launcher on a 480-pixel-high screen.
+// The frames plays feed the game: `rate` frames a second (the display's refresh rate), each
+// longer or shorter by up to `jitter` of its length (0.25: +-25 %) when set, drawn afresh for
+// every frame from the play's seed. 60 Hz without jitter is how the plans were found; at any
+// rate a plan's frames are times in 1/60 s, and its shots are fired at the first frame that
+// starts once the game's clock has reached them.
+struct FrameTiming {
+    double rate = 60;
+    double jitter = 0;
+};
+// For the plays started from now on.
+void setFrameTiming(const FrameTiming& timing);
+
+// One shot of a plan: fired at `frame` (1/60 s counted from the level's first frame), aimed `angle` degrees
+// counter-clockwise from +x, with the finger `drag` pixels from the launcher on a 480-pixel-high screen.
 struct Shot {
     int frame;
     float angle;
@@ -32,8 +44,8 @@ struct Shot {
 struct Outcome {
     bool won = false;            // every man needed was saved
     bool lost = false;           // too few hanging men left to win
-    int winFrame = -1;           // the frame the last needed man was saved
-    int frames = 0;              // frames played
+    int winFrame = -1;           // when the last needed man was saved (1/60 s)
+    int frames = 0;              // time played (1/60 s; frames at 60 Hz)
     int savedLeft = 0;           // men still needed
     int saved = 0;               // men saved
     int dead = 0;                // men dead
@@ -56,14 +68,16 @@ public:
     Play(int level, long seed);
     // Fires one shot now, before the next frame.
     void fire(const Shot& shot);
-    // One frame of 1/60 s.
+    // One frame of the frame timing's length.
     void step();
-    // Fires the shots of `plan` from the first not yet fired, each at its frame, and plays
-    // until `frames` frames have been played; with stopWhenDecided it stops early once the
+    // Fires the shots of `plan` from the first not yet fired, each at its time, and plays
+    // until `frames` (1/60 s) have been played; with stopWhenDecided it stops early once the
     // level is won or lost and the plan has no shot left. Shots must be in frame order.
     // Two plays of one level and seed that fire the same shots at the same frames are in
     // the same state; carrying on either with the same plan ends the same way.
     void run(const std::vector<Shot>& plan, int frames, bool stopWhenDecided);
+    // The time played, in 1/60 s: at 60 Hz the frames played. A shot of this time or
+    // earlier is due before the next frame.
     int frame() const { return _out.frames; }
     size_t shotsFiredFromPlan() const { return _next; }
     bool decided() const { return _out.won || _out.lost; }
@@ -72,9 +86,15 @@ public:
     Outcome outcome() const;
 
 private:
+    // The time fed to the game so far, in 1/60 s, as the game's step clock counts it.
+    int clock() const;
+
     KrGame* _game = nullptr;
     Outcome _out;
     size_t _next = 0;
+    FrameTiming _timing;
+    double _fed = 0;        // seconds of frame time fed to the game
+    uint64_t _jitterState;  // the jitter's own generator: the game's lrand48 stays untouched
 };
 
 // Plays `level` (index 0 to 29) from seed `seed` for up to `frames` frames, firing the

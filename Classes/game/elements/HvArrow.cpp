@@ -12,6 +12,57 @@
 const float HvArrow::CANNON_BALL_VIEW_RADIUS = 5.0f;
 const float HvArrow::CANNON_BALL_VIEW_SCALE = 2.0f;
 
+namespace {
+
+// How far (metres) a slab's box may reach above a ball lying on it: the polygon's skin and
+// the little the solver lets the ball sink in.
+constexpr float kRestingSlack = 0.02f;
+
+// A static box with a flat top that starts behind `ball` (seen in direction `outward`) and
+// lies below it: rolling or bouncing along it cannot turn a ball back, and it ends in a drop.
+bool isSlabUnder(const b2Fixture* f, b2Vec2 ball, float radius, float outward) {
+    const b2Body* b = f->GetBody();
+    if (b->GetType() != b2_staticBody || b->GetAngle() != 0.0f || f->GetType() != b2Shape::e_polygon) return false;
+    const auto* box = static_cast<const b2PolygonShape*>(f->GetShape());
+    if (box->m_count != 4) return false;
+    for (int i = 0; i < box->m_count; ++i)
+        if (box->m_normals[i].x != 0.0f && box->m_normals[i].y != 0.0f) return false;
+    const b2AABB& aabb = f->GetAABB(0);
+    const float back = outward > 0 ? aabb.lowerBound.x : -aabb.upperBound.x;
+    return back <= ball.x * outward && aabb.upperBound.y <= ball.y - radius + kRestingSlack;
+}
+
+// Looks for anything a ball beyond the screen's side could still meet out there.
+class AnythingOutThere : public b2QueryCallback {
+public:
+    AnythingOutThere(const b2Body* ball, uint16_t mask, float radius, float outward)
+        : _ball(ball), _mask(mask), _radius(radius), _outward(outward) {}
+    bool ReportFixture(b2Fixture* f) override {
+        if (f->GetBody() == _ball || !(f->GetFilterData().categoryBits & _mask)) return true;
+        const b2Body* b = f->GetBody();
+        const b2Vec2 p = _ball->GetPosition();
+        if (b->GetType() == b2_staticBody) {
+            // Static blocks wholly behind the ball stay behind it; a slab under it carries it out.
+            const b2AABB& aabb = f->GetAABB(0);
+            const float front = _outward > 0 ? aabb.upperBound.x : -aabb.lowerBound.x;
+            if (front <= (p.x - _radius * _outward) * _outward) return true;
+            if (isSlabUnder(f, p, _radius, _outward)) return true;
+        }
+        // A man, a crate, a sensor out there, or a block in the way.
+        found = true;
+        return false;
+    }
+    bool found = false;
+
+private:
+    const b2Body* _ball;
+    uint16_t _mask;
+    float _radius;
+    float _outward;
+};
+
+}  // namespace
+
 std::unique_ptr<HvArrow> HvArrow::create(b2World* world, b2Vec2 position, float angle) {
     std::unique_ptr<HvArrow> arrow(new HvArrow());
     arrow->init(world, position, angle);
@@ -62,6 +113,28 @@ void HvArrow::update() {
     view->setRotation(static_cast<float>(radiansToDegrees(-static_cast<double>(body->GetAngle())) + 90.0));
 }
 
+bool HvArrow::hasLeftThePlay(float left, float right) const {
+    const float radius = ptm(CANNON_BALL_VIEW_RADIUS);
+    const b2Vec2 p = body->GetPosition();
+    const float outward = p.x > right + radius ? 1.0f : (p.x < left - radius ? -1.0f : 0.0f);
+    if (outward == 0) return false;
+    // Gravity does not change the speed across, and neither does a flat slab, except through
+    // friction, which trades speed for spin and keeps v - r w / 2 (a solid disc): where both
+    // point outward the ball can neither be stopped nor turned on its way to the slab's end.
+    const b2Vec2 v = body->GetLinearVelocity();
+    const float rolling = v.x - 0.5f * radius * body->GetAngularVelocity();
+    if (v.x * outward <= 0 || rolling * outward <= 0) return false;
+    // Everything off the screen on that side: a man or crate out there might still come its way.
+    const float edge = outward > 0 ? right : left;
+    const float far = 1e6f;
+    b2AABB region;
+    region.lowerBound = b2Vec2(outward > 0 ? edge : -far, -far);
+    region.upperBound = b2Vec2(outward > 0 ? far : edge, far);
+    AnythingOutThere query(body, body->GetFixtureList()->GetFilterData().maskBits, radius, outward);
+    body->GetWorld()->QueryAABB(&query, region);
+    return !query.found;
+}
+
 void HvArrow::setIsHit(bool hit) {
     if (!isHit) isHit = hit;
 }
@@ -73,8 +146,7 @@ void HvArrow::onStickIn() {
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
         f->SetDensity(std::max(MIN_DENSITY, static_cast<float>(f->GetDensity() * 0.1)));
     body->ResetMassData();
-    // A circle rolls for ever on a flat block; damping its spin lets it come to rest and sleep.
-    body->SetAngularDamping(SPENT_ANGULAR_DAMPING);
+    // Nothing else: a spent ball is neither welded nor stopped, it rolls and bounces on.
     enableSleep();
 }
 

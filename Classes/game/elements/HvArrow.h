@@ -20,8 +20,6 @@ public:
     // The lightest a spent ball gets (its fixture density), however often it touches blocks:
     // two tenths of its first density. Lighter, a limb resting on it pulls the man's joints apart.
     static constexpr float MIN_DENSITY = 0.16f;
-    // A spent ball rolls to a stop with this angular damping, so that it can sleep.
-    static constexpr float SPENT_ANGULAR_DAMPING = 5.0f;
     // Below the screen's bottom by this much (metres) nothing can meet a ball again.
     static constexpr float OUT_OF_PLAY_DEPTH = 1.0f;
     static const float CANNON_BALL_VIEW_SCALE;
@@ -36,11 +34,15 @@ public:
     // After the world step: faces the flight; a spent ball that has come to rest stops
     // being a bullet, and a ball that fell below the screen leaves the simulation.
     void update();
+    // Whether the ball can never meet anything again: it is beyond a side of what the window
+    // shows (left and right in metres), heading outward, and nothing it could touch lies out
+    // there but the flat slabs it rolls along, so it can only roll on and fall off their end.
+    bool hasLeftThePlay(float left, float right) const;
 
     void setIsHit(bool hit);
     bool getIsHit() const { return isHit; }
-    // Touched a solid block: ten times lighter (down to MIN_DENSITY), no more turning, and
-    // it rolls to a stop.
+    // Touched a solid block: ten times lighter (down to MIN_DENSITY) and no more turning; it
+    // rolls and bounces on as before.
     void onStickIn();
     void enableSleep();
     void onHitHanged() { hitHanged = true; }

@@ -11,6 +11,7 @@
 #include "game/KrGameScene.h"
 #include "game/gui/HvButtonFactory.h"
 #include "game/gui/HvMainMenuScene.h"
+#include "game/gui/HvSaveNotice.h"
 #include "text/Label.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
@@ -48,6 +49,12 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     if (scoreLabel->getContentSize().width > 0) scoreLabel->setScale(Bw / scoreLabel->getContentSize().width * 0.4f);
     scoreLabel->setPosition(Bx + Bw * 0.5f, By + Bh * 0.6f);
     addChild(scoreLabel);
+
+    // Just above the window, when the progress just recorded could not be saved.
+    HvSaveNotice* notice = HvSaveNotice::create(Bh * 0.09f);
+    notice->setPosition(Bx + Bw * 0.5f, By + Bh * 1.08f);
+    addChild(notice);
+    _saveNotice = notice;
 
     const bool last = levelIndex == HvLevelHelper::getLevelsNum() - 1;
     eng::MenuItem* next = createTextBtn(last ? hangets::texts::kMainMenu : hangets::texts::kNextLevel, BTN_NEXT);

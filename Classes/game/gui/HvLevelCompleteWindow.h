@@ -2,8 +2,10 @@
 
 #include "game/gui/HvWindow.h"
 
-// Shown when a level is won: the score and the way on (the next level, or the main
-// menu after the last one).
+class HvSaveNotice;
+
+// Shown when a level is won: the score, a notice when the progress could not be saved, and
+// the way on (the next level, or the main menu after the last one).
 class HvLevelCompleteWindow : public HvWindow {
 public:
     enum BtnType { BTN_NEXT = 0 };
@@ -14,10 +16,13 @@ public:
     eng::MenuItem* createTextBtn(const char* text, int tag);
 
     int levelIndex() const { return _levelIndex; }
+    // Shown while the progress could not be saved.
+    HvSaveNotice* saveNotice() const { return _saveNotice; }
 
 protected:
     HvLevelCompleteWindow() = default;
     using HvWindow::init;
 
     int _levelIndex = 0;
+    HvSaveNotice* _saveNotice = nullptr;
 };

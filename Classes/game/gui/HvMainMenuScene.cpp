@@ -8,6 +8,7 @@
 #include "game/gui/HvButtonFactory.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMusicButton.h"
+#include "game/gui/HvSaveNotice.h"
 #include "game/gui/HvSoundButton.h"
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
@@ -57,6 +58,10 @@ bool HvMainMenuScene::init() {
     _musicBtn->setScale(visible.height * 0.1f / _musicBtn->getContentSize().height);
     _musicBtn->setPosition(_soundBtn->getPositionX() - soundW * 1.25f, _soundBtn->getPositionY());
     addChild(_musicBtn);
+
+    _saveNotice = HvSaveNotice::create(visible.height * 0.05f);
+    _saveNotice->setPosition(visible.width * 0.5f, visible.height * 0.33f);
+    addChild(_saveNotice);
 
     eng::Menu* menu = eng::Menu::createWithArray({_playBtn});
     menu->setPosition(0, 0);

@@ -9,6 +9,7 @@ class MenuItem;
 }
 
 class HvMusicButton;
+class HvSaveNotice;
 class HvSoundButton;
 
 // The first screen: background, logo, the play button and the sound and music toggles.
@@ -30,6 +31,7 @@ public:
     eng::MenuItem* playButton() const { return _playBtn; }
     HvSoundButton* soundButton() const { return _soundBtn; }
     HvMusicButton* musicButton() const { return _musicBtn; }
+    HvSaveNotice* saveNotice() const { return _saveNotice; }
 
 protected:
     HvMainMenuScene() = default;
@@ -39,4 +41,5 @@ private:
     eng::MenuItem* _playBtn = nullptr;
     HvSoundButton* _soundBtn = nullptr;
     HvMusicButton* _musicBtn = nullptr;
+    HvSaveNotice* _saveNotice = nullptr;
 };

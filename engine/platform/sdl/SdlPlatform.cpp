@@ -9,6 +9,7 @@
 #endif
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/AppInfo.h"
 #include "base/Log.h"
@@ -130,6 +131,20 @@ bool SdlPlatform::init(std::string* error) {
         return false;
     }
     _sdlStarted = true;
+    // With no display SDL falls back to drawing into memory: a game nobody sees, running
+    // until killed. Only a player (or a test) who asks for that driver gets it.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "offscreen") == 0) {
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (!asked) asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || !std::strstr(asked, "offscreen")) {
+            setError(error,
+                     "no display (DISPLAY and WAYLAND_DISPLAY name none that can be reached); try --headless, or "
+                     "SDL_VIDEODRIVER=offscreen to draw without one");
+            SDL_QuitSubSystem(kSubsystems);
+            _sdlStarted = false;
+            return false;
+        }
+    }
 
     std::string reason;
     bool ok = false;

@@ -8,8 +8,9 @@
 namespace eng::web {
 
 void syncStoreAfterEveryFlush() {
-    // The page's script (web/pre.js) queues the sync if one is still running.
-    UserDefault::instance().setFlushListener([] { EM_ASM(Module.hangetsSyncStore();); });
+    // The page's script (web/pre.js) writes the store's file to IndexedDB at once.
+    UserDefault::instance().setFlushListener(
+        [] { EM_ASM({ Module.hangetsSyncStore(UTF8ToString($0)); }, UserDefault::instance().filePath().c_str()); });
 }
 
 void reportExit(int status, const std::string& state, const std::string& reason) {
