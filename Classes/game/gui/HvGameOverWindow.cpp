@@ -1,5 +1,6 @@
 #include "game/gui/HvGameOverWindow.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -39,6 +40,14 @@ bool HvGameOverWindow::init() {
     const float Bh = bg->getContentSize().height * bg->getScaleY();
     setContentSize(eng::Size(Bw, Bh));
     const float Bx = bg->getPositionX(), By = bg->getPositionY();
+    const float finger = KrAppSettings::fingerSize();
+    // The two buttons stand 0.18 of the screen's height apart: no taller than 0.17, or on
+    // wide screens the width's share makes them overlap.
+    auto fit = [&](eng::MenuItem* button) {
+        button->setScale(std::min(Bw / button->getContentSize().width * 0.75f,
+                                  visible.height * 0.17f / button->getContentSize().height));
+        button->setMinTouchSize(eng::Size(finger, finger));
+    };
 
     eng::Label* title = eng::Label::createWithTTF(hangets::texts::kLevelFailed, KrAppSettings::FONT_PATH_TTF, 32);
     title->setTextColor(eng::Color4B(0, 0, 0, 255));
@@ -49,11 +58,11 @@ bool HvGameOverWindow::init() {
     if (_mode == MODE_OPTIONS) title->setString(hangets::texts::kOptions);
 
     eng::MenuItem* restart = createTextBtn(hangets::texts::kRestart, BTN_RESTART);
-    restart->setScale(Bw / restart->getContentSize().width * 0.75f);
+    fit(restart);
     restart->setPosition(Bx + Bw * 0.5f, By + Bh * 0.55f);
 
     eng::MenuItem* back = createTextBtn(hangets::texts::kBack, BTN_BACK);
-    back->setScale(Bw / back->getContentSize().width * 0.75f);
+    fit(back);
     back->setPosition(Bx + Bw * 0.5f, By + Bh * 0.25f);
 
     std::vector<eng::MenuItem*> buttons{restart, back};
@@ -64,6 +73,7 @@ bool HvGameOverWindow::init() {
         eng::MenuItem* closeBtn =
             HvButtonFactory::createCloseButton(BTN_CLOSE, [this](eng::MenuItem* item) { btnOnPress(item); });
         closeBtn->setPosition(Bx + Bw, By + Bh);
+        closeBtn->setMinTouchSize(eng::Size(finger, finger));
         buttons.push_back(closeBtn);
     }
     eng::Menu* menu = eng::Menu::createWithArray(buttons);
