@@ -309,19 +309,21 @@
     navigator.serviceWorker.getRegistration().then(function (registration) {
       if (registration && registration.waiting && navigator.serviceWorker.controller) {
         // The update is ready: this start takes it, and the page comes again from it. A
-        // worker that does not take over in time leaves this start to the build it has.
-        var settled = false;
+        // worker slow to take over (a busy phone) leaves this start to the build it has
+        // after 8 s; should it take over still before the game starts, the page comes again.
+        var waited = false;
         navigator.serviceWorker.addEventListener('controllerchange', function () {
-          if (!settled) location.reload();
-          settled = true;
+          if (running || failed) return;
+          waited = true;
+          location.reload();
         });
         registration.waiting.postMessage('take-over');
         setTimeout(function () {
-          if (settled) return;
-          settled = true;
+          if (waited) return;
+          waited = true;
           loadProgram();
           watch(registration);
-        }, 3000);
+        }, 8000);
         return;
       }
       loadProgram();

@@ -100,7 +100,7 @@ bool HvGameGui::init() {
     _trajectoryBtn->setMinTouchSize(eng::Size(finger, finger));
     const eng::Size trajSize = scaledSize(_trajectoryBtn);
     // Its right edge clear of the options button's touch box, on narrow screens too.
-    const float trajGap = std::max(trajSize.width * 0.65f, trajSize.width * 0.5f + finger * 0.55f);
+    const float trajGap = std::max(trajSize.width * 0.65f, trajSize.width * 0.5f + finger * 0.52f);
     _trajectoryBtn->setPosition(_optionsBtn->getPositionX() - trajGap, Vh - trajSize.height * 0.8f);
     eng::Menu* trajectoryMenu = eng::Menu::createWithArray({_trajectoryBtn});
     trajectoryMenu->setPosition(0, 0);
