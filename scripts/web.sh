@@ -64,6 +64,15 @@ fi
 EMCC_VERSION=$(sed -n '/^emcc (/{p;q}' <<<"$EMCC_OUT")
 [ -n "$EMCC_VERSION" ] || { printf '%s\n' "$EMCC_OUT" >&2; say "emcc --version printed no version line (above)"; exit 1; }
 
+# Two builds at once (two clones, a person and CI) share the cache: the second waits for
+# the first, which would otherwise find its half-built libraries removed under it.
+mkdir -p "$CACHE_ROOT"
+exec 9>"$CACHE_ROOT/.lock"
+if ! flock -n 9; then
+  step "waiting for another web.sh using $CACHE_ROOT"
+  flock 9
+fi
+
 # Debian's sources through an APT configuration of our own (deb-src entries, lists and
 # caches in our cache folder): the system's sources stay as they are.
 APT_DIR=$CACHE_ROOT/apt
@@ -148,6 +157,7 @@ if [ ! -f "$PREFIX/SOURCES" ]; then
   # Prefixes of older recipes or sources are not used again.
   find "$CACHE_ROOT" -mindepth 1 -maxdepth 1 -type d -name '????????????????' ! -name "$KEY" -exec rm -rf {} +
 fi
+flock -u 9  # the game's own build is in this clone's folder
 [ "$DEPS_ONLY" = 1 ] && { echo "$PREFIX"; exit 0; }
 
 # --- the game ---------------------------------------------------------------------------
