@@ -61,6 +61,20 @@
   if (ignored.length) console.info('拯救海盗: ' + ignored.join(', ') + ' only count with test=1 in the address; left out');
 
   // --- the canvas -----------------------------------------------------------------------
+  // Phones have 3 or more screen pixels to a CSS pixel: drawing every one of them costs a
+  // good part of the frame and shows nothing more of this game. SDL sizes the drawing buffer
+  // from devicePixelRatio, so the page reports it capped at 2 (zoom still changes it).
+  var MAX_PIXEL_RATIO = 2;
+  (function () {
+    var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio');
+    if (!own || !own.get || !own.configurable) return;
+    Object.defineProperty(window, 'devicePixelRatio', {
+      configurable: true,
+      enumerable: own.enumerable,
+      get: function () { return Math.min(MAX_PIXEL_RATIO, own.get.call(window)); },
+    });
+  })();
+
   // The game lays its screens out from the size it starts with: a phone held upright
   // still gets a landscape canvas (behind the prompt), so turning it gives a proper game.
   var running = false;
@@ -308,19 +322,29 @@
   } else {
     navigator.serviceWorker.getRegistration().then(function (registration) {
       if (registration && registration.waiting && navigator.serviceWorker.controller) {
-        // The update is ready: this start takes it, and the page comes again from it. A
-        // worker slow to take over (a busy phone) leaves this start to the build it has
-        // after 8 s; should it take over still before the game starts, the page comes again.
-        var waited = false;
-        navigator.serviceWorker.addEventListener('controllerchange', function () {
-          if (running || failed) return;
-          waited = true;
+        // The update is ready: this start takes it, and the page comes again from it. The
+        // waiting worker is asked until it takes over (a worker that was stopped may miss a
+        // first message); one slow to do so (a busy phone) leaves this start to the build it
+        // has after 8 s, and should it take over still before the game starts, the page
+        // comes again then.
+        var worker = registration.waiting;
+        var reloading = false, givenUp = false;
+        var takeNew = function () {
+          if (reloading || running || failed) return;
+          reloading = true;
+          clearInterval(asking);
           location.reload();
+        };
+        var asking = setInterval(function () { worker.postMessage('take-over'); }, 500);
+        worker.postMessage('take-over');
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'activated') takeNew();
         });
-        registration.waiting.postMessage('take-over');
+        navigator.serviceWorker.addEventListener('controllerchange', takeNew);
         setTimeout(function () {
-          if (waited) return;
-          waited = true;
+          if (reloading || givenUp) return;
+          givenUp = true;
+          clearInterval(asking);
           loadProgram();
           watch(registration);
         }, 8000);

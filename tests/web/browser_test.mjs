@@ -744,28 +744,34 @@ async function appChecks() {
   cpSync(pageDir, copy, { recursive: true });
   let app = await startServer(copy);
   const base = app.url, port = Number(new URL(base).port);
-  const page = await mainCdp.openTab();
   const complaints = [];  // console warnings and errors, and the browser's own (deprecations...)
-  page.on((method, p) => {
-    if (method === 'Runtime.consoleAPICalled' && process.env.DEBUG_APP) console.log('   console:', p.args.map((a) => a.value).join(' '));
-    if (method === 'Runtime.consoleAPICalled' && (p.type === 'warning' || p.type === 'error'))
-      complaints.push(`${p.type}: ${p.args.map((a) => a.value ?? a.description ?? '').join(' ')}`);
-    else if (method === 'Runtime.exceptionThrown')
-      complaints.push('exception: ' + (p.exceptionDetails.exception?.description || p.exceptionDetails.text));
-    // Headless Chromium draws with a software GL whose driver notes its own slow paths
-    // ("GL Driver Message (OpenGL, Performance, ...)"): about that machine, not the page.
-    else if (method === 'Log.entryAdded' && (p.entry.level === 'warning' || p.entry.level === 'error') &&
-             !/GL Driver Message \(OpenGL, Performance/.test(p.entry.text))
-      complaints.push(`${p.entry.source} ${p.entry.level}: ${p.entry.text}${p.entry.url ? ' (' + p.entry.url + ')' : ''}`);
-  });
-  cdp = page;  // evaluate, state, touch and the rest drive this page from here on
-  try {
+  let page = null;
+  // A tab of the app: as a player opens it from the home screen.
+  const openPage = async () => {
+    page = await mainCdp.openTab();
+    page.on((method, p) => {
+      if (method === 'Runtime.consoleAPICalled' && process.env.DEBUG_APP) console.log('   console:', p.args.map((a) => a.value).join(' '));
+      if (method === 'Runtime.consoleAPICalled' && (p.type === 'warning' || p.type === 'error'))
+        complaints.push(`${p.type}: ${p.args.map((a) => a.value ?? a.description ?? '').join(' ')}`);
+      else if (method === 'Runtime.exceptionThrown')
+        complaints.push('exception: ' + (p.exceptionDetails.exception?.description || p.exceptionDetails.text));
+      // Headless Chromium draws with a software GL whose driver notes its own slow paths
+      // ("GL Driver Message (OpenGL, Performance, ...)"): about that machine, not the page.
+      else if (method === 'Log.entryAdded' && (p.entry.level === 'warning' || p.entry.level === 'error') &&
+               !/GL Driver Message \(OpenGL, Performance/.test(p.entry.text))
+        complaints.push(`${p.entry.source} ${p.entry.level}: ${p.entry.text}${p.entry.url ? ' (' + p.entry.url + ')' : ''}`);
+    });
+    cdp = page;  // evaluate, state, touch and the rest drive this page from here on
     await page.send('Runtime.enable');
     await page.send('Page.enable');
     await page.send('Log.enable');
     await page.send('Network.enable');
+    await page.send('Performance.enable');
     await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
     await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  };
+  try {
+    await openPage();
     const toMenu = async (what) => {
       await startTap();
       return waitFor(what, (s) => s.screen === 'menu' && s.frames >= 1, 30000);
@@ -842,6 +848,9 @@ async function appChecks() {
       await toMenu('the main menu of the first build, with the notice');  // the player plays on
       if (!(await evaluate('navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))')))
         throw new StepError('the update notice came without a waiting worker');
+      // The next start: the app closed and opened again.
+      await page.close();
+      await openPage();
       await navigate(base + '?seed=1');
       const until = Date.now() + 20000;
       while (!(await evaluate('window.hangetsBuildMark || 0').catch(() => 0))) {
@@ -910,9 +919,79 @@ async function appChecks() {
       await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
       return `pause window at frame ${frames}, men's health ${later.men.map((m) => m.health.toFixed(3)).join(', ')}`;
     });
+
+    // What a phone on a slow link waits: no cache and no offline copy, the link emulated.
+    await check('load time on an emulated 10 Mbit/s and 1.6 Mbit/s link', async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+      await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+      await page.send('Network.setBypassServiceWorker', { bypass: true });
+      const rows = [];
+      try {
+        for (const mbit of [10, 1.6]) {
+          await page.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
+            downloadThroughput: (mbit * 1e6) / 8, uploadThroughput: (mbit * 1e6) / 8 });
+          await navigate('about:blank');
+          const t0 = Date.now();
+          await navigate(base + '?seed=1');
+          await startTap(60000);
+          const startAt = Date.now() - t0;
+          await waitFor('the main menu on a slow link', (s) => s.screen === 'menu' && s.frames >= 1, 60000);
+          const menuAt = Date.now() - t0;
+          measures.linkLoads = measures.linkLoads || [];
+          measures.linkLoads.push({ mbit, startAt, menuAt });
+          rows.push(`${mbit} Mbit/s: "点击开始" after ${(startAt / 1000).toFixed(2)} s, menu ${(menuAt / 1000).toFixed(2)} s`);
+        }
+      } finally {
+        await page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        await page.send('Network.setCacheDisabled', { cacheDisabled: false });
+        await page.send('Network.setBypassServiceWorker', { bypass: false });
+      }
+      return rows.join('; ');
+    });
+
+    // A phone's budget: three screen pixels to a CSS pixel are drawn as two, and level 30
+    // with its balls in flight keeps its frame rate on a slowed CPU.
+    await check('level 30 with its balls fired at 844x390: the pixel ratio capped at 2, frame rates at CPU throttle 1, 4 and 6', async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+      await navigate(base + '?level=30&seed=1&test=1');
+      const game = await waitFor('level 30', (s) => s.screen === 'game' && s.level === 30 && s.frames > 60, 30000);
+      const [cw, ch, iw] = await evaluate('[canvas.width, canvas.height, innerWidth]');
+      if (cw !== 844 * 2 || ch !== 390 * 2) throw new StepError(`the drawing buffer is ${cw}x${ch} at pixel ratio 3, not ${844 * 2}x${390 * 2}`);
+      // The game's coordinates are the drawing buffer's pixels from the lower left; touches
+      // are CSS pixels from the top. Each shot: a pull up and right of the launcher.
+      const r = cw / iw;
+      const [lx, ly] = game.launcher;
+      const x = (lx + 120) / r, y = 390 - (ly + 160) / r;
+      const finger = (type, points) => page.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+      // Its 20 shots and those its ammo packs add: as many as the level lets fly.
+      for (let shot = 0; shot < 34; ++shot) {
+        await finger('touchStart', [{ x, y, id: 0 }]);
+        await sleep(30);
+        await finger('touchMove', [{ x: x + 1, y, id: 0 }]);
+        await sleep(30);
+        await finger('touchEnd', []);
+        await sleep(200);
+      }
+      const fired = await state();
+      if (fired.shotsFired < 20) throw new StepError(`only ${fired.shotsFired} balls fired, the level allows 20`);
+      const rates = [];
+      try {
+        for (const rate of [1, 4, 6]) {
+          await page.send('Emulation.setCPUThrottlingRate', { rate });
+          await sleep(500);
+          const l = await load(3000);
+          rates.push({ rate, fps: l.fps, cpu: l.cpu, busy: l.busy });
+        }
+      } finally {
+        await page.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      }
+      measures.throttled = { balls: fired.projectiles ? fired.projectiles.length : fired.shotsFired, rates };
+      return `${fired.shotsFired} balls fired, drawing buffer ${cw}x${ch}; ` +
+        rates.map((q) => `throttle ${q.rate}: ${q.fps.toFixed(1)} fps, main thread ${(q.cpu * 100).toFixed(0)} % of a core`).join('; ');
+    });
   } finally {
     cdp = mainCdp;
-    await page.close().catch(() => {});
+    if (page) await page.close().catch(() => {});
     await stopServer(app);
     rmSync(copy, { recursive: true, force: true });
   }
@@ -932,6 +1011,8 @@ function report() {
     ...(m.firstVisitFiles || []).map((f) => '  ' + f),
     `repeat visit, from the server: ${m.repeatVisitBytes !== undefined ? kbText(m.repeatVisitBytes) : 'not measured'}`,
     ...(m.repeatVisitFiles || []).map((f) => '  ' + f),
+    ...(m.linkLoads || []).map((q) => `first visit on ${q.mbit} Mbit/s: start screen ${q.startAt} ms, menu ${q.menuAt} ms`),
+    ...(m.throttled ? m.throttled.rates.map((q) => `level 30, ${m.throttled.balls} balls, CPU throttle ${q.rate}: ${q.fps.toFixed(1)} fps, main thread ${(q.cpu * 100).toFixed(0)} %`) : []),
   ];
   if (m.killRounds) lines.push(`browser killed ${killAfterMs} ms after a win: unlock kept in ${m.killRounds.kept} of ${m.killRounds.rounds} rounds`);
   if (m.storeWrites) lines.push(`store writes to IndexedDB: ${m.storeWrites.count}, median ${m.storeWrites.median} ms, slowest ${m.storeWrites.worst} ms; first of each page ${m.storeWrites.firstWrites.join(', ')} ms`);
