@@ -8,6 +8,8 @@ class KrAppSettings : public KrSingleton<KrAppSettings> {
 public:
     // Captures the window size and loads (and writes back) the four switches.
     void init();
+    // Captures the window's size again (the screens are then laid out anew for it).
+    void refreshScreenSize();
 
     static const eng::Size& visibleSize();
     static const eng::Size& fullSize();

@@ -60,6 +60,7 @@ struct Session {
     const Options options;
     const std::vector<ScriptEvent> script;
     size_t nextEvent = 0;
+    bool relayoutPending = false;  // the page's viewport changed: lay the screens out anew
     std::unique_ptr<eng::Platform> platform;
     AppDelegate app;
     bool dumped = true;
@@ -90,6 +91,11 @@ Session* runningSession = nullptr;  // the browser's hooks below reach the game 
 // the page losing the focus.
 extern "C" EMSCRIPTEN_KEEPALIVE void hangets_pause() {
     if (runningSession) runningSession->app.applicationDidLoseFocus();
+}
+
+// The page's viewport has settled at a new size: the screens are laid out anew for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_viewport_changed() {
+    if (runningSession) runningSession->relayoutPending = true;
 }
 
 // The page fetches some files after the start (the tunes); it names them before main()
@@ -224,6 +230,14 @@ int main(int argc, char** argv) {
                 eng::Director::instance().handleEvent(script[next].event);
         };
     }
+#ifdef __EMSCRIPTEN__
+    // The page's viewport changes for good when the browser's toolbar comes or goes or full
+    // screen begins or ends: the screens follow it (a level only from the screen after it).
+    run.beforeFrame = [session, scripted = run.beforeFrame](int64_t frame) {
+        if (scripted) scripted(frame);
+        if (session->relayoutPending && session->app.relayoutForWindowSize()) session->relayoutPending = false;
+    };
+#endif
     if (!options.dumpState.empty()) {
         session->dumped = false;
         run.beforeExit = [session] {

@@ -79,6 +79,7 @@
   // still gets a landscape canvas (behind the prompt), so turning it gives a proper game.
   var running = false;
   var wasUpright = false;
+  var settleTimer = 0;
   function fit() {
     var w = window.innerWidth;
     var h = window.innerHeight;
@@ -94,6 +95,12 @@
     // Turned upright in a level: the pause window opens, as when the page is hidden.
     if (upright && !wasUpright && running && Module['_hangets_pause']) Module['_hangets_pause']();
     wasUpright = upright;
+    // Once the size has settled (a rotation or a toolbar sends several), the game lays its
+    // screens out anew for it: no bands left for the rest of the session.
+    clearTimeout(settleTimer);
+    settleTimer = setTimeout(function () {
+      if (running && Module['_hangets_viewport_changed']) Module['_hangets_viewport_changed']();
+    }, 300);
   }
   // Registered before SDL's own resize listener, so SDL reads the new size and passes it
   // to the game as a window resize.

@@ -519,22 +519,24 @@ async function main() {
     if (!url.startsWith(base)) throw new StepError(`the back gesture left the page for ${url}`);
   });
 
-  await check('a resized window keeps the game fitted and its buttons touchable', async () => {
-    // The main menu at 1280x720, shown in a 1000x600 window: scaled by 0.78125, centred.
+  await check('a resized window lays the menu out anew at its size, its buttons touchable there', async () => {
+    // The main menu at 1280x720, then in a 1000x600 window (a toolbar shown, say): built anew
+    // for 1000x600, the play button 0.2 of the height above the bottom edge.
     await evaluate('history.back()');
     await waitFor('the main menu', (s) => s.screen === 'menu');
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 600, deviceScaleFactor: 1, mobile: false });
-    await sleep(500);
+    const s = await waitFor('the menu laid out for 1000x600', (s) => s.screen === 'menu' && s.layout[0] === 1000 && s.layout[1] === 600, 5000);
     const size = await evaluate('[canvas.width, canvas.height]');
     if (size[0] !== 1000 || size[1] !== 600) throw new StepError(`the canvas is ${size[0]}x${size[1]} in a 1000x600 window`);
-    const k = Math.min(1000 / W, 600 / H), top = (600 - H * k) / 2;
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: (W / 2) * k, y: top + (H - 144) * k, id: 0 }] });
+    await sleep(200);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 500, y: 600 - 120, id: 0 }] });
     await sleep(60);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await waitFor('the level selection after tapping the scaled play button', (s) => s.screen === 'levels');
+    await waitFor('the level selection after tapping the play button', (s) => s.screen === 'levels');
     await screenshot('resized-1000x600.png');
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
-    return 'canvas 1000x600, play hit at its scaled place';
+    await waitFor('the level selection laid out for 1280x720 again', (s) => s.screen === 'levels' && s.layout[0] === W && s.layout[1] === H, 5000);
+    return `laid out for ${s.layout.join('x')}, play hit at its new place, and back at ${W}x${H}`;
   });
 
   await check('a phone held upright is asked to turn sideways', async () => {
