@@ -328,33 +328,42 @@
     loadProgram();
   } else {
     navigator.serviceWorker.getRegistration().then(function (registration) {
-      if (registration && registration.waiting && navigator.serviceWorker.controller) {
-        // The update is ready: this start takes it, and the page comes again from it. The
-        // waiting worker is asked until it takes over (a worker that was stopped may miss a
-        // first message); one slow to do so (a busy phone) leaves this start to the build it
-        // has after 8 s, and should it take over still before the game starts, the page
-        // comes again then.
+      var again = false;
+      try {
+        again = sessionStorage.getItem('hangets-update') === '1';
+        sessionStorage.removeItem('hangets-update');
+      } catch (e) { /* no session storage: at worst the update waits for a later start */ }
+      if (registration && registration.waiting && navigator.serviceWorker.controller && !again) {
+        // The update is ready: this start takes it, and the page comes again from it.
         var worker = registration.waiting;
-        var reloading = false, givenUp = false;
-        var takeNew = function () {
-          if (reloading || running || failed) return;
-          reloading = true;
-          clearInterval(asking);
+        var settled = false;
+        var comeAgain = function () {
+          if (settled || running || failed) return;
+          settled = true;
+          try { sessionStorage.setItem('hangets-update', '1'); } catch (e) { /* see above */ }
           location.reload();
         };
-        var asking = setInterval(function () { worker.postMessage('take-over'); }, 500);
-        worker.postMessage('take-over');
         worker.addEventListener('statechange', function () {
-          if (worker.state === 'activated') takeNew();
+          if (worker.state === 'activated') comeAgain();
         });
-        navigator.serviceWorker.addEventListener('controllerchange', takeNew);
+        navigator.serviceWorker.addEventListener('controllerchange', comeAgain);
+        worker.postMessage('take-over');
+        // Chromium may hold the new worker back for as long as the old one has served a page
+        // of this tab. Then the old registration is dropped and the page comes again from the
+        // server, which registers the new build afresh; only with a network (sw.js is never
+        // cached): without one this start runs the build it has.
         setTimeout(function () {
-          if (reloading || givenUp) return;
-          givenUp = true;
-          clearInterval(asking);
-          loadProgram();
-          watch(registration);
-        }, 8000);
+          if (settled) return;
+          fetch('sw.js', { cache: 'no-store' }).then(function (r) {
+            if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+            return registration.unregister();
+          }).then(comeAgain, function () {
+            if (settled) return;
+            settled = true;
+            loadProgram();
+            watch(registration);
+          });
+        }, 1500);
         return;
       }
       loadProgram();
