@@ -187,6 +187,19 @@ document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden') hangetsSyncNow();
 });
 
+// Time in the game's own code: each frame of the main loop (frames, ms) and SDL's mixing of the
+// sound (calls, ms), which runs on this thread too. Read by the browser test.
+Module['hangetsFrameCode'] = { frames: 0, ms: 0, at: 0 };
+Module['hangetsAudioCode'] = { calls: 0, ms: 0 };
+Module['preMainLoop'] = function () {
+  Module['hangetsFrameCode'].at = performance.now();
+};
+Module['postMainLoop'] = function () {
+  var code = Module['hangetsFrameCode'];
+  code.frames++;
+  code.ms += performance.now() - code.at;
+};
+
 // The game's state as the JSON text of --dump-state.
 Module['hangetsState'] = function () {
   return UTF8ToString(Module['_hangets_state_json']());
@@ -246,7 +259,10 @@ Module['hangetsFileArrived'] = function (name, bytes) {
         for (var c = 0; c < channels; ++c) data.push(new Float32Array(size));
         var buffer = { numberOfChannels: channels, length: size, sampleRate: context.sampleRate,
           getChannelData: function (c) { return data[c]; } };
+        var t0 = performance.now();
         sink.onaudioprocess({ outputBuffer: buffer });
+        Module['hangetsAudioCode'].calls++;
+        Module['hangetsAudioCode'].ms += performance.now() - t0;
         node.port.postMessage(data, data.map(function (d) { return d.buffer; }));
         ++queued;
       }

@@ -981,15 +981,20 @@ async function appChecks() {
         for (const rate of [1, 4, 6]) {
           await page.send('Emulation.setCPUThrottlingRate', { rate });
           await sleep(500);
+          const code = 'JSON.stringify([Module.hangetsFrameCode, Module.hangetsAudioCode, performance.now()])';
+          const [fa, aa, ta] = JSON.parse(await evaluate(code));
           const l = await load(3000);
-          rates.push({ rate, fps: l.fps, cpu: l.cpu, busy: l.busy });
+          const [fb, ab, tb] = JSON.parse(await evaluate(code));
+          rates.push({ rate, fps: l.fps, cpu: l.cpu, busy: l.busy, frameMs: (fb.ms - fa.ms) / Math.max(1, fb.frames - fa.frames),
+            audioShare: (ab.ms - aa.ms) / (tb - ta) });
         }
       } finally {
         await page.send('Emulation.setCPUThrottlingRate', { rate: 1 });
       }
-      measures.throttled = { balls: fired.projectiles ? fired.projectiles.length : fired.shotsFired, rates };
-      return `${fired.shotsFired} balls fired, drawing buffer ${cw}x${ch}; ` +
-        rates.map((q) => `throttle ${q.rate}: ${q.fps.toFixed(1)} fps, main thread ${(q.cpu * 100).toFixed(0)} % of a core`).join('; ');
+      measures.throttled = { balls: fired.shotsFired, rates };
+      return `${fired.shotsFired} balls fired, drawing buffer ${cw}x${ch}; ` + rates.map((q) => `throttle ${q.rate}: ` +
+        `${q.fps.toFixed(1)} fps, main thread ${(q.cpu * 100).toFixed(0)} % of a core, the game's frame code ${q.frameMs.toFixed(2)} ms a frame, ` +
+        `sound mixing ${(q.audioShare * 100).toFixed(1)} % of the time`).join('; ');
     });
   } finally {
     cdp = mainCdp;
@@ -1014,7 +1019,8 @@ function report() {
     `repeat visit, from the server: ${m.repeatVisitBytes !== undefined ? kbText(m.repeatVisitBytes) : 'not measured'}`,
     ...(m.repeatVisitFiles || []).map((f) => '  ' + f),
     ...(m.linkLoads || []).map((q) => `first visit on ${q.mbit} Mbit/s: start screen ${q.startAt} ms, menu ${q.menuAt} ms`),
-    ...(m.throttled ? m.throttled.rates.map((q) => `level 30, ${m.throttled.balls} balls, CPU throttle ${q.rate}: ${q.fps.toFixed(1)} fps, main thread ${(q.cpu * 100).toFixed(0)} %`) : []),
+    ...(m.throttled ? m.throttled.rates.map((q) => `level 30, ${m.throttled.balls} balls, CPU throttle ${q.rate}: ${q.fps.toFixed(1)} fps, ` +
+      `main thread ${(q.cpu * 100).toFixed(0)} %, frame code ${q.frameMs.toFixed(2)} ms, sound mixing ${(q.audioShare * 100).toFixed(1)} %`) : []),
   ];
   if (m.killRounds) lines.push(`browser killed ${killAfterMs} ms after a win: unlock kept in ${m.killRounds.kept} of ${m.killRounds.rounds} rounds`);
   if (m.storeWrites) lines.push(`store writes to IndexedDB: ${m.storeWrites.count}, median ${m.storeWrites.median} ms, slowest ${m.storeWrites.worst} ms; first of each page ${m.storeWrites.firstWrites.join(', ')} ms`);
