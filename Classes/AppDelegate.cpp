@@ -26,6 +26,11 @@ eng::AppInfo AppDelegate::appInfo() {
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::Director::instance();
     eng::FileUtils::instance().addSearchPath("assets");
+    // The levels' stored plans, for the hints: installed beside the assets, and in a source
+    // tree where the level solver keeps them.
+    eng::FileUtils::instance().addSearchPath("plans");
+    eng::FileUtils::instance().addSearchPath("tests/data/plans");
+    KrGame::setHintAlwaysShown(_options.hint);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
     eng::Platform* platform = director.platform();
@@ -55,6 +60,12 @@ void AppDelegate::applicationDidLoseFocus() {
 }
 
 void AppDelegate::applicationDidChangeFullscreen(bool on) { KrAppSettings::storeFullscreen(on); }
+
+void AppDelegate::applicationWillTerminate() {
+    eng::Platform* platform = eng::Director::instance().platform();
+    eng::WindowPlacement placement;
+    if (platform && platform->windowPlacement(&placement)) KrAppSettings::storeWindowPlacement(placement);
+}
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director& director = eng::Director::instance();

@@ -11,6 +11,7 @@ public:
         bool seedGiven = false;  // otherwise the random generator is seeded with the time
         long seed = 0;
         int levelIndex = -1;  // >= 0: open this level instead of the main menu
+        bool hint = false;    // every level shows its hint from the start
     };
 
     explicit AppDelegate(const StartOptions& options) : _options(options) {}
@@ -30,6 +31,8 @@ public:
     // its way; a level keeps its layout, scaled to fit, to its end, and the screen after it is
     // built anew. False while that waits: ask again on a later frame.
     bool relayoutForWindowSize();
+    // Keeps the window's size and place for the next start.
+    void applicationWillTerminate() override;
 
 private:
     StartOptions _options;

@@ -12,6 +12,11 @@ const char* const kMusicKey = "musicEnabled";
 const char* const kTrajectoryCountKey = "trajectoryCount";
 const char* const kTrajectoryEnabledKey = "trajectoryEnabled";
 const char* const kFullscreenKey = "fullscreenEnabled";
+const char* const kWindowXKey = "windowX";
+const char* const kWindowYKey = "windowY";
+const char* const kWindowWidthKey = "windowWidth";
+const char* const kWindowHeightKey = "windowHeight";
+constexpr int kWindowSideMin = 64, kWindowSideMax = 16384;  // as --size takes them
 }  // namespace
 
 const char* const KrAppSettings::FONT_PATH = "fonts/font.fnt";
@@ -80,6 +85,29 @@ bool KrAppSettings::isFullscreenStored() { return eng::UserDefault::instance().g
 void KrAppSettings::storeFullscreen(bool on) {
     eng::UserDefault::instance().setBool(kFullscreenKey, on);
     eng::UserDefault::instance().flush();
+}
+
+bool KrAppSettings::storedWindowPlacement(eng::WindowPlacement* out) {
+    eng::UserDefault& store = eng::UserDefault::instance();
+    eng::WindowPlacement p;
+    p.width = store.getInt(kWindowWidthKey, 0);
+    p.height = store.getInt(kWindowHeightKey, 0);
+    if (p.width < kWindowSideMin || p.width > kWindowSideMax || p.height < kWindowSideMin || p.height > kWindowSideMax)
+        return false;
+    p.x = store.getInt(kWindowXKey, 0);
+    p.y = store.getInt(kWindowYKey, 0);
+    p.positioned = true;
+    *out = p;
+    return true;
+}
+
+void KrAppSettings::storeWindowPlacement(const eng::WindowPlacement& placement) {
+    eng::UserDefault& store = eng::UserDefault::instance();
+    store.setInt(kWindowXKey, placement.x);
+    store.setInt(kWindowYKey, placement.y);
+    store.setInt(kWindowWidthKey, placement.width);
+    store.setInt(kWindowHeightKey, placement.height);
+    store.flush();
 }
 
 namespace hangets {

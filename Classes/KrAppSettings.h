@@ -2,6 +2,7 @@
 
 #include "KrSingleton.h"
 #include "base/Types.h"
+#include "platform/WindowPlacement.h"
 
 // Screen metrics captured at start-up and the player's persisted switches.
 class KrAppSettings : public KrSingleton<KrAppSettings> {
@@ -38,6 +39,10 @@ public:
     // screen exists, so straight from the store.
     static bool isFullscreenStored();
     static void storeFullscreen(bool on);
+    // The window's size and place when the game last ended, read before the window opens.
+    // False when none is stored or the stored size is no window size (each side 64..16384).
+    static bool storedWindowPlacement(eng::WindowPlacement* out);
+    static void storeWindowPlacement(const eng::WindowPlacement& placement);
 
 private:
     friend class KrSingleton<KrAppSettings>;

@@ -61,6 +61,17 @@ std::string stateAsJson(uint64_t frames) {
             const eng::Vec2 at = bow->getParent()->convertToWorldSpace(bow->getPosition());
             out << ", \"launcher\": [" << at.x << ", " << at.y << "]";
         }
+        // The shot the hint shows (as the plans write it), where its hand points, the frames
+        // until it is due (< 0: late) and whether the hint offers a restart instead.
+        if (const HvPlanShot* hint = game->hintShot()) {
+            const eng::Vec2 at = game->hintTouchPoint();
+            out << ", \"hint\": {\"frame\": " << hint->frame << ", \"angle\": " << hint->angle
+                << ", \"drag\": " << hint->drag << ", \"at\": [" << at.x << ", " << at.y
+                << "], \"wait\": " << hint->frame - game->getStepsTaken()
+                << ", \"restart\": " << boolText(game->isHintOffPlan()) << "}";
+        } else {
+            out << ", \"hint\": null";
+        }
         out << ", \"men\": [";
         const char* separator = "";
         for (const HvHangedMan* man : game->getHangedMen()) {

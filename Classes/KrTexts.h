@@ -26,6 +26,13 @@ inline constexpr const char* kNextLevel = "进入下一关";
 inline constexpr const char* kLevelFailed = "关卡失败";
 inline constexpr const char* kOptions = "选项";
 
+// hints: the options window's button, the wait before the shown shot (seconds), the moment
+// to fire it, and the notice once the play has left the plan
+inline constexpr const char* kHint = "提示";
+inline constexpr const char* kHintWait = "等待 %.1f 秒";
+inline constexpr const char* kHintFire = "现在发射!";
+inline constexpr const char* kHintOffPlan = "已偏离提示, 从头再来";
+
 // level selection
 inline constexpr const char* kUnlockNext = "解锁下一个关卡";
 
@@ -34,8 +41,11 @@ inline constexpr const char* kProgressNotSaved = "进度无法保存";
 
 // every text above, for checks that walk them all
 inline constexpr const char* kAll[] = {
-    kGameTitle, kAmmoInfinite, kSavedLeftInitial, kSavedLeft, kUseTrajectory, kQuit,    kRestart,    kBack,
-    kComplete,  kScore,        kMainMenu,         kNextLevel, kLevelFailed,   kOptions, kUnlockNext, kProgressNotSaved,
+    kGameTitle,     kAmmoInfinite, kSavedLeftInitial, kSavedLeft,
+    kUseTrajectory, kQuit,         kRestart,          kBack,
+    kComplete,      kScore,        kMainMenu,         kNextLevel,
+    kLevelFailed,   kOptions,      kUnlockNext,       kProgressNotSaved,
+    kHint,          kHintWait,     kHintFire,         kHintOffPlan,
 };
 
 }  // namespace hangets::texts

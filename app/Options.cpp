@@ -25,6 +25,7 @@ enum class Flag {
     DataDir,
     Screenshot,
     Level,
+    Hint,
     Script,
     DumpState,
     Assets,
@@ -41,7 +42,8 @@ struct FlagInfo {
 };
 
 const FlagInfo kFlags[] = {
-    {"--size", Flag::Size, true, "WxH", "window size in pixels, each side 64..16384 (default 1280x720)"},
+    {"--size", Flag::Size, true, "WxH",
+     "window size in pixels, 64..16384 a side (default: as last left, else 1280x720)"},
     {"--fullscreen", Flag::Fullscreen, false, nullptr, "fill the screen instead of opening a window"},
     {"--headless", Flag::Headless, false, nullptr, "run without a window, sound or GL, as fast as possible"},
     {"--frames", Flag::Frames, true, "N", "stop after N frames (N >= 1; default: run until quit)"},
@@ -51,6 +53,7 @@ const FlagInfo kFlags[] = {
     {"--data-dir", Flag::DataDir, true, "DIR", "keep progress and settings in DIR"},
     {"--screenshot", Flag::Screenshot, true, "FILE.png", "save the last frame drawn as a PNG before exiting"},
     {"--level", Flag::Level, true, "N", "start straight in level N (1..30)"},
+    {"--hint", Flag::Hint, false, nullptr, "show each level's hint from its start (the next shot of its stored plan)"},
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
     {"--assets", Flag::Assets, true, "DIR", "find the pictures, fonts and sounds in DIR"},
@@ -120,20 +123,20 @@ public:
             std::string error;
             std::string canonical;
             if (!apply(*info, value, &canonical, &error)) return fail(result, error);
-            auto seen = seen_.find(info->flag);
-            if (seen != seen_.end() && seen->second != canonical)
+            auto seen = _seen.find(info->flag);
+            if (seen != _seen.end() && seen->second != canonical)
                 return fail(result, std::string(info->name) + " given twice with different values (" +
                                         quoted(seen->second) + " and " + quoted(canonical) + ")");
-            seen_[info->flag] = canonical;
+            _seen[info->flag] = canonical;
         }
-        if (options_.headless && !options_.screenshot.empty())
+        if (_options.headless && !_options.screenshot.empty())
             return fail(result, "--screenshot needs a window; drop --headless");
-        if (options_.headless && options_.fullscreen)
+        if (_options.headless && _options.fullscreen)
             return fail(result, "--fullscreen needs a window; drop --headless");
-        if (options_.frameRateGiven && !options_.headless)
+        if (_options.frameRateGiven && !_options.headless)
             return fail(result, "--frame-rate needs --headless (in a window the display sets the frames)");
         result.ok = true;
-        result.options = options_;
+        result.options = _options;
         return result;
     }
 
@@ -145,7 +148,7 @@ private:
         return r;
     }
 
-    // Parses one value into options_; canonical is the value as compared for repeats.
+    // Parses one value into _options; canonical is the value as compared for repeats.
     bool apply(const FlagInfo& info, const std::string& value, std::string* canonical, std::string* error) {
         const std::string flag = info.name;
         auto number = [&](int64_t min, int64_t max, int64_t* out) {
@@ -176,15 +179,15 @@ private:
                              ".." + std::to_string(kMaxSide) + ")";
                     return false;
                 }
-                options_.width = int(w);
-                options_.height = int(h);
-                options_.sizeGiven = true;
+                _options.width = int(w);
+                _options.height = int(h);
+                _options.sizeGiven = true;
                 *canonical = std::to_string(w) + "x" + std::to_string(h);
                 return true;
             }
             case Flag::Frames:
                 if (!number(1, kMaxFrames, &n)) return false;
-                options_.frames = n;
+                _options.frames = n;
                 return true;
             case Flag::FrameRate: {
                 float hz = 0;
@@ -194,23 +197,23 @@ private:
                     *error = flag + ": " + quoted(value) + " is out of range (5..1000)";
                     return false;
                 }
-                options_.frameRate = static_cast<double>(hz);
-                options_.frameRateGiven = true;
+                _options.frameRate = static_cast<double>(hz);
+                _options.frameRateGiven = true;
                 *canonical = std::to_string(hz);
                 return true;
             }
             case Flag::Seed:
                 if (!number(0, kMaxSeed, &n)) return false;
-                options_.seed = n;
-                options_.seedGiven = true;
+                _options.seed = n;
+                _options.seedGiven = true;
                 return true;
             case Flag::Level:
                 if (!number(1, HvLevelHelper::getLevelsNum(), &n)) return false;
-                options_.level = int(n);
+                _options.level = int(n);
                 return true;
             case Flag::DataDir:
                 if (value.empty()) return *error = flag + " needs a directory, got an empty name", false;
-                options_.dataDir = value;
+                _options.dataDir = value;
                 *canonical = value;
                 return true;
             case Flag::Screenshot: {
@@ -220,31 +223,32 @@ private:
                     *error = flag + ": " + quoted(value) + " must be a file name ending in .png";
                     return false;
                 }
-                options_.screenshot = value;
+                _options.screenshot = value;
                 *canonical = value;
                 return true;
             }
             case Flag::Assets:
                 if (value.empty()) return *error = flag + " needs a directory, got an empty name", false;
-                options_.assetsDir = value;
+                _options.assetsDir = value;
                 *canonical = value;
                 return true;
             case Flag::Script:
             case Flag::DumpState:
                 if (value.empty()) return *error = flag + " needs a file name, got an empty one", false;
-                (info.flag == Flag::Script ? options_.script : options_.dumpState) = value;
+                (info.flag == Flag::Script ? _options.script : _options.dumpState) = value;
                 *canonical = value;
                 return true;
-            case Flag::Fullscreen: options_.fullscreen = true; return true;
-            case Flag::Headless: options_.headless = true; return true;
-            case Flag::Help: options_.help = true; return true;
-            case Flag::Version: options_.version = true; return true;
+            case Flag::Fullscreen: _options.fullscreen = true; return true;
+            case Flag::Headless: _options.headless = true; return true;
+            case Flag::Hint: _options.hint = true; return true;
+            case Flag::Help: _options.help = true; return true;
+            case Flag::Version: _options.version = true; return true;
         }
         return false;
     }
 
-    Options options_;
-    std::map<Flag, std::string> seen_;
+    Options _options;
+    std::map<Flag, std::string> _seen;
 };
 
 }  // namespace

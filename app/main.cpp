@@ -10,6 +10,7 @@
 #include "AppDelegate.h"
 #include "AssetSearch.h"
 #include "DumpTarget.h"
+#include "KrAppSettings.h"
 #include "KrStateDump.h"
 #include "Options.h"
 #include "Script.h"
@@ -55,6 +56,7 @@ struct Session {
         start.seedGiven = o.seedGiven;
         start.seed = o.seed;
         start.levelIndex = o.level - 1;  // -1 without --level: the main menu
+        start.hint = o.hint;
         return start;
     }
     const Options options;
@@ -180,6 +182,15 @@ int main(int argc, char** argv) {
     window.title = "拯救海盗 hangets";
     window.iconPath = assets.assets + "/icon.png";
 #endif
+    // The window opens as it was left, unless --size asks for another size this time.
+    eng::WindowPlacement last;
+    if (!options.headless && !options.sizeGiven && KrAppSettings::storedWindowPlacement(&last)) {
+        window.width = last.width;
+        window.height = last.height;
+        window.positioned = true;
+        window.x = last.x;
+        window.y = last.y;
+    }
 
     // Everything the loop uses lives here: in the browser main() is left while the
     // page runs the frames, so nothing may stay on its stack.
@@ -200,7 +211,9 @@ int main(int argc, char** argv) {
             delete session;
             return leave(1, error);
         }
-        eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>());
+        // HANGETS_SOUND_REPORT: how loud the mix got, said at the end (the recorded-mix test).
+        const bool soundReport = std::getenv("HANGETS_SOUND_REPORT") != nullptr;
+        eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>(soundReport));
     }
 #ifdef __EMSCRIPTEN__
     eng::web::syncStoreAfterEveryFlush();

@@ -15,13 +15,22 @@ GL_SCREENS = ["main menu", "level selection", "level 30", "pause over level 30",
 
 
 def read(path):
+    """Each benchmark's row; with --benchmark_repetitions its mean (the median, spread and
+    variation rows would otherwise overwrite it, their counters all zero)."""
     out = {}
     for line in open(path, encoding="utf-8"):
         m = re.match(r"(BM_\S+)\s+([\d.]+) (\w+)\s+([\d.]+) \w+\s+\d+\s*(.*)", line)
-        if m:
-            counters = {k: float(v) for k, v in re.findall(r"(\w+)=([\d.]+)", m.group(5))}
-            out[m.group(1).split("/min_time")[0].split("/iterations")[0]] = (float(m.group(2)), m.group(3),
-                                                                           float(m.group(4)), counters)
+        if not m:
+            continue
+        name = m.group(1)
+        aggregate = re.search(r"_(mean|median|stddev|cv)$", name)
+        if aggregate and aggregate.group(1) != "mean":
+            continue
+        if aggregate:
+            name = name[: aggregate.start()]
+        name = re.split(r"/(?:min_time|iterations|repeats)", name)[0]
+        counters = {k: float(v) for k, v in re.findall(r"(\w+)=([\d.]+)", m.group(5))}
+        out[name] = (float(m.group(2)), m.group(3), float(m.group(4)), counters)
     return out
 
 

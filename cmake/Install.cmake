@@ -1,11 +1,14 @@
 # Where everything goes (GNUInstallDirs, so --prefix and the usual -DCMAKE_INSTALL_* work):
 #   bin/hangets                                   the game
 #   share/hangets/assets/                         pictures, fonts (with their licences), sounds
+#   share/hangets/plans/                          the levels' proven plans, which the hints show
 #   share/applications/<id>.desktop               menu entry
 #   share/metainfo/<id>.metainfo.xml              AppStream description
 #   share/icons/hicolor/<N>x<N>/apps/<id>.png     icons, 16..512, and scalable/apps/<id>.svg
 #   share/man/man6/hangets.6.gz                   made from --help by help2man
-#   share/doc/hangets/                            LICENSE, README.md
+#   share/doc/hangets/                            LICENSE, README.md, copyright (Debian's format),
+#                                                 changelog.gz
+# The Debian package moves the game to /usr/games (cmake/DebGames.cmake).
 # The data folder's place relative to bin/ is compiled into the game (HANGETS_DATA_DIR_FROM_BIN).
 
 # Reverse-DNS id: the names of the desktop entry, the metainfo and the icons (Icon= in data/hangets.desktop).
@@ -18,6 +21,8 @@ set(HANGETS_DATA ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS hangets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets DESTINATION ${CMAKE_INSTALL_DATADIR}/hangets)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tests/data/plans DESTINATION ${CMAKE_INSTALL_DATADIR}/hangets
+  FILES_MATCHING PATTERN "*.plan")
 
 install(FILES ${HANGETS_DATA}/hangets.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${HANGETS_APP_ID}.desktop)
@@ -29,13 +34,27 @@ foreach(size ${HANGETS_ICON_SIZES})
 endforeach()
 install(FILES ${HANGETS_DATA}/icons/hangets.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${HANGETS_APP_ID}.svg)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${HANGETS_DATA}/debian/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The changelog's newest entry names the version being built, or the package would lie.
+file(STRINGS ${HANGETS_DATA}/debian/changelog HANGETS_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT HANGETS_CHANGELOG_TOP MATCHES "^hangets \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "data/debian/changelog begins with \"${HANGETS_CHANGELOG_TOP}\", "
+                      "not with an entry for hangets ${PROJECT_VERSION}")
+endif()
+find_program(GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP} -9nc ${HANGETS_DATA}/debian/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+  DEPENDS ${HANGETS_DATA}/debian/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(hangets_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The man page is --help and --version as help2man reads them from the built game, plus the
 # sections in data/hangets.h2m, so it cannot drift from the program.
 find_program(HELP2MAN help2man)
 if(HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
-  find_program(GZIP gzip REQUIRED)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/hangets.6.gz
     COMMAND ${HELP2MAN} --no-info --section=6 --name=${PROJECT_DESCRIPTION}
             --include=${HANGETS_DATA}/hangets.h2m --output=${PROJECT_BINARY_DIR}/hangets.6 $<TARGET_FILE:hangets>
@@ -58,6 +77,7 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "${HANGETS_HOMEPAGE}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebGames.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

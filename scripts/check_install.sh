@@ -3,7 +3,8 @@
 # installs it into a temporary prefix and checks the installed copy: no path of this machine
 # compiled in, runs from another folder headless and in a window, fails with 1 and names the
 # folders searched when it has no assets, valid desktop entry and metainfo, a man page that
-# lists every option of --help; then builds the Debian package.
+# lists every option of --help, an uninstall that leaves nothing behind; then builds the
+# Debian package (game in /usr/games) and checks it with lintian: no error, no warning.
 #   scripts/check_install.sh              BUILD_DIR (build-install) is the build folder
 #   scripts/check_install.sh --deb-install  also apt-get installs the package, runs it and removes it
 set -euo pipefail
@@ -32,11 +33,14 @@ expected=(bin/hangets share/hangets/assets/fonts/w12_p.ttf share/hangets/assets/
   share/hangets/assets/fonts/LICENSE-wqy-microhei.txt share/hangets/assets/fonts/LICENSE-dejavu.txt
   "share/applications/$APP_ID.desktop" "share/metainfo/$APP_ID.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$APP_ID.svg" share/man/man6/hangets.6.gz
-  share/doc/hangets/LICENSE share/doc/hangets/README.md)
+  share/doc/hangets/LICENSE share/doc/hangets/README.md share/doc/hangets/copyright
+  share/doc/hangets/changelog.gz)
 for size in 16 22 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x$size/apps/$APP_ID.png"); done
 for f in "${expected[@]}"; do [ -f "$prefix/$f" ] || fail "not installed: $f"; done
 [ "$(find "$SRC/assets" -type f | wc -l)" -eq "$(find "$prefix/share/hangets/assets" -type f | wc -l)" ] ||
   fail "share/hangets/assets does not hold every file of assets/"
+[ "$(find "$SRC/tests/data/plans" -name '*.plan' | wc -l)" -eq "$(find "$prefix/share/hangets/plans" -name '*.plan' | wc -l)" ] ||
+  fail "share/hangets/plans does not hold every stored plan (the hints show them)"
 
 echo "check_install: no path of this machine in the program"
 if strings -a "$game" | grep -F -e "$SRC" -e "$BUILD_ABS"; then fail "the installed game names the source or build tree"; fi
@@ -53,6 +57,9 @@ echo "check_install: headless run from another folder"
 if grep -q "cannot" "$work/headless.log"; then cat "$work/headless.log" >&2; fail "the installed game misses files"; fi
 grep -q '"screen": "game"' "$work/state.json" || fail "headless run did not reach the level: $(cat "$work/state.json")"
 [ -f "$work/data/store.txt" ] || fail "no store written in --data-dir"
+"$game" --headless --level 1 --seed 1 --hint --frames 2 --data-dir "$work/data" --dump-state "$work/hint.json" \
+  2>/dev/null || fail "headless run with --hint failed"
+grep -q '"hint": {' "$work/hint.json" || fail "the installed game shows no hint: $(cat "$work/hint.json")"
 
 echo "check_install: windowed run with a screenshot"
 GAME=$game bash "$SRC/scripts/screenshot.sh" "$work/shot.png" >/dev/null || fail "windowed run failed"
@@ -103,6 +110,22 @@ for flag in $("$game" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -qF -- "$flag" <<<"$man_text" || fail "the man page lacks $flag"
 done
 
+echo "check_install: the man page's keys"
+for key in F11 Alt+Enter Escape Ctrl+Q; do grep -qF -- "$key" <<<"$man_text" || fail "the man page does not name $key"; done
+
+echo "check_install: uninstalling leaves no file and no empty folder"
+cp -a "$prefix" "$work/prefix-copy"
+bash "$SRC/scripts/uninstall.sh" "$BUILD_ABS" >/dev/null
+left=$(find "$prefix" -mindepth 1 | head -5)
+[ -z "$left" ] || fail "uninstall.sh left $(find "$prefix" -mindepth 1 | wc -l) entries, e.g. $left"
+# Folders holding anything else stay.
+rm -rf "$prefix" && mv "$work/prefix-copy" "$prefix"
+touch "$prefix/share/applications/other.desktop"
+bash "$SRC/scripts/uninstall.sh" "$BUILD_ABS" >/dev/null
+[ "$(find "$prefix" -mindepth 1 | sort | tr '\n' ' ')" = \
+  "$prefix/share $prefix/share/applications $prefix/share/applications/other.desktop " ] ||
+  fail "uninstall.sh with another file in share/applications left: $(find "$prefix" -mindepth 1)"
+
 echo "check_install: Debian package"
 cd "$SRC/$BUILD_DIR"
 rm -f hangets_*.deb
@@ -111,9 +134,14 @@ deb=$(ls "$PWD"/hangets_*.deb)
 depends=$(dpkg-deb --field "$deb" Depends)
 grep -q libsdl2 <<<"$depends" || fail "the package does not depend on SDL2: $depends"
 dpkg-deb --contents "$deb" >"$work/deb.txt"
-for f in ./usr/bin/hangets "./usr/share/applications/$APP_ID.desktop" ./usr/share/hangets/assets/fonts/w12_p.ttf; do
+for f in ./usr/games/hangets "./usr/share/applications/$APP_ID.desktop" ./usr/share/hangets/assets/fonts/w12_p.ttf \
+  ./usr/share/doc/hangets/copyright ./usr/share/doc/hangets/changelog.gz; do
   grep -q " $f\$" "$work/deb.txt" || fail "the package lacks $f"
 done
+if grep -q " ./usr/bin/" "$work/deb.txt"; then fail "the package has /usr/bin (the game belongs in /usr/games)"; fi
+echo "check_install: lintian"
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
+grep -E "^[EW]:" "$work/lintian.log" && fail "lintian reports errors or warnings"
 echo "check_install: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
 
 if [ "${1:-}" = "--deb-install" ]; then
@@ -123,10 +151,12 @@ if [ "${1:-}" = "--deb-install" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$deb" >"$work/apt.log"
   cd "$work/elsewhere"
   status=0
-  { hangets --version && hangets --headless --level 2 --frames 60 --data-dir "$work/deb-data"; } || status=$?
+  # By its full name: root's PATH has no /usr/games (a user's has, from /etc/profile).
+  { /usr/games/hangets --version && /usr/games/hangets --headless --level 2 --frames 60 --data-dir "$work/deb-data"; } ||
+    status=$?
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq hangets >>"$work/apt.log"
   [ "$status" -eq 0 ] || fail "the installed package does not run"
-  [ ! -e /usr/bin/hangets ] || fail "apt-get remove left /usr/bin/hangets"
+  [ ! -e /usr/games/hangets ] || fail "apt-get remove left /usr/games/hangets"
   echo "check_install: the package installs, runs and is removed again"
 fi
 echo "check_install: all good"

@@ -14,7 +14,9 @@ PACKAGES=(
   # running and picture tests without a display
   libgl1-mesa-dri libegl-mesa0 xvfb xauth
   # the man page, and checking the installed files, the window and the package
-  help2man desktop-file-utils appstream dpkg-dev binutils x11-utils
+  help2man desktop-file-utils appstream dpkg-dev binutils x11-utils lintian
+  # the window test: moves and keys from outside, and a window manager that frames the window
+  xdotool openbox
 )
 ASSET_TOOLS=(
   librsvg2-bin sox libsox-fmt-mp3 lame espeak-ng fonttools python3-fonttools python3-pil

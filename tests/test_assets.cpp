@@ -1,7 +1,7 @@
 // Every asset file the game names exists and loads, and has the properties the game relies on:
 // tiling textures are powers of two and seamless, the icon sheet has its icons in the cells the
 // menus cut out, bitmap fonts have their pages and glyphs, the TrueType subset covers every text,
-// effects are short and the music loops on silence.
+// no sound reaches full scale on its own, effects are short and the music loops seamlessly.
 //
 // The loaders are SDL_image, SDL_mixer and SDL_ttf for now; when the engine's own texture and
 // bitmap-font loaders take over, only loadPicture/checkBitmapFont below need to change.
@@ -40,13 +40,14 @@ enum class Kind {
     BitmapFont,  // AngelCode text .fnt
     TrueType,    // the game's text font
     Effect,      // sound effect, under 2 s
-    Music,       // loop, 20..60 s, starting and ending on near-silence
+    Music,       // loop, 20..60 s, its end running into its start with no silence and no click
 };
 
 struct Asset {
     const char* path;  // relative to assets/
     Kind kind;
 };
+void PrintTo(const Asset& c, std::ostream* os) { *os << c.path; }
 
 // The one table: every asset path the game loads.
 const Asset kAssetTable[] = {
@@ -416,6 +417,40 @@ void checkTrueType(const Asset& a, const std::string& full) {
     }
 }
 
+// The loop seam of a decoded track (interleaved 16-bit frames): what is heard where the end
+// runs into the start.
+struct LoopSeam {
+    double headRms = 0, tailRms = 0;  // of the first and the last 20 ms, full scale 1
+    double longestHush = 0;           // seconds: longest run below -60 dBFS within 100 ms of the seam
+    int step = 0;                     // from the last sample to the first
+    int largestNearStep = 0;          // the largest step between neighbours within 10 ms of the seam
+};
+
+LoopSeam measureLoopSeam(const int16_t* samples, size_t frames, int channels, int rate) {
+    LoopSeam m;
+    auto at = [&](long f) {
+        return int{samples[static_cast<size_t>((f % long(frames) + long(frames)) % long(frames)) * channels]};
+    };
+    const long edge = rate / 50, near = rate / 100, around = rate / 10;
+    double head = 0, tail = 0;
+    for (long i = 0; i < edge; ++i) {
+        head += double(at(i)) * at(i);
+        tail += double(at(-1 - i)) * at(-1 - i);
+    }
+    m.headRms = std::sqrt(head / edge) / 32768.0;
+    m.tailRms = std::sqrt(tail / edge) / 32768.0;
+    long hush = 0, longest = 0;
+    for (long f = -around; f < around; ++f) {
+        hush = std::abs(at(f)) < 33 ? hush + 1 : 0;  // -60 dBFS
+        longest = std::max(longest, hush);
+    }
+    m.longestHush = double(longest) / rate;
+    m.step = std::abs(at(0) - at(-1));
+    for (long f = -near; f < near; ++f)
+        if (f != -1) m.largestNearStep = std::max(m.largestNearStep, std::abs(at(f + 1) - at(f)));
+    return m;
+}
+
 void checkSound(const Asset& a, const std::string& full) {
     ASSERT_TRUE(SdlForAssets::audioOpen);
     std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> chunk(Mix_LoadWAV(full.c_str()), Mix_FreeChunk);
@@ -430,6 +465,9 @@ void checkSound(const Asset& a, const std::string& full) {
     int peak = 0;
     for (size_t i = 0; i < frames * channels; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
     EXPECT_GT(peak, 32767 / 4) << a.path << " is nearly silent (peak " << peak << ")";
+    // Every file keeps 1 dB below full scale (its true peak is at -1 dBTP or below), so no
+    // sound clips by itself and the mix has room for the sounds played together.
+    EXPECT_LE(peak, 29205 + 16) << a.path << " peaks above -1 dBFS (" << peak << " of 32767)";
 
     if (a.kind == Kind::Effect) {
         EXPECT_GT(seconds, 0.05) << a.path;
@@ -437,15 +475,15 @@ void checkSound(const Asset& a, const std::string& full) {
     } else {
         EXPECT_GE(seconds, 20.0) << a.path;
         EXPECT_LE(seconds, 60.0) << a.path;
-        // the loop point: first and last 50 ms stay near silence, so repeating never clicks
-        const size_t edge = static_cast<size_t>(0.05 * freq) * channels;
-        int head = 0, tail = 0;
-        for (size_t i = 0; i < edge; ++i) {
-            head = std::max(head, std::abs(int{samples[i]}));
-            tail = std::max(tail, std::abs(int{samples[frames * channels - 1 - i]}));
-        }
-        EXPECT_LT(head, 1000) << a.path << " starts loud: the loop seam would click";
-        EXPECT_LT(tail, 1000) << a.path << " ends loud: the loop seam would click";
+        // Played in a loop, the end runs into the start as any two moments of the tune do:
+        // sound on both sides (no silence, no fade), no hush across the seam, and no step
+        // at the seam larger than the wave's own steps next to it (a click).
+        const LoopSeam m = measureLoopSeam(samples, frames, channels, freq);
+        EXPECT_GT(m.tailRms, 0.01) << a.path << " fades or falls silent before its end: the loop has a gap";
+        EXPECT_GT(m.headRms, 0.01) << a.path << " starts in silence: the loop has a gap";
+        EXPECT_LT(m.longestHush, 0.005) << a.path << ": " << m.longestHush * 1000 << " ms of silence at the seam";
+        EXPECT_LE(m.step, 2 * m.largestNearStep + 64) << a.path << " clicks at the seam: a step of " << m.step
+                                                      << " where the wave moves by at most " << m.largestNearStep;
     }
 }
 

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "KrEventDispatcher.h"
+#include "KrUnits.h"
 #include "game/HvBodyOwner.h"
 #include "game/HvContactListener.h"
 #include "game/HvLevelHelper.h"
@@ -287,5 +289,47 @@ INSTANTIATE_TEST_SUITE_P(Cuts, RopeCutFrameTest,
                                            CutCase{"DeadMansRopeIsNotCut", {{0, 2}}, true, 0, 2},
                                            CutCase{"DeadAndLivingManInOneStep", {{0, 2}, {1, 2}}, true, 1, 1}),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// A ball that touches two men's ropes in one step cuts both: the step queues every sensor it
+// met, not only the first. The ball is put down (all but at rest) between two ropes, close
+// enough to both that it overlaps a sensor of each in its first step; the men hang at
+// different heights, so that their bodies stay clear of each other and of the ball.
+TEST_F(ContactsScene, ABallOnTwoRopesInOneStepCutsBoth) {
+    const float ballRadius = ptm(HvArrow::CANNON_BALL_VIEW_RADIUS);
+    // Measured from a rope of the same length: every man's sensors are alike.
+    KrGame* game = start(0);
+    const b2Shape* sensor =
+        game->getHangedMen().front()->getRopes().front()->getSensors().front()->GetFixtureList()->GetShape();
+    const float reach = ballRadius + sensor->m_radius;  // centre to rope at which they touch
+    const float gap = 1.6f * reach;                     // the ropes' distance: 0.8 of a reach from the ball each
+    // Man A's rope hangs from (10.67 m, 12.8 m), man B's from gap further right and 0.5 m lower.
+    const float ax = 0.5f, ay = 0.8f;
+    const float bx = ax + mtp(gap) / 640.0f, by = ay - mtp(0.5f) / 480.0f;  // shares of the 640 x 480 field
+    char level[200];
+    std::snprintf(
+        level, sizeof level,
+        "<level arrows='5' savedMenNeeded='1'><hangman x='%.6f' y='%.6f'/><hangman x='%.6f' y='%.6f'/></level>", ax, ay,
+        bx, by);
+    srand48(3);
+    game = start(0, level);
+    auto men = game->getHangedMen();
+    ASSERT_EQ(men.size(), 3u);
+    HvHangedMan* a = men[1];
+    HvHangedMan* b = men[2];
+    const b2Vec2 hangA = a->getRopes().front()->getRopeJoint()->GetBodyA()->GetPosition();
+    // Between the ropes, 0.1 m under B's hanging point (0.6 m under A's).
+    game->launchArrow(0, b2Vec2(0, 0), b2Vec2(hangA.x + 0.5f * gap, hangA.y - 0.6f), false);
+    // The ball joins the world after a step and meets the ropes in the next: both in that one.
+    int cutA = -1, cutB = -1;
+    for (int frame = 0; frame < 4; ++frame) {
+        stepFrames(1);
+        if (cutA < 0 && !a->isAlive()) cutA = frame;
+        if (cutB < 0 && !b->isAlive()) cutB = frame;
+    }
+    EXPECT_GE(cutA, 0);
+    EXPECT_EQ(cutB, cutA);
+    EXPECT_EQ(events.count(HvHangedMan::EVENT_SAVED), 2);
+    EXPECT_EQ(events.count(HvHangedMan::EVENT_DIED), 0);
+}
 
 }  // namespace

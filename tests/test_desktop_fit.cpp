@@ -1,6 +1,7 @@
 // The desktop around the game: the main loop hands focus changes and the full-screen
 // keys to the application; a level pauses when the window loses the focus; the full
-// screen choice outlives the program; a resized window keeps every screen usable.
+// screen choice outlives the program; a resized window keeps every screen usable; the
+// window opens inside the screen, where it was left.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvMainMenuScene.h"
 #include "platform/Application.h"
+#include "platform/HeadlessPlatform.h"
+#include "platform/WindowPlacement.h"
 #include "scene/Scene.h"
 #include "storage/UserDefault.h"
 #include "support/UiTest.h"
@@ -37,6 +40,7 @@ public:
     void applicationWillEnterForeground() override { calls.push_back("foreground"); }
     void applicationDidLoseFocus() override { calls.push_back("focus lost"); }
     void applicationDidChangeFullscreen(bool on) override { calls.push_back(on ? "full screen" : "window"); }
+    void applicationWillTerminate() override { calls.push_back("terminate"); }
     std::vector<std::string> calls;
 };
 
@@ -50,7 +54,7 @@ TEST_F(MainLoopTest, FocusLossAndTheFullScreenKeysReachTheApplication) {
     run.frames = 2;
     run.fixedDeltaTime = 1.0 / 60.0;
     EXPECT_EQ(app.run(platform(), run), 0);
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"focus lost", "full screen", "background", "window"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"focus lost", "full screen", "background", "window", "terminate"}));
     EXPECT_FALSE(platform().isFullscreen());
 }
 
@@ -113,6 +117,90 @@ TEST_F(FullscreenTest, TheChoiceIsStoredAtOnceAndTheNextStartOpensFullScreen) {
 
     next.applicationDidChangeFullscreen(false);
     EXPECT_FALSE(KrAppSettings::isFullscreenStored());
+}
+
+// --- the window's size and place
+
+struct FitCase {
+    const char* name;
+    eng::WindowPlacement wanted;
+    eng::ScreenArea usable;
+    eng::WindowFrame frame;
+    eng::WindowPlacement fitted;
+};
+
+TEST(WindowFit, TheWindowFitsTheUsableAreaKeepingItsAspectAndItsPlace) {
+    const eng::ScreenArea hd{0, 0, 1280, 720};
+    const FitCase cases[] = {
+        {"fits as it is, centred", {0, 0, 800, 450, false}, hd, {}, {240, 135, 800, 450, true}},
+        {"larger: scaled down", {0, 0, 1920, 1080, false}, hd, {}, {0, 0, 1280, 720, true}},
+        {"taller than the area", {0, 0, 1000, 1000, false}, hd, {}, {280, 0, 720, 720, true}},
+        // the frame's title bar and borders fit too (openbox's: 20 above, 1 at the sides, 5 below)
+        {"with a frame", {0, 0, 1920, 1080, false}, hd, {20, 1, 5, 1}, {22, 20, 1235, 695, true}},
+        {"kept where it was", {150, 90, 800, 450, true}, hd, {}, {150, 90, 800, 450, true}},
+        {"moved back inside", {900, 500, 800, 450, true}, hd, {}, {480, 270, 800, 450, true}},
+        {"above and left of it", {-300, -50, 800, 450, true}, hd, {20, 1, 5, 1}, {1, 20, 800, 450, true}},
+        {"on a second screen", {1500, 100, 800, 450, true}, {1280, 0, 1920, 1080}, {}, {1500, 100, 800, 450, true}},
+        // a panel along the top: the usable area starts below it
+        {"below a panel", {0, 0, 1280, 720, false}, {0, 32, 1280, 688}, {}, {28, 32, 1223, 688, true}},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eng::WindowPlacement got = eng::fitWindow(c.wanted, c.usable, c.frame);
+        EXPECT_EQ(got.x, c.fitted.x);
+        EXPECT_EQ(got.y, c.fitted.y);
+        EXPECT_EQ(got.width, c.fitted.width);
+        EXPECT_EQ(got.height, c.fitted.height);
+        EXPECT_TRUE(got.positioned);
+    }
+}
+
+// A platform with a desktop window, as SdlPlatform reports it.
+class WindowedPlatform : public eng::HeadlessPlatform {
+public:
+    bool windowPlacement(eng::WindowPlacement* out) const override {
+        *out = placement;
+        return true;
+    }
+    eng::WindowPlacement placement{150, 90, 800, 450, true};
+};
+
+class WindowPlacementTest : public GameTest {};
+
+TEST_F(WindowPlacementTest, TheWindowIsKeptWhenTheGameEndsAndReadBackAtTheNextStart) {
+    // Headless there is no window: nothing is kept.
+    AppDelegate app{AppDelegate::StartOptions{}};
+    app.applicationWillTerminate();
+    eng::WindowPlacement read;
+    EXPECT_FALSE(KrAppSettings::storedWindowPlacement(&read));
+    EXPECT_FALSE(eng::UserDefault::instance().hasKey("windowWidth"));
+
+    WindowedPlatform windowed;
+    eng::Director::instance().setPlatform(&windowed);
+    app.applicationWillTerminate();
+    eng::Director::instance().setPlatform(&platform());
+    eng::UserDefault::instance().setFilePath(eng::UserDefault::instance().filePath());  // on disk at once
+    ASSERT_TRUE(KrAppSettings::storedWindowPlacement(&read));
+    EXPECT_EQ(read, windowed.placement);
+    EXPECT_EQ(eng::UserDefault::instance().getInt("windowX", 0), 150);
+    EXPECT_EQ(eng::UserDefault::instance().getInt("windowHeight", 0), 450);
+}
+
+TEST_F(WindowPlacementTest, AStoredSizeNoWindowCouldHaveIsNotUsed) {
+    struct Stored {
+        int width, height;
+        bool used;
+    };
+    for (Stored s : {Stored{64, 64, true}, Stored{16384, 16384, true}, Stored{63, 400, false},
+                     Stored{400, 16385, false}, Stored{-800, 450, false}, Stored{0, 0, false}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        KrAppSettings::storeWindowPlacement(eng::WindowPlacement{-20, 30, s.width, s.height, true});
+        eng::WindowPlacement read;
+        ASSERT_EQ(KrAppSettings::storedWindowPlacement(&read), s.used);
+        if (s.used) {
+            EXPECT_EQ(read, (eng::WindowPlacement{-20, 30, s.width, s.height, true}));
+        }
+    }
 }
 
 }  // namespace

@@ -323,6 +323,33 @@ TEST_F(SdlMixerAudio, EveryChannelBusyDropsTheSoundWithoutStealing) {
     for (unsigned id : ids) EXPECT_TRUE(audio.isEffectPlaying(id));
 }
 
+// Eight men dying in one frame start the same sound eight times: heard once, not eight times
+// as loud. Started again a moment later it plays anew; loops are never merged.
+TEST_F(SdlMixerAudio, TheSameSoundStartedTogetherPlaysOnce) {
+    SdlMixerBackend audio;
+    ASSERT_FALSE(audio.isSilent());
+    const unsigned first = audio.playEffect(longWav_, false, 1, 0, 1);
+    ASSERT_NE(first, 0u);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(audio.playEffect(longWav_, false, 1, 0, 1), first);
+    const unsigned other = audio.playEffect(shortWav_, false, 1, 0, 1);
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, first);
+    const unsigned looped = audio.playEffect(longWav_, true, 1, 0, 1);
+    EXPECT_NE(looped, first);
+    EXPECT_NE(audio.playEffect(longWav_, true, 1, 0, 1), looped);
+
+    SDL_Delay(SdlMixerBackend::kSameStartMs + 20);
+    const unsigned later = audio.playEffect(longWav_, false, 1, 0, 1);
+    EXPECT_NE(later, first);
+    EXPECT_TRUE(audio.isEffectPlaying(first));
+    EXPECT_TRUE(audio.isEffectPlaying(later));
+    // Stopped, the sound is started afresh at once.
+    audio.stopEffect(later);
+    const unsigned again = audio.playEffect(longWav_, false, 1, 0, 1);
+    EXPECT_NE(again, later);
+    EXPECT_TRUE(audio.isEffectPlaying(again));
+}
+
 TEST_F(SdlMixerAudio, MusicPlaysPausesAndStops) {
     SdlMixerBackend audio;
     ASSERT_FALSE(audio.isSilent());
@@ -389,6 +416,29 @@ TEST_F(SdlMixerAudio, NoSoundDeviceRunsSilentWithOneMessage) {
     EXPECT_EQ(lineCount(err), 1) << err;
     EXPECT_EQ(err.rfind("hangets: no sound device (", 0), 0u) << err;
     EXPECT_NE(err.find("); running silent\n"), std::string::npos) << err;
+}
+
+// alsa-lib prints its own lines while SDL asks it for a card that is not there; only ours may show.
+TEST_F(SdlMixerAudio, WithoutASoundCardAlsaPrintsNothingAndWeSayItOnce) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    const char* card = getenv("ALSA_CARD");
+    const std::string savedCard = card ? card : "";
+    setenv("ALSA_CARD", "hangets-no-such-card", 1);
+    testing::internal::CaptureStderr();
+    bool silent = false;
+    {
+        SdlMixerBackend audio;
+        silent = audio.isSilent();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    if (card)
+        setenv("ALSA_CARD", savedCard.c_str(), 1);
+    else
+        unsetenv("ALSA_CARD");
+    if (!silent) GTEST_SKIP() << "this machine's ALSA found a device all the same";
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_EQ(lineCount(err), 1) << err;
+    EXPECT_EQ(err.rfind("hangets: no sound device (", 0), 0u) << err;
 }
 
 }  // namespace

@@ -212,6 +212,7 @@ struct ResizeCase {
     eng::Size frame;
     eng::FrameView view;  // where the 960 x 540 layout lands
 };
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
 class DirectorResizeTest : public StageTest, public ::testing::WithParamInterface<ResizeCase> {
 protected:

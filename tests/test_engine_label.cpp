@@ -1,3 +1,5 @@
+#include <SDL_ttf.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

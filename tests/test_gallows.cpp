@@ -60,6 +60,7 @@ struct BeamCase {
     int mountSide;  // -1 left end, +1 right end, 0 no mount
     float pictureWidth;
 };
+void PrintTo(const BeamCase& c, std::ostream* os) { *os << c.name; }
 
 class GallowsBeamTest : public GallowsTest, public ::testing::WithParamInterface<BeamCase> {};
 

@@ -4,6 +4,7 @@
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBrickWall.h"
+#include "game/elements/HvGameElement.h"
 #include "game/elements/HvGroundRect.h"
 #include "game/elements/HvWoodenCrate.h"
 #include "render/Texture2D.h"
@@ -263,6 +264,21 @@ TEST_F(WideGameSceneTest, SceneScaleAndShiftOnAWideScreen) {
     EXPECT_FLOAT_EQ(game->getSceneScale(), 2.25f);
     EXPECT_FLOAT_EQ(game->getGameLayer()->getPositionX(), 240.0f);
     EXPECT_FLOAT_EQ(game->getBowLayer()->getPositionX(), 240.0f);
+}
+
+// An element whose init() fails is not made at all, as a create() that fails returns null.
+struct ElementThatCannotBeBuilt : HvGameElement {
+    bool init(b2World*, eng::Node*, const Record&) { return false; }
+};
+struct ElementThatCanBeBuilt : HvGameElement {
+    bool init(b2World*, eng::Node*, const Record&) { return true; }
+};
+
+TEST(GameElements, MakeGivesNullWhenInitFails) {
+    b2World world(b2Vec2(0, -10));
+    const HvGameElement::Record record(HvLevelDefinition::TYPE_CRATE, 0.5f, 0.5f, 0.1f, 0.1f, 1, 1, 0, 0);
+    EXPECT_EQ(HvGameElement::make<ElementThatCannotBeBuilt>(&world, nullptr, record), nullptr);
+    EXPECT_NE(HvGameElement::make<ElementThatCanBeBuilt>(&world, nullptr, record), nullptr);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -226,27 +227,66 @@ TEST_F(HangedManTest, LimbJointsHaveTheirLimits) {
     EXPECT_EQ(revolute, 11);
 }
 
-TEST_F(HangedManTest, RandomSwingThenSkinFromTheSameGenerator) {
-    for (long seed : {1L, 7L, 42L, 1000L}) {
-        SCOPED_TRACE(seed);
-        srand48(seed);
-        const long swing = lrand48() % 30;
-        const long skin = lrand48() % 2 + 1;
+// Swinging on his rope for ten seconds and kicked about the limbs now and then, a man's
+// joints stay within their limits (a hair of the solver's slop beyond them at most).
+TEST_F(HangedManTest, AManWhoHangsStaysWithinHisJointLimits) {
+    hang();
+    float worst = 0;  // radians beyond a limit
+    for (int f = 0; f < 1200; ++f) {
+        if (f % 60 == 0) {
+            const float side = (f / 60) % 2 ? 1.0f : -1.0f;  // 3 m/s one way, then the other
+            for (int limb : {LEFT_LOWER_LEG, RIGHT_LOWER_LEG, LEFT_LOWER_ARM, RIGHT_LOWER_ARM, HEAD}) {
+                b2Body* b = part(limb);
+                b->ApplyLinearImpulseToCenter(b2Vec2(side * 3.0f * b->GetMass(), 0), true);
+            }
+        }
+        frame();
+        for (b2Joint* j = world.GetJointList(); j; j = j->GetNext()) {
+            if (j->GetType() != e_revoluteJoint) continue;
+            auto* r = static_cast<b2RevoluteJoint*>(j);
+            const float angle = r->GetJointAngle();
+            worst = std::max({worst, r->GetLowerLimit() - angle, angle - r->GetUpperLimit()});
+        }
+    }
+    EXPECT_TRUE(man->isAlive());
+    EXPECT_LT(worst, 0.05f);  // about three degrees
+}
+
+// A man's swing and skin come from the game's generator: the same seed gives the same man,
+// to the last bit of his push and every picture, while seeds differ in how he swings.
+TEST_F(HangedManTest, TheSameSeedGivesTheSameSwingAndSkin) {
+    struct Look {
+        b2Vec2 push;
+        std::vector<std::string> pictures;
+    };
+    auto makeWithSeed = [&](long seed) {
         srand48(seed);
         owned.reset();
         man = nullptr;
         b2World fresh(b2Vec2(0, -10));
         man = own(makeMan(fresh, 0.5f, 0.6f));
-        b2Body* torso = part(LOWER_TORSO);
-        EXPECT_NEAR(torso->GetLinearVelocity().x * torso->GetMass(), static_cast<float>(swing - 15), 1e-4f);
-        EXPECT_TRUE(torso->IsAwake());
-        const std::string headPicture = man->getHead()->pictureName();
-        EXPECT_EQ(headPicture, "elements/hangedmen/head" + std::to_string(skin) + ".png");
-        for (const auto& p : man->getParts())
-            EXPECT_NE(p.second->pictureName().find(std::to_string(skin) + ".png"), std::string::npos);
+        Look look{part(LOWER_TORSO)->GetLinearVelocity(), {}};
+        EXPECT_TRUE(part(LOWER_TORSO)->IsAwake());
+        for (const auto& p : man->getParts()) look.pictures.push_back(p.second->pictureName());
         owned.reset();
         man = nullptr;
+        return look;
+    };
+    std::set<float> swings;
+    for (long seed : {1L, 7L, 42L, 1000L}) {
+        SCOPED_TRACE(seed);
+        const Look first = makeWithSeed(seed), again = makeWithSeed(seed);
+        EXPECT_EQ(first.push.x, again.push.x);
+        EXPECT_EQ(first.push.y, again.push.y);
+        EXPECT_EQ(first.pictures, again.pictures);
+        // One skin for the whole man: every part's picture ends with the head's number.
+        const std::string& head = first.pictures[HEAD];
+        const std::string skin = head.substr(head.size() - 5);  // "1.png"
+        for (const std::string& picture : first.pictures)
+            EXPECT_EQ(picture.substr(picture.size() - 5), skin) << picture;
+        swings.insert(first.push.x);
     }
+    EXPECT_GT(swings.size(), 1u) << "every seed gave the same swing";
 }
 
 TEST_F(HangedManTest, SkinsAreOneOrTwoAndBothOccur) {
@@ -259,29 +299,38 @@ TEST_F(HangedManTest, SkinsAreOneOrTwoAndBothOccur) {
     EXPECT_EQ(heads, (std::set<std::string>{"elements/hangedmen/head1.png", "elements/hangedmen/head2.png"}));
 }
 
+// Each picture is 30 % larger than its body in both directions, whatever the body's size;
+// the head's is 13.38 pixels across.
 TEST_F(HangedManTest, PicturesAreThirtyPercentLargerThanTheBodies) {
     hang();
-    const float MH = 62.4f;
-    struct Size {
-        int part;
-        float w, h;
-        bool mirrored;
-    };
-    const Size sizes[] = {
-        {LEFT_LOWER_LEG, 0.07f, 0.23f, false}, {RIGHT_LOWER_LEG, 0.07f, 0.23f, false},
-        {LEFT_UPPER_LEG, 0.07f, 0.23f, false}, {RIGHT_UPPER_LEG, 0.07f, 0.23f, false},
-        {LEFT_LOWER_ARM, 0.07f, 0.21f, true},  {RIGHT_LOWER_ARM, 0.07f, 0.21f, false},
-        {LEFT_UPPER_ARM, 0.07f, 0.21f, true},  {RIGHT_UPPER_ARM, 0.07f, 0.21f, false},
-        {LOWER_TORSO, 0.2f, 0.13f, false},     {MIDDLE_TORSO, 0.2f, 0.13f, false},
-        {UPPER_TORSO, 0.2f, 0.13f, false},     {HEAD, 0.165f, 0.165f, false},
-    };
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(s.part);
-        const eng::Sprite* sprite = man->getParts()[s.part].second;
-        EXPECT_NEAR(scaledWidth(sprite), MH * s.w * 1.3f, 1e-3f);
-        EXPECT_NEAR(scaledHeight(sprite), MH * s.h * 1.3f, 1e-3f);
-        EXPECT_EQ(sprite->isFlippedX(), s.mirrored);
+    for (int i = 0; i <= HEAD; ++i) {
+        SCOPED_TRACE(i);
+        b2Body* body = part(i);
+        const eng::Sprite* sprite = man->getParts()[static_cast<size_t>(i)].second;
+        // The body's extent in its own frame, in pixels: its box, or its circle.
+        float w = 0, h = 0;
+        const b2Shape* shape = body->GetFixtureList()->GetShape();
+        if (shape->GetType() == b2Shape::e_circle) {
+            w = h = mtp(2 * shape->m_radius);
+        } else {
+            ASSERT_EQ(shape->GetType(), b2Shape::e_polygon);
+            const auto* box = static_cast<const b2PolygonShape*>(shape);
+            b2Vec2 lo = box->m_vertices[0], hi = lo;
+            for (int v = 1; v < box->m_count; ++v) {
+                lo = b2Min(lo, box->m_vertices[v]);
+                hi = b2Max(hi, box->m_vertices[v]);
+            }
+            w = mtp(hi.x - lo.x);
+            h = mtp(hi.y - lo.y);
+        }
+        EXPECT_NEAR(scaledWidth(sprite), w * 1.3f, 1e-3f);
+        EXPECT_NEAR(scaledHeight(sprite), h * 1.3f, 1e-3f);
     }
+    // The left arm's pictures are the right arm's, mirrored.
+    EXPECT_TRUE(man->getParts()[LEFT_UPPER_ARM].second->isFlippedX());
+    EXPECT_TRUE(man->getParts()[LEFT_LOWER_ARM].second->isFlippedX());
+    EXPECT_FALSE(man->getParts()[RIGHT_UPPER_ARM].second->isFlippedX());
+    EXPECT_FALSE(man->getParts()[RIGHT_LOWER_ARM].second->isFlippedX());
     EXPECT_EQ(man->getHead(), man->getParts()[HEAD].second);
     EXPECT_NEAR(scaledWidth(man->getHead()), 13.38f, 0.01f);  // the circle is 10.3 wide
 
@@ -440,6 +489,7 @@ struct DeathLookCase {
     const char* name;
     bool dies;  // else saved
 };
+void PrintTo(const DeathLookCase& c, std::ostream* os) { *os << c.name; }
 
 class DeathLookTest : public HangedManTest, public ::testing::WithParamInterface<DeathLookCase> {};
 

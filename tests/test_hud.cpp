@@ -165,6 +165,7 @@ struct HudButtonCase {
     const char* name;
     bool pause;  // else options
 };
+void PrintTo(const HudButtonCase& c, std::ostream* os) { *os << c.name; }
 
 class HudButtonTest : public HudTest, public ::testing::WithParamInterface<HudButtonCase> {};
 
@@ -234,6 +235,7 @@ struct BackKeyCase {
     std::function<HvWindow*()> make;
     bool closes;  // else the window stays, and no second window opens
 };
+void PrintTo(const BackKeyCase& c, std::ostream* os) { *os << c.name; }
 
 class BackKeyTest : public HudTest, public ::testing::WithParamInterface<BackKeyCase> {};
 
@@ -295,6 +297,7 @@ struct OptionsCloseCase {
     const char* name;
     bool byIcon;  // else a tap outside the window
 };
+void PrintTo(const OptionsCloseCase& c, std::ostream* os) { *os << c.name; }
 
 class OptionsCloseTest : public HudTest, public ::testing::WithParamInterface<OptionsCloseCase> {};
 

@@ -65,7 +65,7 @@ const char* factName(Fact f) {
 // that breaks a fact unexcused, and on an entry its level no longer needs: take the entry
 // out with the rework. The posts' and walls' facts allow a few exceptions of their own
 // (34 of 38 posts standard, all walls but two), which stay outside this table: here the
-// tall posts of levels 5, 12, 16 and 24 and the long blocks of levels 6 and 28. Which
+// tall posts of levels 5, 16, 18 and 24 and the long blocks of levels 6 and 28. Which
 // levels keep them is the rework's choice, as long as the counts come out.
 struct Rework {
     int level;  // as the player counts, 1 to 30
@@ -73,19 +73,8 @@ struct Rework {
     int elements;
 };
 const Rework kLevelsBeingReworked[] = {
-    {7, Fact::AutoLauncherAngle, 1},   // -180
-    {10, Fact::AutoLauncherAngle, 2},  // -180 and -180
-    {11, Fact::AutoLauncherAngle, 1},  // 163.5
-    {26, Fact::AutoLauncherAngle, 2},  // 170 and 170
-    {21, Fact::BeamAngle, 5},          // all five at 16
-    {3, Fact::PostSize, 1},            // h 0.45
-    {7, Fact::PostSize, 1},            // h 0.25
-    {18, Fact::PostSize, 1},           // h 0.55
-    {23, Fact::PostSize, 1},           // h 0.22
-    {16, Fact::WallWidth, 5},          // five bricks w 0.05
-    {19, Fact::WallWidth, 1},          // w 0.04
-    {20, Fact::WallWidth, 2},          // two w 0.175
-    {26, Fact::WallWidth, 4},          // the roof w 0.6 and three w 0.04
+    {19, Fact::WallWidth, 1},  // w 0.04
+    {20, Fact::WallWidth, 2},  // two w 0.175
 };
 
 int excused(int level, Fact fact) {
@@ -329,14 +318,10 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
                                    plan, error))
         << error;
     ASSERT_GE(plan.size(), 2u);
-    struct TimingReset {
-        ~TimingReset() { hvsolver::setFrameTiming(hvsolver::FrameTiming()); }
-    } reset;
     // Also with uneven frames: the pieces draw the same frame lengths as the whole.
     for (const hvsolver::FrameTiming timing : {hvsolver::FrameTiming(), hvsolver::FrameTiming{60, 0.25}}) {
         SCOPED_TRACE(timing.jitter > 0 ? "jittered frames" : "60 Hz");
-        hvsolver::setFrameTiming(timing);
-        const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400);
+        const hvsolver::Outcome whole = hvsolver::play(4, plan, 3, 2400, true, timing);
         ASSERT_TRUE(whole.won);
         const std::vector<hvsolver::Shot> firstShot(plan.begin(), plan.begin() + 1);
         struct Case {
@@ -349,7 +334,7 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
         for (const Case& c : cases) {
             SCOPED_TRACE("first piece to frame " + std::to_string(c.cut) +
                          (c.wholePlanFirst ? " with every shot" : ""));
-            hvsolver::Play pieces(4, 3);
+            hvsolver::Play pieces(4, 3, timing);
             pieces.run(c.wholePlanFirst ? plan : firstShot, c.cut, c.wholePlanFirst);
             pieces.run(plan, 2400, true);
             const hvsolver::Outcome o = pieces.outcome();
@@ -370,9 +355,6 @@ TEST_F(LevelPlayTest, APlayCarriedOnInPiecesEndsAsOnePlayedInOneGo) {
 TEST_F(LevelPlayTest, APlanPlaysTheSameOnEveryDisplayFrom60HzUp) {
     startApp();
     eng::Director::instance().setDrawing(false);
-    struct TimingReset {
-        ~TimingReset() { hvsolver::setFrameTiming(hvsolver::FrameTiming()); }
-    } reset;
     for (int level : {4, 12, 22, 29}) {  // launchers, packs, crates, a long plan
         SCOPED_TRACE("level " + std::to_string(level + 1));
         std::vector<hvsolver::Shot> plan;
@@ -380,13 +362,11 @@ TEST_F(LevelPlayTest, APlanPlaysTheSameOnEveryDisplayFrom60HzUp) {
         ASSERT_TRUE(hvsolver::readPlan(
             std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/" + hvsolver::planFileName(level), plan, error))
             << error;
-        hvsolver::setFrameTiming(hvsolver::FrameTiming());
         const hvsolver::Outcome at60 = hvsolver::play(level, plan, 2, 2400, false);
         EXPECT_TRUE(at60.won);
         for (double hz : {75.0, 90.0, 120.0, 144.0}) {
             SCOPED_TRACE(std::to_string(hz) + " Hz");
-            hvsolver::setFrameTiming(hvsolver::FrameTiming{hz, 0});
-            const hvsolver::Outcome o = hvsolver::play(level, plan, 2, 2400, false);
+            const hvsolver::Outcome o = hvsolver::play(level, plan, 2, 2400, false, hvsolver::FrameTiming{hz, 0});
             EXPECT_EQ(o.frames, at60.frames);
             EXPECT_EQ(o.winFrame, at60.winFrame);
             EXPECT_EQ(o.manState, at60.manState);

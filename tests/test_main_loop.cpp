@@ -40,6 +40,7 @@ struct LoopCase {
     int64_t drawn;
     int status;
 };
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 class LoopCallbacksTest : public ::testing::TestWithParam<LoopCase> {};
 

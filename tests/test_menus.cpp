@@ -171,6 +171,7 @@ struct GridCell {
     int index;
     float x, y;  // screen centre
 };
+void PrintTo(const GridCell& c, std::ostream* os) { *os << "Level" << c.index + 1; }
 
 class LevelGridTest : public MenusTest, public ::testing::WithParamInterface<GridCell> {};
 
@@ -182,13 +183,13 @@ TEST_P(LevelGridTest, LevelsRunLeftToRightInRowsOfTenFromTheTop) {
     EXPECT_NEAR(screenBox(item).size.width, 1280 * 0.09f * 0.85f, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, LevelGridTest,
-                         ::testing::Values(GridCell{0, 64 + 57.6f, 720 * 19 / 24.0f},
-                                           GridCell{9, 64 + 9.5f * 115.2f, 720 * 19 / 24.0f},
-                                           GridCell{10, 64 + 57.6f, 720 * 15 / 24.0f},
-                                           GridCell{14, 64 + 4.5f * 115.2f, 720 * 15 / 24.0f},
-                                           GridCell{24, 64 + 4.5f * 115.2f, 720 * 11 / 24.0f},
-                                           GridCell{29, 64 + 9.5f * 115.2f, 720 * 11 / 24.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Grid, LevelGridTest,
+    ::testing::Values(GridCell{0, 64 + 57.6f, 720 * 19 / 24.0f}, GridCell{9, 64 + 9.5f * 115.2f, 720 * 19 / 24.0f},
+                      GridCell{10, 64 + 57.6f, 720 * 15 / 24.0f}, GridCell{14, 64 + 4.5f * 115.2f, 720 * 15 / 24.0f},
+                      GridCell{24, 64 + 4.5f * 115.2f, 720 * 11 / 24.0f},
+                      GridCell{29, 64 + 9.5f * 115.2f, 720 * 11 / 24.0f}),
+    [](const ::testing::TestParamInfo<GridCell>& info) { return ::testing::PrintToString(info.param); });
 
 TEST_F(MenusTest, BackAndUnlockButtonsShareTheBottomRow) {
     HvLevelSelectScene* select = openLevelSelect();
@@ -210,6 +211,7 @@ struct ProgressCase {
     int openLevels;
     bool unlockShown;
 };
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << "LastIndex" << c.lastIndex; }
 
 class LevelLocksTest : public MenusTest, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -226,7 +228,10 @@ TEST_P(LevelLocksTest, OpenLevelsFollowTheProgressButTheFirstThreeAlwaysAre) {
 INSTANTIATE_TEST_SUITE_P(Progress, LevelLocksTest,
                          ::testing::Values(ProgressCase{2, 3, true}, ProgressCase{3, 4, true},
                                            ProgressCase{10, 11, true}, ProgressCase{28, 29, true},
-                                           ProgressCase{29, 30, false}));
+                                           ProgressCase{29, 30, false}),
+                         [](const ::testing::TestParamInfo<ProgressCase>& info) {
+                             return ::testing::PrintToString(info.param);
+                         });
 
 TEST_F(MenusTest, AnOpenLevelStartsTheGameAtItsIndex) {
     unlockUpTo(6);
@@ -321,6 +326,7 @@ struct BackCase {
     const char* name;
     bool byKey;
 };
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 
 class LevelSelectBackTest : public MenusTest, public ::testing::WithParamInterface<BackCase> {};
 
@@ -341,6 +347,20 @@ TEST_P(LevelSelectBackTest, ReturnsToTheMainMenuWithAClick) {
 INSTANTIATE_TEST_SUITE_P(Back, LevelSelectBackTest,
                          ::testing::Values(BackCase{"BackButton", false}, BackCase{"BackKey", true}),
                          [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
+
+// Only the back key leaves the level selection: the others, Enter among them, do nothing
+// there, pressed or released.
+TEST_F(MenusTest, OtherKeysLeaveTheLevelSelectionWhereItIs) {
+    HvLevelSelectScene* select = openLevelSelect();
+    audio().clear();
+    for (eng::KeyCode code : {eng::KeyCode::Enter, eng::KeyCode::Space, eng::KeyCode::Left, eng::KeyCode::Right,
+                              eng::KeyCode::Up, eng::KeyCode::Down, eng::KeyCode::Other}) {
+        key(code, true);
+        key(code, false);
+        EXPECT_EQ(nextScreen<HvLevelSelectScene>(), select) << static_cast<int>(code);
+    }
+    EXPECT_EQ(sounds("sounds/button"), 0);
+}
 
 // A plain window, to pause the level selection.
 class PlainWindow : public HvWindow {

@@ -167,6 +167,27 @@ TEST_F(OutcomeTest, ShotBonusGrowsWithShotsWithinTheAllowance) {
     }
 }
 
+// Saves beyond the goal change nothing: the count stays at zero (the HUD never shows a
+// negative number), and the level is completed once, with one window.
+TEST_F(OutcomeTest, SavingMoreMenThanNeededKeepsTheCountAtZero) {
+    KrGame* game = start(kTwoOfThree);
+    auto men = extraMen(game);
+    struct Counter : KrEventListerner {
+        int changes = 0;
+        void handleEvent(const std::string&) override { ++changes; }
+    } counter;
+    game->addListener(KrGame::EVENT_SAVED_NUM_CHANGED, &counter);
+    for (HvHangedMan* man : men) cut(game, man);
+    stepFrames(1);
+    EXPECT_FALSE(men[2]->isAlive());
+    EXPECT_EQ(game->getSavedLeftNum(), 0);
+    EXPECT_EQ(counter.changes, 2);  // one for each save the goal still needed
+    EXPECT_TRUE(game->isFinished());
+    stepFrames(120);
+    ASSERT_NE(topWindow<HvLevelCompleteWindow>(), nullptr);
+    EXPECT_EQ(HvWindowManager::instance()->windows().size(), 1u);
+}
+
 TEST_F(OutcomeTest, ScoreOfTheWorkedExample) {
     // Allowance 5, three men of whom two are needed: two saved at full health with two
     // shots while the third still hangs at 0.4. Level 1's own man is dead: he adds nothing.

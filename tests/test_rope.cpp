@@ -430,6 +430,7 @@ struct CutCase {
     size_t upperPoints, upperSticks, lowerPoints, lowerSticks;
     float upperLength, lowerLength;
 };
+void PrintTo(const CutCase& c, std::ostream* os) { *os << "Stick" << c.stick; }
 
 class RopeCutTest : public RopeTest, public ::testing::WithParamInterface<CutCase> {};
 

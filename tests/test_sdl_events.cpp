@@ -1,4 +1,6 @@
 // The SDL event translation, fed made-up SDL events: no window or video needed.
+#include <SDL.h>
+
 #include "platform/sdl/SdlEventTranslator.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,21 @@ TEST_F(SdlEvents, F11AndAltEnterSwitchFullScreenOnThePressAndAreNoKeys) {
     // Enter alone is still Enter.
     EXPECT_EQ(int(out[3].type), int(T::KeyPressed));
     EXPECT_EQ(out[3].key, KeyCode::Enter);
+}
+
+TEST_F(SdlEvents, CtrlQQuitsOnThePressAndQAloneIsAKey) {
+    SDL_Event ctrlQ = key(true, SDLK_q);
+    ctrlQ.key.keysym.mod = KMOD_LCTRL;
+    SDL_Event ctrlQUp = key(false, SDLK_q);
+    ctrlQUp.key.keysym.mod = KMOD_LCTRL;
+    SDL_Event rightCtrlQ = key(true, SDLK_q);
+    rightCtrlQ.key.keysym.mod = KMOD_RCTRL;
+    auto out = feed({ctrlQ, ctrlQUp, rightCtrlQ, key(true, SDLK_q)});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(int(out[0].type), int(T::Quit));
+    EXPECT_EQ(int(out[1].type), int(T::Quit));
+    EXPECT_EQ(int(out[2].type), int(T::KeyPressed));
+    EXPECT_EQ(out[2].key, KeyCode::Other);
 }
 
 TEST_F(SdlEvents, SizeChangesReportTheDrawableAndFocusChangesAreReported) {

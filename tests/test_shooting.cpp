@@ -14,6 +14,7 @@
 #include "scene/Sprite.h"
 #include "storage/UserDefault.h"
 #include "support/GameTest.h"
+#include "support/SizeCases.h"
 #include "vrope/VRope.h"
 
 namespace {
@@ -191,6 +192,7 @@ struct AimCancelCase {
     bool liftBeforeClosing;
     bool trajectoryArmed;
 };
+void PrintTo(const AimCancelCase& c, std::ostream* os) { *os << c.name; }
 
 class AimCancelTest : public ShootingTest, public ::testing::WithParamInterface<AimCancelCase> {
 protected:
@@ -578,10 +580,7 @@ TEST_P(TrajectoryTest, DotsLieOnTheBallsFlight) {
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, TrajectoryTest,
                          ::testing::Values(eng::Size(640, 480), eng::Size(1280, 720), eng::Size(1920, 1080),
                                            eng::Size(1024, 768)),
-                         [](const ::testing::TestParamInfo<eng::Size>& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
-                         });
+                         sizeCaseName);
 
 }  // namespace
 
@@ -605,7 +604,7 @@ TEST_F(LobTest, ALobOntoLevelSevensBeamRollsOnIntoTheRelaysFirstLauncher) {
                 return true;
         return false;
     };
-    ASSERT_TRUE(launcherAt(0.93f, 0.59f));
+    ASSERT_TRUE(launcherAt(0.93f, 0.575f));
     const eng::Vec2 at(339.508f, 373.435f);
     for (int frame = 1; frame < 900; ++frame) {
         if (frame == 30) touch(eng::PlatformEvent::Type::TouchBegan, at);
@@ -613,7 +612,7 @@ TEST_F(LobTest, ALobOntoLevelSevensBeamRollsOnIntoTheRelaysFirstLauncher) {
         stepFrames(1);
     }
     EXPECT_EQ(game->getShotsFired(), 1);
-    EXPECT_FALSE(launcherAt(0.93f, 0.59f)) << "the lob did not reach the relay's first launcher";
+    EXPECT_FALSE(launcherAt(0.93f, 0.575f)) << "the lob did not reach the relay's first launcher";
     EXPECT_EQ(game->getArrows().size(), 4u);  // the lob and the relay's three shots
     EXPECT_EQ(game->getSavedLeftNum(), 1);
     EXPECT_FALSE(game->getHangedMen()[0]->isAlive());  // the man the relay serves, freed

@@ -35,6 +35,10 @@ const Rate kRates[] = {
     {"30Hz", 1.0 / 30, 300, 600, 2, true},
     {"15Hz", 1.0 / 15, 150, 600, 4, true},
     {"Jittered60Hz", 0, 1200, -1, 2, true},
+    // A hair off 60 Hz: the early share keeps a slightly short frame at one step, and what a
+    // slightly long one carries adds up to the step it owes.
+    {"AHairUnder60Hz", (1.0 / 60) * 0.999, 1000, 999, 1, true},
+    {"AHairOver60Hz", (1.0 / 60) * 1.001, 1000, 1001, 2, true},
     // Longer frames are cut to four steps; a frame over 0.1 s of game time advances nothing.
     {"10Hz", 0.1, 100, 400, 4, false},
     {"5Hz", 0.2, 50, 200, 4, false},

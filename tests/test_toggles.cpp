@@ -17,6 +17,7 @@ struct ToggleCase {
     bool switchOn;
     eng::Rect shownCell;
 };
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
 
 class TogglesTest : public UiTest {
 protected:

@@ -290,6 +290,7 @@ struct BoundsTap {
     eng::Vec2 at;
     bool closes;
 };
+void PrintTo(const BoundsTap& c, std::ostream* os) { *os << c.where; }
 
 class ClosingBoundsTapTest : public WindowManagerTest, public ::testing::WithParamInterface<BoundsTap> {};
 

@@ -107,6 +107,7 @@ struct PauseTap {
     int clicks;
     bool leavesForLevelSelection;
 };
+void PrintTo(const PauseTap& c, std::ostream* os) { *os << c.name; }
 
 class PauseWindowTapTest : public WindowsTest, public ::testing::WithParamInterface<PauseTap> {};
 
@@ -172,6 +173,7 @@ struct CompleteCase {
     int levelIndex;
     const char* buttonText;
 };
+void PrintTo(const CompleteCase& c, std::ostream* os) { *os << "Level" << c.levelIndex + 1; }
 
 class LevelCompleteTest : public WindowsTest, public ::testing::WithParamInterface<CompleteCase> {};
 
@@ -212,7 +214,10 @@ TEST_P(LevelCompleteTest, ShowsTheScoreAndLeadsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Complete, LevelCompleteTest,
                          ::testing::Values(CompleteCase{0, texts::kNextLevel}, CompleteCase{28, texts::kNextLevel},
-                                           CompleteCase{29, texts::kMainMenu}));
+                                           CompleteCase{29, texts::kMainMenu}),
+                         [](const ::testing::TestParamInfo<CompleteCase>& info) {
+                             return ::testing::PrintToString(info.param);
+                         });
 
 // --- level failed and options
 
@@ -222,6 +227,7 @@ struct FailedCase {
     int tag;
     const char* title;
 };
+void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
 
 class GameOverTest : public WindowsTest, public ::testing::WithParamInterface<FailedCase> {};
 

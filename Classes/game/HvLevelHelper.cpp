@@ -79,10 +79,10 @@ std::string spelled(const char* text, int v) {
 class Attributes {
 public:
     Attributes(pugi::xml_node node, std::string where, std::string& error)
-        : node_(node), where_(std::move(where)), error_(error) {}
+        : _node(node), _where(std::move(where)), _error(error) {}
 
     float number(const char* name, float lo, float hi) {
-        const pugi::xml_attribute a = node_.attribute(name);
+        const pugi::xml_attribute a = _node.attribute(name);
         if (!a) return check(name, 0.0f, "missing", lo, hi);
         const float v = a.as_float();
         if (!std::isfinite(v)) {  // "nan", "inf", or beyond a float's range
@@ -94,7 +94,7 @@ public:
     float position(const char* name) { return number(name, -kMaxPosition, kMaxPosition); }
     float size(const char* name) { return number(name, kMinSize, kMaxSize); }
     int count(const char* name) {
-        const pugi::xml_attribute a = node_.attribute(name);
+        const pugi::xml_attribute a = _node.attribute(name);
         if (!a) return 0;
         const int v = a.as_int();  // beyond an int's range it reads the nearest end of it
         if (v < 0 || v > kMaxCount) {
@@ -113,12 +113,12 @@ private:
         return v;
     }
     void fail(const char* name, const std::string& what) {
-        if (error_.empty()) error_ = where_ + ": " + quoted(name) + " is " + what;
+        if (_error.empty()) _error = _where + ": " + quoted(name) + " is " + what;
     }
 
-    pugi::xml_node node_;
-    std::string where_;
-    std::string& error_;
+    pugi::xml_node _node;
+    std::string _where;
+    std::string& _error;
 };
 
 // Tags in reading order, which is also the order the game scene builds them in.

@@ -30,7 +30,7 @@ void KrGame::handleOutcomeEvent(const std::string& name) {
     } else if (name == HvHangedMan::EVENT_DIED) {
         // The dying man has already marked himself dead, so he is not counted.
         // The window comes once that many more steps have passed, whether he died inside a step or not.
-        if (savedLeftNum > aliveHangedNum() && failDueStep < 0) failDueStep = stepsTaken + kFailDelaySteps;
+        if (savedLeftNum > aliveHangedNum() && _failDueStep < 0) _failDueStep = _stepsTaken + kFailDelaySteps;
     }
 }
 
@@ -43,16 +43,16 @@ int KrGame::aliveHangedNum() const {
 void KrGame::onAllHangmanSaved() {
     if (finished) return;
     finished = true;
-    if (completeDueStep < 0) completeDueStep = stepsTaken + kCompleteDelaySteps;
+    if (_completeDueStep < 0) _completeDueStep = _stepsTaken + kCompleteDelaySteps;
 }
 
 bool KrGame::runDueOutcome() {
-    if (completeDueStep >= 0 && stepsTaken >= completeDueStep) {
-        completeDueStep = kShown;
+    if (_completeDueStep >= 0 && _stepsTaken >= _completeDueStep) {
+        _completeDueStep = kShown;
         onLevelCompleted();
     }
-    if (failDueStep >= 0 && stepsTaken >= failDueStep) {
-        failDueStep = kShown;
+    if (_failDueStep >= 0 && _stepsTaken >= _failDueStep) {
+        _failDueStep = kShown;
         onLevelFailed();
     }
     return _pausedByWindow;
@@ -61,10 +61,16 @@ bool KrGame::runDueOutcome() {
 void KrGame::onLevelFailed() {
     if (finished) return;
     finished = true;
+    ++_failedTries[levelIndex];
+    if (_hintShown) updateHint();  // the ghost goes with the try
     HvWindowManager::instance()->showWindow(HvGameOverWindow::create());
 }
 
 void KrGame::onLevelCompleted() {
+    // Won: the next visit to the level starts without the hint.
+    _failedTries.erase(levelIndex);
+    _hintAsked.erase(levelIndex);
+    if (_hintShown) updateHint();
     for (const HvHangedMan* man : getHangedMen())
         if (man->health() > 0) score += static_cast<int>(man->health() * 1000.0f);
     // The bonus grows with the player's shots within the allowance; more shots give none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
@@ -23,15 +24,24 @@
 #include "game/elements/HvWoodenCrate.h"
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvHintView.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
 #include "vrope/VRope.h"
 
 namespace {
-// Builds a T from the record at the end of the list that owns it.
+// Builds a T from the record at the end of the list that owns it; null, with nothing added,
+// when it cannot be built.
 template <typename T, typename List>
-void build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition::HvLevelElement& record) {
-    list.push_back(HvGameElement::make<T>(world, layer, record));
+T* build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition::HvLevelElement& record) {
+    std::unique_ptr<T> element = HvGameElement::make<T>(world, layer, record);
+    if (!element) {
+        eng::log("a level element of type %d could not be built; the level goes on without it", record.type);
+        return nullptr;
+    }
+    T* built = element.get();
+    list.push_back(std::move(element));
+    return built;
 }
 }  // namespace
 
@@ -47,7 +57,7 @@ eng::Scene* KrGame::scene(int levelIndex) {
     return scene;
 }
 
-KrGame* KrGame::create(int levelIndex) { return eng::createAutoreleased(new KrGame(), levelIndex); }
+KrGame* KrGame::create(int levelIndex) { return eng::createAutoreleased(new (std::nothrow) KrGame(), levelIndex); }
 
 bool KrGame::init(int index) {
     if (!Layer::init()) return false;
@@ -68,9 +78,12 @@ bool KrGame::init(int index) {
         return layer;
     };
     gameLayer = makeFrameLayer();
-    shownLeft = ptm(-gameLayer->getPositionX() / sceneScale);
-    shownRight = ptm((visible.width - gameLayer->getPositionX()) / sceneScale);
+    _shownLeft = ptm(-gameLayer->getPositionX() / sceneScale);
+    _shownRight = ptm((visible.width - gameLayer->getPositionX()) / sceneScale);
     bowLayer = makeFrameLayer();
+    // Over the level and the launcher, under the HUD and the windows.
+    _hintView = HvHintView::create();
+    addChild(_hintView);
     guiLayer = eng::Node::create();
     addChild(guiLayer);
 
@@ -87,6 +100,9 @@ bool KrGame::init(int index) {
     guiLayer->addChild(gui);
     addListener(EVENT_ARROWS_NUM_CHANGED, gui);
     addListener(EVENT_SAVED_NUM_CHANGED, gui);
+
+    _plan = HvLevelPlan::load(index);
+    if (_hintAlways || _failedTries[index] >= TRIES_BEFORE_HINT || _hintAsked[index]) showHint();
 
     scheduleUpdate();
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_LEVEL, false);
@@ -112,9 +128,10 @@ void KrGame::createLevelFromDefinition(const HvLevelDefinition& definition) {
                 bow->addListener(HvBow::EVENT_FIRE, this);
                 break;
             case HvLevelDefinition::TYPE_HANGMAN:
-                build<HvHangedMan>(hangedMen, w, gameLayer, e);
-                hangedMen.back()->addListener(HvHangedMan::EVENT_SAVED, this);
-                hangedMen.back()->addListener(HvHangedMan::EVENT_DIED, this);
+                if (HvHangedMan* man = build<HvHangedMan>(hangedMen, w, gameLayer, e)) {
+                    man->addListener(HvHangedMan::EVENT_SAVED, this);
+                    man->addListener(HvHangedMan::EVENT_DIED, this);
+                }
                 break;
             case HvLevelDefinition::TYPE_HANGETS_TOP: build<HvHangetsTop>(elements, w, gameLayer, e); break;
             case HvLevelDefinition::TYPE_HANGETS_BOTTOM: build<HvHangetsBottom>(elements, w, gameLayer, e); break;
@@ -137,15 +154,16 @@ void KrGame::update(float dt) {
     // display, and a 60 Hz frame is one step of the length it always was. The steps are all
     // 1/120 s of game time, short enough for a fast ball to touch every rope sensor it crosses
     // (those take no part in Box2D's continuous collision). Drawing follows once per frame.
-    const int steps = stepClock.frame(dt * TIME_SCALE);
+    const int steps = _stepClock.frame(dt * TIME_SCALE);
     for (int i = 0; i < steps; ++i) {
-        if (runDueOutcome()) return;
+        if (runDueOutcome()) break;
         advance(FIXED_STEP);
     }
+    if (_hintShown) updateHint();
 }
 
 void KrGame::advance(float step) {
-    ++stepsTaken;
+    ++_stepsTaken;
     world->Step(step, 10, 10);
 
     for (const auto& man : hangedMen) man->update(step);
@@ -171,6 +189,7 @@ void KrGame::advance(float step) {
     for (const ArrowToAdd& request : arrowsToAdd) {
         const float radians = static_cast<float>(degreesToRadians(request.angle) + kPi / 2);
         std::unique_ptr<HvArrow> arrow = HvArrow::create(world.get(), request.position, radians);
+        if (!arrow) continue;
         if (arrowsLeftNum == 0) arrow->setIsLast();
         gameLayer->addChild(arrow->getView());
         arrow->getBody()->SetLinearVelocity(request.velocity);
@@ -197,13 +216,18 @@ void KrGame::retireBallsOutOfPlay() {
     // HvArrow::hasLeftThePlay). Flying balls land or fall below the screen soon enough.
     for (const auto& arrow : arrows) {
         b2Body* body = arrow->getBody();
-        if (arrow->isSleeping() && body->IsEnabled() && arrow->hasLeftThePlay(shownLeft, shownRight))
+        if (arrow->isSleeping() && body->IsEnabled() && arrow->hasLeftThePlay(_shownLeft, _shownRight))
             body->SetEnabled(false);
     }
 }
 
 void KrGame::handleEvent(const std::string& name) {
     if (name == HvBow::EVENT_FIRE) {
+        // Kept as the plans write shots, so the hint can tell whether the play still follows its plan.
+        float angle = 90.0f - bow->getRotation();
+        if (angle > 180) angle -= 360;
+        if (angle <= -180) angle += 360;
+        _playerShots.push_back(PlayerShot{_stepsTaken, angle, bow->getPower()});
         launchArrow(bow->getRotation(), bow->shotVector(), ptm(bow->getPosition()), true);
     } else {
         handleOutcomeEvent(name);  // "saved" and "died" from the men

@@ -2,12 +2,14 @@
 
 #include <box2d/box2d.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "KrEventDispatcher.h"
 #include "KrPointerView.h"
+#include "game/HvLevelPlan.h"
 #include "game/KrStepClock.h"
 #include "game/gui/HvWindowsContainer.h"
 #include "scene/Scene.h"
@@ -17,6 +19,7 @@ class HvBow;
 class HvContactListener;
 class HvGameElement;
 class HvGameGui;
+class HvHintView;
 class HvHangedMan;
 class HvLevelDefinition;
 
@@ -77,6 +80,28 @@ public:
     static void restart();
     static void startNextLevel();
 
+    // --- hints: the next shot of the level's stored plan, drawn as a ghost aim
+    // From this failed try of a level on, its next tries show the hint by themselves.
+    static constexpr int TRIES_BEFORE_HINT = 2;
+    // Shows the hint from now on, for this level, also after restarts; false when the level
+    // has no plan. A level shows it by itself after its second failed try.
+    bool showHint();
+    bool isHintShown() const { return _hintShown; }
+    bool hasPlan() const { return !_plan.empty(); }
+    const std::vector<HvPlanShot>& getPlan() const { return _plan; }
+    // The plan's shot the hint shows now, or null (no hint, or every shot of the plan fired).
+    const HvPlanShot* hintShot() const;
+    // The play has left the plan (a shot fired off it, or one not fired in time): the hint
+    // offers a restart and shows the first shot.
+    bool isHintOffPlan() const;
+    // Where the hint's hand points, in screen pixels: a finger put down and lifted there
+    // fires the hint's shot.
+    eng::Vec2 hintTouchPoint() const;
+    // Failed tries and hints asked for are kept per level for the program's run.
+    static void forgetHints();
+    // Every level shows its hint from its start (--hint).
+    static void setHintAlwaysShown(bool on) { _hintAlways = on; }
+
     // Queues an element of `elements` for removal at the end of the frame.
     void removeElementLater(HvGameElement* element) { elementsToRemove.push_back(element); }
 
@@ -86,7 +111,7 @@ public:
     int getLevelIndex() const { return levelIndex; }
     int getShotsFired() const { return shotsFired; }
     // Fixed steps begun since the level started: the game's own clock, in 1/60 s of frame time.
-    long getStepsTaken() const { return stepsTaken; }
+    long getStepsTaken() const { return _stepsTaken; }
     HvBow* getBow() const { return bow; }
     HvGameGui* getGui() const { return gui; }
     KrPointerView<HvArrow> getArrows() const { return KrPointerView<HvArrow>(arrows); }
@@ -117,6 +142,12 @@ private:
             : angle(angle_), velocity(velocity_), position(position_) {}
     };
     static constexpr int TRAJECTORY_TAG = 555;
+    // A shot the player fired, as the plan writes shots.
+    struct PlayerShot {
+        long step;
+        float angle;
+        float power;
+    };
 
     void handleOutcomeEvent(const std::string& name);
     // Shows the outcome window whose delay has run out; true when a window now pauses the scene.
@@ -125,6 +156,10 @@ private:
     void advance(float step);
     // Takes spent balls that can meet nothing any more out of the simulation.
     void retireBallsOutOfPlay();
+    // The plan's shot to show (-1: none) and whether the play has left the plan.
+    int hintIndex(bool* offPlan) const;
+    // Redraws the hint when its shot changed and keeps its timing.
+    void updateHint();
 
     std::unique_ptr<b2World> world;
     HvBow* bow = nullptr;
@@ -148,12 +183,22 @@ private:
     int levelIndex = 0;
     int score = 0;
     float sceneScale = 1;
-    KrStepClock stepClock{FIXED_STEP};
-    long stepsTaken = 0;
+    KrStepClock _stepClock{FIXED_STEP};
+    long _stepsTaken = 0;
     // The step before which each outcome window shows (counted in steps, so that the window
     // and the score fall on the same step at any display rate); -1: not due.
-    long completeDueStep = -1;
-    long failDueStep = -1;
+    long _completeDueStep = -1;
+    long _failDueStep = -1;
     // What the window shows of the design frame, in metres: a ball beyond these sides is off screen.
-    float shownLeft = 0, shownRight = 0;
+    float _shownLeft = 0, _shownRight = 0;
+
+    std::vector<HvPlanShot> _plan;  // the level's stored plan; empty: no hints
+    std::vector<PlayerShot> _playerShots;
+    bool _hintShown = false;
+    HvHintView* _hintView = nullptr;
+    int _hintDrawn = -2;  // the shot the ghost shows (-1 none, -2 not drawn yet)
+    bool _hintDrawnOffPlan = false;
+    static std::map<int, int> _failedTries;  // level index -> failed tries this run
+    static std::map<int, bool> _hintAsked;   // level index -> the player asked for the hint
+    static bool _hintAlways;
 };

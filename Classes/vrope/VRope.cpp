@@ -4,6 +4,7 @@
 
 #include "KrUnits.h"
 #include "base/Log.h"
+#include "game/HvCollision.h"
 #include "render/Texture2D.h"
 #include "scene/Sprite.h"
 #include "vrope/HvRopeJoint.h"
@@ -171,9 +172,7 @@ void VRope::addSensors(b2World* world) {
     b2FixtureDef fixture;
     fixture.shape = &circle;
     fixture.isSensor = true;
-    fixture.filter.categoryBits = 2;  // rope sensor
-    fixture.filter.maskBits = 4;      // touched by projectiles only
-    fixture.filter.groupIndex = 0;
+    fixture.filter = HvCollision::filter(HvCollision::ROPE, HvCollision::PROJECTILE);  // touched by balls only
     for (VStick* stick : sticks) {
         const b2Vec2 c = stick->getCenter();
         b2BodyDef def;
@@ -183,7 +182,7 @@ void VRope::addSensors(b2World* world) {
         sensor->CreateFixture(&fixture);
         sensor->SetGravityScale(0.0f);
         sensors.push_back(sensor);
-        sensorOwner.attach(sensor);
+        _sensorOwner.attach(sensor);
     }
 }
 

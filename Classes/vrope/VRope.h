@@ -102,5 +102,5 @@ private:
     int segments = 0;
     float segmentLength = 0;
     const HvBodyOwner* owner = nullptr;
-    HvBodyOwner sensorOwner{this};  // the user data of every sensor
+    HvBodyOwner _sensorOwner{this};  // the user data of every sensor
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 
 namespace eng {
 
@@ -43,6 +44,9 @@ struct Size {
     constexpr bool operator==(const Size& o) const { return width == o.width && height == o.height; }
     constexpr bool operator!=(const Size& o) const { return !(*this == o); }
 };
+
+// "1280x720", as logs and test messages show a size.
+inline std::ostream& operator<<(std::ostream& os, const Size& s) { return os << s.width << "x" << s.height; }
 
 struct Rect {
     Vec2 origin;

@@ -116,6 +116,7 @@ public:
     }
 
     int finish() {
+        _app.applicationWillTerminate();
         if (_options.beforeExit) _options.beforeExit();
         Director& director = Director::instance();
         director.getRenderer().setSkipUnchangedFrames(false);

@@ -33,6 +33,9 @@ public:
     virtual void applicationDidLoseFocus() {}
     // The player switched full screen on or off (the platform has done it already).
     virtual void applicationDidChangeFullscreen(bool /*on*/) {}
+    // The loop is ending (closed, quit or its frames done) while the platform and the last
+    // scene still exist: the last chance to keep what the next start should find.
+    virtual void applicationWillTerminate() {}
 
     // The main loop; returns the process exit status: 1 when the start failed, a screenshot
     // could not be written, or a save of the store failed in the run (UserDefault). On the desktop it blocks until the

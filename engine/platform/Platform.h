@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "platform/WindowPlacement.h"
 
 namespace eng {
 
@@ -51,6 +52,10 @@ struct PlatformEvent {
 struct PlatformOptions {
     int width = 1280;
     int height = 720;
+    // Where the window's top left goes (the place it was left at); else it is centred. Either
+    // way a window is made to fit the usable area of its screen.
+    bool positioned = false;
+    int x = 0, y = 0;
     bool fullscreen = false;
     bool vsync = true;
     std::string title;     // empty: the application's name
@@ -77,6 +82,9 @@ public:
     // size arrives as a Resized event.
     virtual bool isFullscreen() const { return false; }
     virtual void setFullscreen(bool /*on*/) {}
+    // The window's size and place when it is not full screen (in full screen: the ones it
+    // goes back to). False where there is no such window (headless, the browser).
+    virtual bool windowPlacement(WindowPlacement* /*out*/) const { return false; }
 };
 
 }  // namespace eng

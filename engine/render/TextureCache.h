@@ -16,8 +16,8 @@ class Texture2D;
 //
 // Atlases: `atlases/index.txt`, when the assets have one, lists atlas pictures and the
 // rectangle each packed picture takes in them:
-//     atlas atlases/men.png
-//     elements/hangedmen/head1.png 2 2 96 96
+//     atlas atlases/people.png
+//     people/head1.png 2 2 96 96
 // frame() then gives a picture's region of its atlas, so that sprites of different
 // pictures share one texture and one draw call; addImage() still gives the picture's own
 // texture (for repeating it, say).

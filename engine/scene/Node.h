@@ -128,6 +128,8 @@ protected:
     virtual void updateDisplayedColor(const Color3B& parentColor);
     // Called when opacity or colour as displayed changed (sprites refresh vertex colours).
     virtual void onDisplayedLookChanged() {}
+    // Room for this many children before adding them moves any.
+    void reserveChildren(size_t count) { _children.reserve(count); }
 
 private:
     void insertChild(Node* child, int z);

@@ -105,7 +105,7 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& file, size_t capacit
     auto* batch = new SpriteBatchNode();
     batch->_texture = TextureCache::instance().addImage(file);
     batch->_texture->retain();
-    (void)capacity;  // children live in the node's own vector; no fixed quad buffer to size
+    batch->reserveChildren(capacity);
     return createAutoreleased(batch);
 }
 

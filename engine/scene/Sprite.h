@@ -55,9 +55,11 @@ private:
 };
 
 // Holds the texture its child sprites share, so that all of them go out as one draw
-// call (the renderer merges consecutive quads of one texture).
+// call (the renderer puts quads of one texture into one batch wherever the picture stays
+// the same, so they need not come one after the other).
 class SpriteBatchNode : public Node {
 public:
+    // `capacity`: the children it has room for before adding one moves the others.
     static SpriteBatchNode* create(const std::string& file, size_t capacity = 29);
     Texture2D* getTexture() const { return _texture; }
 

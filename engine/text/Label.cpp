@@ -1,5 +1,7 @@
 #include "text/Label.h"
 
+#include <SDL_ttf.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "text/TTFontCache.h"
 
+#include <SDL_ttf.h>
+
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 

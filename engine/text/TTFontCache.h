@@ -1,11 +1,13 @@
 #pragma once
 
-#include <SDL_ttf.h>
-
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
+
+// SDL_ttf's font, declared only (as SDL_ttf.h does): the engine's users need no SDL headers.
+struct _TTF_Font;
+typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
 

@@ -1,5 +1,7 @@
 #include "text/TextRender.h"
 
+#include <SDL_ttf.h>
+
 #include <algorithm>
 
 #include "base/Log.h"

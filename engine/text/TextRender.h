@@ -1,12 +1,14 @@
 #pragma once
 
-#include <SDL_ttf.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/Types.h"
+
+// SDL_ttf's font, declared only (as SDL_ttf.h does): the engine's users need no SDL headers.
+struct _TTF_Font;
+typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
 

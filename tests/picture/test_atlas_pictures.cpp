@@ -82,7 +82,10 @@ TEST_P(AtlasPictureTest, ALevelLooksAsBeforeTheAtlases) {
                "atlas_level" + std::to_string(level + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AtlasPictureTest, ::testing::Range(0, 30));
+INSTANTIATE_TEST_SUITE_P(Levels, AtlasPictureTest, ::testing::Range(0, 30),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param + 1);
+                         });
 
 class AtlasScreenTest : public AtlasPictureTest {};
 

@@ -66,6 +66,15 @@ std::string outputPath(const std::string& name) {
 
 const char* profileName(GlProfile p) { return p == GlProfile::Es ? "es2" : "gl21"; }
 
+}  // namespace
+
+namespace eng {
+// A failing case names its profile.
+void PrintTo(GlProfile p, std::ostream* os) { *os << (p == GlProfile::Es ? "es2" : "gl21"); }
+}  // namespace eng
+
+namespace {
+
 class GlDevicePicture : public ::testing::TestWithParam<GlProfile> {
 protected:
     void SetUp() override {

@@ -25,6 +25,7 @@
 #include "render/ImageWriter.h"
 #include "scene/Scene.h"
 #include "storage/UserDefault.h"
+#include "support/SizeCases.h"
 
 namespace {
 
@@ -79,9 +80,6 @@ TEST_P(LevelPictureTest, GroundSlabCoversTheBottomOfTheScreenAcrossTheWholeWidth
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, LevelPictureTest, ::testing::Values(eng::Size(1280, 720), eng::Size(1920, 1080)),
-                         [](const ::testing::TestParamInfo<eng::Size>& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
-                         });
+                         sizeCaseName);
 
 }  // namespace

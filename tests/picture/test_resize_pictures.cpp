@@ -25,6 +25,7 @@
 #include "game/gui/HvMainMenuScene.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Scene.h"
+#include "support/SizeCases.h"
 #include "ui/MenuItem.h"
 
 namespace {
@@ -191,9 +192,6 @@ TEST(FullscreenResizePictureTest, WithoutAWindowManagerTheLayoutIsTheRealWindows
 }
 
 INSTANTIATE_TEST_SUITE_P(From960x540, ResizePictureTest, ::testing::Values(eng::Size(1600, 900), eng::Size(800, 600)),
-                         [](const ::testing::TestParamInfo<eng::Size>& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
-                         });
+                         sizeCaseName);
 
 }  // namespace

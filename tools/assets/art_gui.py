@@ -274,7 +274,26 @@ def button_orange():
     return svg_doc(W, H, "\n".join(b), defs=defs)
 
 
+def hint_hand():
+    # The hint's marker: a ring round the point to drag to, and a hand whose fingertip rests
+    # on it. The point is at (24, 24) of the 96-pixel picture (the game anchors it there).
+    S = 96
+    skin = lin("hh-skin", [(0, "#fff3e0"), (1, "#f4c89a")])
+    hand = ('<g transform="rotate(-35 24 24)">' +
+            path(rrect_d(16, 20, 16, 40, 8), fill="url(#hh-skin)", stroke=OL, sw=4) +
+            path(rrect_d(12, 50, 40, 34, 14), fill="url(#hh-skin)", stroke=OL, sw=4) +
+            path("M32,56V70M42,56V70", stroke=OL, sw=3) +
+            path(rrect_d(16, 20, 16, 40, 8), fill="url(#hh-skin)") +
+            path(rrect_d(16, 20, 16, 40, 8), stroke=OL, sw=4) + "</g>")
+    b = [path(circle_d(24, 24, 17), stroke=OL, sw=9),
+         path(circle_d(24, 24, 17), stroke="#ffe04a", sw=5),
+         path(circle_d(24, 24, 4), fill="#ffe04a", stroke=OL, sw=2),
+         hand]
+    return svg_doc(S, S, "\n".join(b), defs=skin)
+
+
 PICTURES = {
+    "gui/hint_hand.png": (hint_hand, 96, 96),
     "gui/icons_96.png": (icons_96, 576, 384),
     "gui/play.png": (play, 256, 256),
     "gui/button.png": (panel, 120, 120),

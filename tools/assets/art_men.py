@@ -143,14 +143,17 @@ def lower_leg(k):
     return svg_doc(LW, LH, "\n".join(b), defs=_defs(k))
 
 
+# The bar reads by light against dark as well as by green against red: the health left is a
+# pale green, the health lost a deep wine red, at least 3:1 apart in luminance even to eyes that
+# cannot tell red from green (the picture tests measure it under colour-blindness simulations).
 def hb_red():
-    defs = lin("hbr", [(0, "#ff7a6a"), (0.5, "#d7301f"), (1, "#8e1a0f")])
+    defs = lin("hbr", [(0, "#7a2a20"), (0.5, "#4a1410"), (1, "#2a0806")])
     b = [path(rrect_d(2, 2, 124, 20, 10), fill="url(#hbr)", stroke=OL, sw=3.5)]
     return svg_doc(128, 24, "\n".join(b), defs=defs)
 
 
 def hb_green():
-    defs = lin("hbg", [(0, "#c9f58a"), (0.45, "#66c42e"), (1, "#2f7412")])
+    defs = lin("hbg", [(0, "#f2ffd0"), (0.45, "#b6ec6e"), (1, "#7cc23e")])
     b = [path(rrect_d(1, 1, 126, 22, 11), fill="url(#hbg)", stroke="#245c0e", sw=2),
          path("M10,7H118", stroke=WHITE, sw=3, extra='opacity="0.55"')]
     return svg_doc(128, 24, "\n".join(b), defs=defs)

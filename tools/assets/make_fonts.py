@@ -2,8 +2,8 @@
 """Makes the game's fonts in assets/fonts/.
 
 - w12_p.ttf: WenQuanYi Micro Hei (TTC face 0) cut down with pyftsubset to printable ASCII,
-  "∞" and every character of the string literals in Classes/KrTexts.h. Re-run after adding
-  a text there.
+  "∞" and every character of the string literals in Classes/KrTexts.h, marked installable.
+  Re-run after adding a text there.
 - font.fnt, venus50.fnt, venus25.fnt: AngelCode BMFont text files with one page PNG each,
   ASCII 32..126 rendered from DejaVu Sans Bold with PIL and shelf-packed.
 - The licence texts of both source fonts.
@@ -48,10 +48,22 @@ def subset_ttf():
     subprocess.run(["pyftsubset", WQY, "--font-number=0", f"--unicodes={unicodes}", f"--output-file={out}",
                     "--name-IDs=*", "--name-legacy", "--name-languages=*", "--notdef-outline",
                     "--no-recalc-timestamp"], check=True)
+    installable(out)
     missing = [c for c in cps if not _has_glyph(out, c)]
     if missing:
         sys.exit("make_fonts: the source font lacks " + " ".join(f"U+{c:04X}" for c in missing))
     print(f"w12_p.ttf: {len(cps)} code points, {os.path.getsize(out)} bytes")
+
+
+def installable(path):
+    """Marks the subset installable (OS/2 fsType 0). The source font says "editable
+    embedding only", a flag for documents that carry a font; this subset is a font of its
+    own, shipped with the game under the source font's licence (Apache-2.0 or GPL-3 with the
+    font exception), which lets it be changed and passed on as any font."""
+    from fontTools.ttLib import TTFont
+    font = TTFont(path, recalcTimestamp=False)
+    font["OS/2"].fsType = 0
+    font.save(path)
 
 
 def _has_glyph(path, cp, _cache={}):

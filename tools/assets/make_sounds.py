@@ -2,21 +2,25 @@
 """Makes every sound and both music loops in assets/sounds/ (mono mp3).
 
 Effects and music are synthesised here with numpy (fixed random seeds); the pirates' voices
-are espeak-ng phrases shaped with sox. sox runs with -R (repeatable) and lame is
+are espeak-ng phrases shaped with sox. Every file is levelled to its kind's loudness with its
+true peak at -1 dBTP or below (see LOUDNESS); the music is rendered round its loop point, so
+its end runs into its start like any two bars. sox runs with -R (repeatable) and lame is
 deterministic, so a re-run writes the same files.
 
 Usage: make_sounds.py [--only NAME]... [--keep-wav DIR] [--describe]
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import wave
 
 import numpy as np
-from scipy.signal import butter, lfilter
+from scipy.ndimage import minimum_filter1d, uniform_filter1d
+from scipy.signal import butter, lfilter, resample_poly
+
+from loudness import decode, integrated_lufs, read_wav, true_peak_db
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUT = os.path.join(ROOT, "assets", "sounds")
@@ -139,14 +143,16 @@ def sfx_locked():
 
 
 def sfx_cannon():
+    # The boom sits where a phone's speaker still plays it (a deeper one only fills the mix
+    # with what nobody hears); short, since a player may fire twice a second.
     rng = np.random.default_rng(2)
-    t = tt(1.5)
-    boom_f = 35 + 75 * np.exp(-t / 0.09)
-    boom = np.sin(2 * np.pi * np.cumsum(boom_f) / SR) * np.exp(-t / 0.28)
+    t = tt(1.1)
+    boom_f = 65 + 95 * np.exp(-t / 0.08)
+    boom = np.sin(2 * np.pi * np.cumsum(boom_f) / SR) * np.exp(-t / 0.18)
     noise = rng.standard_normal(len(t))
     blast = lowpass(noise, 1400, 2) * np.exp(-t / 0.1) * 1.4
     crack = highpass(noise, 3000) * np.exp(-t / 0.012) * 0.8
-    rumble = lowpass(np.cumsum(rng.standard_normal(len(t))) * 0.02, 180) * np.exp(-t / 0.45)
+    rumble = lowpass(np.cumsum(rng.standard_normal(len(t))) * 0.02, 180) * np.exp(-t / 0.25)
     rumble = rumble / (np.max(np.abs(rumble)) + 1e-9) * 0.6
     x = boom * 1.2 + blast + crack + rumble
     x *= np.minimum(1, t / 0.002)
@@ -352,7 +358,7 @@ MENU_TUNE = """
 A4:2 D5 D5:2 E5 | F5:2 E5 D5:2 C5 | D5:2 A4 F4:2 A4 | E5:3 C#5:3 |
 A4:2 D5 D5:2 E5 | F5:2 G5 A5:2 G5 | F5:2 E5 D5:2 C5 | E5:2 C#5 D5:3 |
 A5:2 A5 G5:2 F5 | G5:2 E5 C5:3 | F5:2 F5 E5:2 D5 | E5:2 A4 C#5:3 |
-A5:2 A5 G5:2 F5 | G5:2 A5 G5:2 E5 | F5:2 E5 C#5:2 E5 | D5:3 r:3
+A5:2 A5 G5:2 F5 | G5:2 A5 G5:2 E5 | F5:2 E5 C#5:2 E5 | D5:3 F5 E5 C#5
 """
 
 # level: a hornpipe in 4/4, G major
@@ -361,15 +367,15 @@ LEVEL_TUNE = """
 D5 B4 D5 G5 F#5 G5 A5:2 | G5 E5 C5 E5 G5:2 E5:2 | D5 B4 G4 B4 D5 G5 B5:2 | A5:2 F#5 D5 A4:2 D5:2 |
 B4 D5 G5 D5 B4 D5 G5:2 | C5 E5 G5 E5 C6:2 G5:2 | F#5 E5 D5 E5 F#5 A5 F#5 D5 | G5:4 D5:2 r:2 |
 E5 G5 B5 G5 E5:2 B4:2 | C5 E5 G5 E5 C5:2 G4:2 | B4 D5 G5 B5 A5 G5 D5:2 | F#5:2 A5:2 D6:2 A5:2 |
-G5 F#5 E5 F#5 G5:2 B5:2 | A5 G5 E5 G5 C6:2 A5:2 | F#5 A5 D6 A5 F#5 E5 D5 F#5 | G5:3 r:5
+G5 F#5 E5 F#5 G5:2 B5:2 | A5 G5 E5 G5 C6:2 A5:2 | F#5 A5 D6 A5 F#5 E5 D5 F#5 | G5:3 D5 B4 G4 A4 B4
 """
 
 
-def render_song(tune, chords, eighth, per_bar, lead, groove, seed, start=0.05):
+def render_song(tune, chords, eighth, per_bar, lead, groove, seed):
     """Lay the tune, an oom-pah accompaniment and drums on an exact number of bars.
 
-    Everything is shifted by `start` and the last bar ends in a rest, so the loop point falls
-    in near-silence: the file can repeat without a click even where the decoder pads.
+    Returns the bars' length in samples and the rendered sound, longer than that by the
+    tails of the last notes: loop() rings those tails on into what follows.
     """
     rng = np.random.default_rng(seed)
     bars = [b.strip() for b in tune.strip().split("|")]
@@ -378,7 +384,7 @@ def render_song(tune, chords, eighth, per_bar, lead, groove, seed, start=0.05):
     total = len(bars) * per_bar * eighth
     buf = np.zeros(secs(total + 1.0))
     for bi, (bar, chord) in enumerate(zip(bars, chords)):
-        t0 = start + bi * per_bar * eighth
+        t0 = bi * per_bar * eighth
         notes = parse_melody(bar)
         assert sum(d for _, d in notes) == per_bar, (bi, bar)
         at = t0
@@ -387,11 +393,8 @@ def render_song(tune, chords, eighth, per_bar, lead, groove, seed, start=0.05):
                 hold = d * eighth * 0.86
                 place(buf, lead(note_hz(n), hold + 0.08, hold), at)
             at += d * eighth
-        last = bi == len(bars) - 1
         root, triad, fifth = CHORDS[chord]
         for e, what in groove:
-            if last and e >= per_bar // 2:
-                break  # the last half bar stays quiet for the loop seam
             at = t0 + e * eighth
             if what == "root":
                 place(buf, pluck_bass(note_hz(root), eighth * 1.8), at)
@@ -402,11 +405,32 @@ def render_song(tune, chords, eighth, per_bar, lead, groove, seed, start=0.05):
                     place(buf, accordion(note_hz(n), eighth * 0.7, eighth * 0.45, 0.28), at)
             else:
                 place(buf, drum(what, rng), at)
-    buf = buf[:secs(total)]
-    fade_in, fade_out = secs(0.03), secs(0.06)
-    buf[:fade_in] *= np.linspace(0, 1, fade_in)
-    buf[-fade_out:] *= np.linspace(1, 0, fade_out)
-    return buf
+    return secs(total), buf
+
+
+def ring(x, *fx):
+    """x through sox effects as a loop: three copies go in and the middle one comes out, so
+    what rings on past the end (a reverb's tail) comes back at the start."""
+    n = len(x)
+    scale = 0.5 / max(float(np.max(np.abs(x))), 1e-9)
+    with tempfile.TemporaryDirectory() as tmp:
+        src, dst = os.path.join(tmp, "in.wav"), os.path.join(tmp, "out.wav")
+        write_wav(src, np.tile(x * scale, 3))
+        sox(src, dst, *fx)
+        return read_wav(dst)[0][n:2 * n] / scale
+
+
+def loop(*parts):
+    """Parts from render_song played one after the other as one seamless loop: each part's
+    tail rings on into the next, the last one's into the start, so the end joins the start
+    as any two bars join, with no silence and no fade."""
+    total = sum(n for n, _ in parts)
+    out = np.zeros(total)
+    at = 0
+    for n, buf in parts:
+        np.add.at(out, (at + np.arange(len(buf))) % total, buf)
+        at += n
+    return out
 
 
 def music_menu():
@@ -416,14 +440,14 @@ def music_menu():
     x = render_song(MENU_TUNE, MENU_CHORDS, eighth, 6, accordion, groove, 10)
     # play the 16 bars twice, the second time with the melody an octave lower on a fiddle
     y = render_song(MENU_TUNE, MENU_CHORDS, eighth, 6, lambda f, d, h: fiddle(f / 2, d, h, 1.1), groove, 11)
-    return np.concatenate([x, y])
+    return ring(loop(x, y), "reverb", "50", "50", "100")
 
 
 def music_level():
     eighth = 60 / 128 / 2  # quarter at 128 bpm
     groove = [(0, "root"), (0, "kick"), (1, "jingle"), (2, "chord"), (2, "snare"), (3, "jingle"),
               (4, "fifth"), (4, "kick"), (5, "jingle"), (6, "chord"), (6, "snare"), (7, "jingle")]
-    return render_song(LEVEL_TUNE, LEVEL_CHORDS, eighth, 8, fiddle, groove, 12)
+    return ring(loop(render_song(LEVEL_TUNE, LEVEL_CHORDS, eighth, 8, fiddle, groove, 12)), "reverb", "50", "50", "100")
 
 
 def describe():
@@ -431,7 +455,7 @@ def describe():
     lines = [
         ("button", "numpy: a sine blip gliding 1.8 kHz -> 520 Hz with a 22 ms decay plus a 3 ms high-passed noise tick"),
         ("locked", "numpy: two dull knocks, 330 Hz then 247 Hz 120 ms later, each with a low-passed noise thud"),
-        ("cannon", "numpy: sine boom sweeping 110 -> 35 Hz, low-passed noise blast, noise crack and a brown-noise "
+        ("cannon", "numpy: sine boom sweeping 160 -> 65 Hz, low-passed noise blast, noise crack and a brown-noise "
                    "rumble, soft-clipped; sox reverb"),
     ]
     for i, (text, v, p, s, fx) in enumerate(SAVED):
@@ -453,12 +477,117 @@ def describe():
                                           f'{" ".join(fx)}, high-pass, presence EQ, reverb'))
     lines += [
         ("menu", "numpy: our own jig in 6/8, D minor, 104 bpm: accordion melody, then the same 16 bars an octave "
-                 "lower on a fiddle; plucked bass, accordion oom-pah chords, frame drum and jingles; loops on "
-                 "near-silence"),
+                 "lower on a fiddle; plucked bass, accordion oom-pah chords, frame drum and jingles; loops seamlessly"),
         ("level", "numpy: our own hornpipe in 4/4, G major, 128 bpm, 16 bars: fiddle melody, plucked bass, "
-                  "accordion chords, kick, snare and jingles; loops on near-silence"),
+                  "accordion chords, kick, snare and jingles; loops seamlessly"),
     ]
     return lines
+
+
+# ------------------------------------------------------------------ levels
+# Loudness of each kind of sound in its file (BS.1770 integrated, one channel; see
+# loudness.py): the effects stand out above the music, and a phone's speaker plays both at
+# a good level with the game's gains of 1.0. Every file's true peak stays at -1 dBTP or
+# below, so no single sound clips; the music's peaks stay lower still, so that an effect
+# over it seldom passes full scale either. The game's limiter takes care of the rest.
+LOUDNESS = {"effect": -16.0, "music": -20.0}
+TRUE_PEAK_DB = {"effect": -1.0, "music": -4.0}
+MUSIC = ("menu", "level")
+
+
+def true_peaks(x):
+    """Each sample's largest magnitude between it and its neighbours, as 4x oversampling sees
+    it: the peaks a sharp sound reaches between samples count too."""
+    up = np.abs(resample_poly(x, 4, 1))
+    n = len(x)
+    return np.max(np.pad(up, (0, 4 * n - len(up)))[:4 * n].reshape(n, 4), axis=1)
+
+
+def limit(x, ceiling, wrap):
+    """Turns the peaks above `ceiling` down smoothly (3 ms either side), the rest stays as it
+    is. The gain at each sample is the mean over a window of the smallest gain any sample in
+    that window needs, so no sample stays above the ceiling and the gain never jumps. A loop
+    is limited round its seam (`wrap`)."""
+    need = np.minimum(1.0, ceiling / np.maximum(true_peaks(x), 1e-12))
+    if np.all(need >= 1.0):
+        return x
+    half = secs(0.003)
+    mode = "wrap" if wrap else "nearest"
+    hold = minimum_filter1d(need, 2 * half + 1, mode=mode)
+    gain = uniform_filter1d(hold, 2 * half + 1, mode=mode)
+    return x * np.minimum(gain, need)
+
+
+# The most a sound's peaks may be turned down to reach its loudness: past that it would
+# lose its snap, and it stays quieter instead.
+MAX_LIMITING_DB = 6.0
+
+
+def level(x, target_lufs, peak_db, wrap):
+    """x at the target loudness with its true peak at peak_db or below: the gain is found by
+    bisection, since limiting takes back part of what the gain adds."""
+    ceiling = 10 ** ((peak_db - 0.3) / 20)
+    peak = float(np.max(true_peaks(x)))
+    top_db = 20 * np.log10(ceiling / peak) + MAX_LIMITING_DB  # the loudest the limiter allows
+    lo, hi = -60.0, top_db
+    if integrated_lufs(limit(x * 10 ** (hi / 20), ceiling, wrap), SR) <= target_lufs:
+        lo = hi
+    for _ in range(30):
+        if hi - lo < 0.01:
+            break
+        mid = (lo + hi) / 2
+        if integrated_lufs(limit(x * 10 ** (mid / 20), ceiling, wrap), SR) < target_lufs:
+            lo = mid
+        else:
+            hi = mid
+    return limit(x * 10 ** (lo / 20), ceiling, wrap)
+
+
+def below_speakers(x, wrap):
+    """Without what lies below 70 Hz: a phone's speaker does not play it, and in a mix it
+    only takes up room that sounds played together need. A loop is filtered round its seam."""
+    if not wrap:
+        return highpass(x, 70)
+    n = len(x)
+    return highpass(np.tile(x, 3), 70)[n:2 * n]
+
+
+def encode(name, x, wrap):
+    """Levels x, writes the mp3 and checks it decoded: the encoder can raise a peak a little,
+    so the level is taken down by as much, and its low-pass (at 48 kbit/s) takes a little
+    loudness, which is made up; the file is made again until both hold."""
+    kind = "music" if name in MUSIC else "effect"
+    target, peak_db = LOUDNESS[kind], TRUE_PEAK_DB[kind]
+    x = below_speakers(x, wrap)
+    aim, trim = target, 1.0
+    mp3 = os.path.join(OUT, name + ".mp3")
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, name + ".wav")
+        for attempt in range(6):
+            write_wav(wav, level(x, aim, peak_db, wrap) * trim)
+            if kind == "music":
+                # 48 kbit/s on average, kept at 44.1 kHz so nothing is resampled at the seam
+                subprocess.run(["lame", "--quiet", "--abr", "48", "--resample", "44.1", "-m", "m", "--noreplaygain",
+                                wav, mp3], check=True)
+            else:
+                lame(wav, mp3, 4)
+            decoded, _ = decode(mp3)
+            over = true_peak_db(decoded) - peak_db
+            short = target - integrated_lufs(decoded, SR)
+            if over > 0:
+                trim *= 10 ** (-(over + 0.05) / 20)
+            elif short > 0.15 and attempt < 3:
+                aim += short
+            else:
+                break
+        else:
+            sys.exit(f"make_sounds: {name} stays above {peak_db} dBTP")
+        return wav_copy(wav)
+
+
+def wav_copy(wav):
+    with open(wav, "rb") as f:
+        return f.read()
 
 
 # ------------------------------------------------------------------ driver
@@ -466,9 +595,7 @@ def synth_effect(tmp, name, fn, fx=(), max_len=1.95):
     raw = os.path.join(tmp, name + "_raw.wav")
     write_wav(raw, normalise(fn()))
     if not fx:
-        out = os.path.join(tmp, name + ".wav")
-        sox(raw, out, "norm", "-1")
-        return out
+        return raw
     wet = os.path.join(tmp, name + "_wet.wav")
     sox(raw, wet, *fx)
     return finish(tmp, name, wet, max_len, fade_out=0.1)
@@ -482,8 +609,9 @@ def build(tmp, only):
         "bonus": lambda: synth_effect(tmp, "bonus", sfx_bonus, ["reverb", "25"]),
         "win": lambda: synth_effect(tmp, "win", sfx_win, ["reverb", "20"]),
         "loose": lambda: synth_effect(tmp, "loose", sfx_loose, ["reverb", "20"]),
-        "menu": lambda: synth_effect(tmp, "menu", music_menu, ["gain", "0"], max_len=60),
-        "level": lambda: synth_effect(tmp, "level", music_level, ["gain", "0"], max_len=60),
+        # the music loops stay in floating point until they are levelled: no file, no fade
+        "menu": music_menu,
+        "level": music_level,
     }
     for i, (text, v, p, s, fx) in enumerate(SAVED):
         if text == "Hooray!":
@@ -498,10 +626,9 @@ def build(tmp, only):
     for name, job in jobs.items():
         if only and name not in only:
             continue
-        wav = job()
-        quality = 5 if name in ("menu", "level") else 4
-        lame(wav, os.path.join(OUT, name + ".mp3"), quality)
-        yield name, wav
+        made = job()
+        x = read_wav(made)[0] if isinstance(made, str) else made
+        yield name, encode(name, x, wrap=name in MUSIC)
 
 
 def main():
@@ -518,7 +645,8 @@ def main():
         for name, wav in build(tmp, args.only):
             if args.keep_wav:
                 os.makedirs(args.keep_wav, exist_ok=True)
-                shutil.copy(wav, os.path.join(args.keep_wav, name + ".wav"))
+                with open(os.path.join(args.keep_wav, name + ".wav"), "wb") as f:
+                    f.write(wav)
     return 0
 
 

@@ -29,8 +29,6 @@ const float kGravity = 10.0f;  // m/s^2
 // One 60 Hz frame as the engine hands it to the game: the unit of a plan's times.
 const double kTick = static_cast<double>(1.0f / 60.0f);
 
-FrameTiming gTiming;
-
 // splitmix64: the jitter draws its own numbers, so the game's lrand48 sees no change.
 uint64_t nextRandom(uint64_t& state) {
     uint64_t z = (state += 0x9E3779B97F4A7C15ull);
@@ -69,8 +67,6 @@ void fire(KrGame* game, const Shot& shot) {
 
 }  // namespace
 
-void setFrameTiming(const FrameTiming& timing) { gTiming = timing; }
-
 float dragForPower(float power) { return power * 144.0f + arrowEnds(); }
 
 float speedForPower(float power) {
@@ -97,8 +93,8 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
     return out;
 }
 
-Play::Play(int level, long seed)
-    : _timing(gTiming), _jitterState(static_cast<uint64_t>(seed) * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull) {
+Play::Play(int level, long seed, const FrameTiming& timing)
+    : _timing(timing), _jitterState(static_cast<uint64_t>(seed) * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull) {
     eng::Director& director = eng::Director::instance();
     srand48(seed);  // before the men are built: each starts with a random swing
     eng::Scene* scene = KrGame::scene(level);
@@ -187,8 +183,9 @@ Outcome Play::outcome() const {
     return out;
 }
 
-Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bool stopWhenDecided) {
-    Play p(level, seed);
+Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bool stopWhenDecided,
+             const FrameTiming& timing) {
+    Play p(level, seed, timing);
     p.run(plan, frames, stopWhenDecided);
     return p.outcome();
 }

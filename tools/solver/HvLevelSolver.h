@@ -29,8 +29,6 @@ struct FrameTiming {
     double rate = 60;
     double jitter = 0;
 };
-// For the plays started from now on.
-void setFrameTiming(const FrameTiming& timing);
 
 // One shot of a plan: fired at `frame` (1/60 s counted from the level's first frame), aimed `angle` degrees
 // counter-clockwise from +x, with the finger `drag` pixels from the launcher on a 480-pixel-high screen.
@@ -64,8 +62,9 @@ struct Outcome {
 // look at the scene between frames or carry on a play from where another left off.
 class Play {
 public:
-    // Seeds the generator (each man starts with a random swing) and starts a fresh scene.
-    Play(int level, long seed);
+    // Seeds the generator (each man starts with a random swing) and starts a fresh scene,
+    // to be fed frames as `timing` says.
+    Play(int level, long seed, const FrameTiming& timing = FrameTiming());
     // Fires one shot now, before the next frame.
     void fire(const Shot& shot);
     // One frame of the frame timing's length.
@@ -100,7 +99,8 @@ private:
 // Plays `level` (index 0 to 29) from seed `seed` for up to `frames` frames, firing the
 // plan's shots at their frames (shots must be in frame order). With stopWhenDecided the
 // play ends as soon as the level is won or lost.
-Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bool stopWhenDecided = true);
+Outcome play(int level, const std::vector<Shot>& plan, long seed, int frames, bool stopWhenDecided = true,
+             const FrameTiming& timing = FrameTiming());
 
 // Finger distance (pixels, 480-pixel-high screen) that gives launch power `power`
 // (0.3 to 1): the aiming arrow's tail and head do not count toward the power.
@@ -114,10 +114,9 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
 
 // Plan files: one shot a line, "frame angle drag"; '#' starts a comment. The level tests
 // replay the plans kept in tests/data/plans/; the solver tool writes them.
-std::string planFileName(int level);
+std::string planFileName(int level);  // "level_07.plan" for index 6
 // The non-empty fields of `text` between any of the separator characters.
-std::vector<std::string_view> splitFields(std::string_view text,
-                                          const char* separators = " \t\r");  // "level_07.plan" for index 6
+std::vector<std::string_view> splitFields(std::string_view text, const char* separators = " \t\r");
 bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& error);
 bool writePlan(const std::string& path, const std::vector<Shot>& plan, const std::string& comment, std::string& error);
 

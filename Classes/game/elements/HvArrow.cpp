@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "KrAppSettings.h"
 #include "KrUnits.h"
@@ -64,8 +65,8 @@ private:
 }  // namespace
 
 std::unique_ptr<HvArrow> HvArrow::create(b2World* world, b2Vec2 position, float angle) {
-    std::unique_ptr<HvArrow> arrow(new HvArrow());
-    arrow->init(world, position, angle);
+    std::unique_ptr<HvArrow> arrow(new (std::nothrow) HvArrow());
+    if (!arrow || !arrow->init(world, position, angle)) return nullptr;
     return arrow;
 }
 

@@ -18,7 +18,8 @@ class HvArrow {
 public:
     static const float CANNON_BALL_VIEW_RADIUS;
     // The lightest a spent ball gets (its fixture density), however often it touches blocks:
-    // two tenths of its first density. Lighter, a limb resting on it pulls the man's joints apart.
+    // a hundredth of its first density (16). Lighter, a limb resting on it pulls the man's joints
+    // apart.
     static constexpr float MIN_DENSITY = 0.16f;
     // Below the screen's bottom by this much (metres) nothing can meet a ball again.
     static constexpr float OUT_OF_PLAY_DEPTH = 1.0f;

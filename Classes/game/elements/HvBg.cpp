@@ -1,5 +1,7 @@
 #include "game/elements/HvBg.h"
 
+#include <new>
+
 #include "KrAppSettings.h"
 #include "actions/Action.h"
 #include "scene/Sprite.h"
@@ -35,7 +37,7 @@ void drift(eng::Sprite* cloud, float firstLeg, float crossing) {
 
 }  // namespace
 
-HvBg* HvBg::create() { return eng::createAutoreleased(new HvBg()); }
+HvBg* HvBg::create() { return eng::createAutoreleased(new (std::nothrow) HvBg()); }
 
 bool HvBg::init() {
     if (!Node::init()) return false;

@@ -1,6 +1,7 @@
 #include "game/elements/HvBow.h"
 
 #include <cmath>
+#include <new>
 
 #include "KrAppSettings.h"
 #include "KrUnits.h"
@@ -19,7 +20,7 @@ float scaledWidth(const eng::Node* n) { return n->getContentSize().width * n->ge
 float scaledHeight(const eng::Node* n) { return n->getContentSize().height * n->getScaleY(); }
 }  // namespace
 
-HvBow* HvBow::create() { return eng::createAutoreleased(new HvBow()); }
+HvBow* HvBow::create() { return eng::createAutoreleased(new (std::nothrow) HvBow()); }
 
 bool HvBow::init() {
     if (!Node::init()) return false;

@@ -6,16 +6,6 @@
 #include "render/TextureCache.h"
 #include "scene/Node.h"
 
-namespace HvCollision {
-b2Filter filter(uint16_t category, uint16_t mask) {
-    b2Filter f;
-    f.categoryBits = category;
-    f.maskBits = mask;
-    f.groupIndex = 0;
-    return f;
-}
-}  // namespace HvCollision
-
 void HvGameElement::update(float) {}
 
 void HvGameElement::leaveStage() {

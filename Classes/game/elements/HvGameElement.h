@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "base/Types.h"
 #include "game/HvBodyOwner.h"
+#include "game/HvCollision.h"
 #include "game/HvLevelHelper.h"
 
 namespace eng {
@@ -14,19 +16,6 @@ class Node;
 class Sprite;
 class Texture2D;
 }  // namespace eng
-
-// Collision categories of the physics world; the contact rules tell pairs apart by them.
-namespace HvCollision {
-enum : uint16_t {
-    ROPE = 2,  // rope sensors and rope anchors
-    PROJECTILE = 4,
-    HANGED_MAN = 8,
-    SOLID = 16,  // ground, walls, islands, crates, gallows, cut rope ends
-    AUTO_LAUNCHER = 32,
-    AMMO_PACK = 64,
-};
-b2Filter filter(uint16_t category, uint16_t mask);
-}  // namespace HvCollision
 
 // A physical object of a level: knows its body (owned by the world) and the picture
 // that shows it (owned by the node tree). The game scene owns the element itself.
@@ -41,9 +30,10 @@ public:
 
     // A T built from the record, its body in the world and its pictures under parent.
     template <typename T>
+    // Null when init() fails, as every create() of the game does.
     static std::unique_ptr<T> make(b2World* world, eng::Node* parent, const Record& record) {
-        auto element = std::make_unique<T>();
-        element->init(world, parent, record);
+        std::unique_ptr<T> element(new (std::nothrow) T());
+        if (!element || !element->init(world, parent, record)) return nullptr;
         return element;
     }
 

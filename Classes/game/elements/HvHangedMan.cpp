@@ -285,16 +285,16 @@ void HvHangedMan::update(float dt) {
 }
 
 void HvHangedMan::showDeath(float dt) {
-    droop = std::min(DEAD_HEAD_DROOP_DEGREES,
-                     droop + DEAD_HEAD_DROOP_DEGREES * (dt / KrGame::TIME_SCALE) / DEAD_HEAD_DROOP_SECONDS);
+    _droop = std::min(DEAD_HEAD_DROOP_DEGREES,
+                      _droop + DEAD_HEAD_DROOP_DEGREES * (dt / KrGame::TIME_SCALE) / DEAD_HEAD_DROOP_SECONDS);
     // Only the picture droops: the bodies go on as before, so nothing else in the level
     // moves differently because a man died.
-    const float share = droop / DEAD_HEAD_DROOP_DEGREES;
+    const float share = _droop / DEAD_HEAD_DROOP_DEGREES;
     const float chestAngle = parts.size() > kUpperTorsoPart ? parts[kUpperTorsoPart].first->GetAngle() : 0.0f;
     const float sink = scaledHeight(head) * 0.3f * share;
     head->setPosition(head->getPositionX() + std::sin(chestAngle) * sink,
                       head->getPositionY() - std::cos(chestAngle) * sink);
-    head->setRotation(head->getRotation() + droop);
+    head->setRotation(head->getRotation() + _droop);
 }
 
 void HvHangedMan::onArrowHit(HvArrow*) { onHit(ARROW_DAMAGE); }

@@ -56,7 +56,7 @@ public:
     bool isAlive() const { return !finished; }
     bool isDead() const { return finished && currentHealth < 0; }
     // How far the dead man's head has dropped so far, in degrees.
-    float headDroop() const { return droop; }
+    float headDroop() const { return _droop; }
     float health() const { return currentHealth; }
 
     KrPointerView<VRope> getRopes() const { return KrPointerView<VRope>(ropes); }
@@ -79,6 +79,6 @@ private:
     eng::Sprite* redBar = nullptr;
     eng::Sprite* head = nullptr;
     bool finished = false;
-    float droop = 0;
+    float _droop = 0;
     HvBodyOwner owner{this};
 };

@@ -14,7 +14,6 @@
 #include "text/Label.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
-#include "ui/Scale9Sprite.h"
 
 HvGameOverWindow* HvGameOverWindow::create() { return create(MODE_FAILED); }
 
@@ -26,26 +25,16 @@ HvGameOverWindow* HvGameOverWindow::create(int mode) {
 
 bool HvGameOverWindow::init() {
     if (!HvWindow::init()) return false;
+    // Twice as tall as the pause window's, growing upward from the same lower edge.
+    const eng::Rect panel = addPanel(0.3f, 2, 0.6f);
+    const float Bx = panel.origin.x, By = panel.origin.y, Bw = panel.size.width, Bh = panel.size.height;
     const eng::Size visible = KrAppSettings::visibleSize();
-
-    eng::Scale9Sprite* bg = eng::Scale9Sprite::create("gui/button.png");
-    bg->setContentSize(eng::Size(visible.width * 0.5f, visible.height * 0.3f));
-    bg->setAnchorPoint(eng::Vec2(0, 0));
-    const float unscaledH = bg->getContentSize().height;
-    bg->setPosition(-bg->getContentSize().width * bg->getScaleX() * 0.5f, -0.6f * unscaledH);
-    // Twice as tall, growing upward from the same lower edge.
-    bg->setScaleY(2);
-    addChild(bg);
-    const float Bw = bg->getContentSize().width * bg->getScaleX();
-    const float Bh = bg->getContentSize().height * bg->getScaleY();
-    setContentSize(eng::Size(Bw, Bh));
-    const float Bx = bg->getPositionX(), By = bg->getPositionY();
     const float finger = KrAppSettings::fingerSize();
-    // The two buttons stand 0.18 of the screen's height apart: no taller than 0.17, or on
-    // wide screens the width's share makes them overlap.
-    auto fit = [&](eng::MenuItem* button) {
-        button->setScale(std::min(Bw / button->getContentSize().width * 0.75f,
-                                  visible.height * 0.17f / button->getContentSize().height));
+    // A share of the window's width, but no taller than `tallest`: on wide screens the width's
+    // share alone would make the buttons overlap.
+    auto fit = [&](eng::MenuItem* button, float share, float tallest) {
+        button->setScale(
+            std::min(Bw / button->getContentSize().width * share, tallest / button->getContentSize().height));
         button->setMinTouchSize(eng::Size(finger, finger));
     };
 
@@ -57,15 +46,27 @@ bool HvGameOverWindow::init() {
     // The options title keeps the scale fitted to the longer one, so it stands narrower.
     if (_mode == MODE_OPTIONS) title->setString(hangets::texts::kOptions);
 
+    // With the hint's button the three stand closer, a little narrower so they do not touch.
+    const KrGame* game = KrGame::instance();
+    const bool hint = _mode == MODE_OPTIONS && game && game->hasPlan();
+    const float width = hint ? 0.5f : 0.75f;
     eng::MenuItem* restart = createTextBtn(hangets::texts::kRestart, BTN_RESTART);
-    fit(restart);
-    restart->setPosition(Bx + Bw * 0.5f, By + Bh * 0.55f);
+    // The buttons stand 0.18 of the screen's height apart, 0.132 with the hint's button.
+    const float tallest = visible.height * (hint ? 0.125f : 0.17f);
+    fit(restart, width, tallest);
+    restart->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.62f : 0.55f));
 
     eng::MenuItem* back = createTextBtn(hangets::texts::kBack, BTN_BACK);
-    fit(back);
-    back->setPosition(Bx + Bw * 0.5f, By + Bh * 0.25f);
+    fit(back, width, tallest);
+    back->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.18f : 0.25f));
 
     std::vector<eng::MenuItem*> buttons{restart, back};
+    if (hint) {
+        eng::MenuItem* hintBtn = createTextBtn(hangets::texts::kHint, BTN_HINT);
+        fit(hintBtn, width, tallest);
+        hintBtn->setPosition(Bx + Bw * 0.5f, By + Bh * 0.4f);
+        buttons.push_back(hintBtn);
+    }
     if (_mode == MODE_OPTIONS) {
         // Options are looked at during play: a way back to the running level, as the
         // pause window has (its close icon on the corner, a tap outside).
@@ -93,7 +94,10 @@ void HvGameOverWindow::btnOnPress(eng::MenuItem* item) {
     const int tag = item->getTag();
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
     close();
-    if (tag == BTN_RESTART)
+    if (tag == BTN_HINT) {
+        // Back to the running level, with the ghost of the shot to fire next.
+        if (KrGame* game = KrGame::instance()) game->showHint();
+    } else if (tag == BTN_RESTART)
         KrGame::restart();
     else if (tag == BTN_BACK)
         eng::Director::instance().replaceScene(HvLevelSelectScene::scene());

@@ -14,7 +14,6 @@
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
-#include "ui/Scale9Sprite.h"
 
 HvGamePauseWindow* HvGamePauseWindow::create() {
     return eng::createAutoreleased(new (std::nothrow) HvGamePauseWindow());
@@ -22,17 +21,9 @@ HvGamePauseWindow* HvGamePauseWindow::create() {
 
 bool HvGamePauseWindow::init() {
     if (!HvWindow::init()) return false;
+    const eng::Rect panel = addPanel(0.3f, 1, 0.15f);
+    const float Bx = panel.origin.x, By = panel.origin.y, Bw = panel.size.width, Bh = panel.size.height;
     const eng::Size visible = KrAppSettings::visibleSize();
-
-    eng::Scale9Sprite* bg = eng::Scale9Sprite::create("gui/button.png");
-    bg->setContentSize(eng::Size(visible.width * 0.5f, visible.height * 0.3f));
-    bg->setAnchorPoint(eng::Vec2(0, 0));
-    const float Bw = bg->getContentSize().width * bg->getScaleX();
-    const float Bh = bg->getContentSize().height * bg->getScaleY();
-    bg->setPosition(-Bw * 0.5f, -Bh * 0.15f);
-    addChild(bg);
-    setContentSize(eng::Size(Bw, Bh));
-    const float Bx = bg->getPositionX(), By = bg->getPositionY();
     const float finger = KrAppSettings::fingerSize();
 
     addClosingBounds(eng::Rect(Bx, By, Bw, Bh));

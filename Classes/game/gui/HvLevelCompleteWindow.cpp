@@ -15,7 +15,6 @@
 #include "text/Label.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
-#include "ui/Scale9Sprite.h"
 
 HvLevelCompleteWindow* HvLevelCompleteWindow::create(int levelIndex, int score) {
     return eng::createAutoreleased(new (std::nothrow) HvLevelCompleteWindow(), levelIndex, score);
@@ -24,17 +23,8 @@ HvLevelCompleteWindow* HvLevelCompleteWindow::create(int levelIndex, int score) 
 bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     if (!HvWindow::init()) return false;
     _levelIndex = levelIndex;
-    const eng::Size visible = KrAppSettings::visibleSize();
-
-    eng::Scale9Sprite* bg = eng::Scale9Sprite::create("gui/button.png");
-    bg->setContentSize(eng::Size(visible.width * 0.5f, visible.height * 0.5f));
-    bg->setAnchorPoint(eng::Vec2(0, 0));
-    const float Bw = bg->getContentSize().width * bg->getScaleX();
-    const float Bh = bg->getContentSize().height * bg->getScaleY();
-    bg->setPosition(-Bw * 0.5f, -Bh * 0.5f);
-    addChild(bg);
-    setContentSize(eng::Size(Bw, Bh));
-    const float Bx = bg->getPositionX(), By = bg->getPositionY();
+    const eng::Rect panel = addPanel(0.5f, 1, 0.5f);
+    const float Bx = panel.origin.x, By = panel.origin.y, Bw = panel.size.width, Bh = panel.size.height;
 
     eng::Label* title = eng::Label::createWithTTF(hangets::texts::kComplete, KrAppSettings::FONT_PATH_TTF, 32);
     title->setTextColor(eng::Color4B(0, 0, 0, 255));

@@ -15,6 +15,7 @@
 #include "game/gui/HvButtonFactory.h"
 #include "game/gui/HvGuiIcons.h"
 #include "game/gui/HvMainMenuScene.h"
+#include "game/gui/HvMenuScreen.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
@@ -87,11 +88,7 @@ void shake(eng::Node* item, eng::Vec2 home, float amplitude) {
 }
 }  // namespace
 
-eng::Scene* HvLevelSelectScene::scene() {
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(create());
-    return scene;
-}
+eng::Scene* HvLevelSelectScene::scene() { return HvMenuScreen::sceneOf<HvLevelSelectScene>(); }
 
 HvLevelSelectScene* HvLevelSelectScene::create() {
     return eng::createAutoreleased(new (std::nothrow) HvLevelSelectScene());
@@ -99,20 +96,13 @@ HvLevelSelectScene* HvLevelSelectScene::create() {
 
 bool HvLevelSelectScene::init() {
     if (!eng::Layer::init()) return false;
-    setTouchEnabled(true);
-    _keys.listen(
-        KEYBOARD_PRIORITY, [this](eng::KeyCode code, eng::Event* event) { onKeyPressed(code, event); },
-        [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
+    HvMenuScreen::listenToInput(this, _keys, KEYBOARD_PRIORITY);
 
     const eng::Size visible = KrAppSettings::visibleSize();
-    const eng::Size full = KrAppSettings::fullSize();
     const float Vw = visible.width, Vh = visible.height;
     auto press = [this](eng::MenuItem* item) { btnOnPress(item); };
 
-    eng::Sprite* bg = eng::Sprite::create("bg/bg.png");
-    if (bg->getContentSize().width > 0) bg->setScale(Vw / bg->getContentSize().width);
-    bg->setPosition(full.width * 0.5f, full.height * 0.5f);
-    addChild(bg);
+    HvMenuScreen::addBackground(this, "bg/bg.png");
 
     const int n = HvLevelHelper::getLevelsNum();
     const int rows = n / 10 + (n % 10 != 0 ? 1 : 0);

@@ -7,6 +7,7 @@
 #include "base/Director.h"
 #include "game/gui/HvButtonFactory.h"
 #include "game/gui/HvLevelSelectScene.h"
+#include "game/gui/HvMenuScreen.h"
 #include "game/gui/HvMusicButton.h"
 #include "game/gui/HvSaveNotice.h"
 #include "game/gui/HvSoundButton.h"
@@ -14,29 +15,18 @@
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 
-eng::Scene* HvMainMenuScene::scene() {
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(create());
-    return scene;
-}
+eng::Scene* HvMainMenuScene::scene() { return HvMenuScreen::sceneOf<HvMainMenuScene>(); }
 
 HvMainMenuScene* HvMainMenuScene::create() { return eng::createAutoreleased(new (std::nothrow) HvMainMenuScene()); }
 
 bool HvMainMenuScene::init() {
     if (!eng::Layer::init()) return false;
-    setTouchEnabled(true);
-
-    _keys.listen(
-        KEYBOARD_PRIORITY, [this](eng::KeyCode code, eng::Event* event) { onKeyPressed(code, event); },
-        [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
+    HvMenuScreen::listenToInput(this, _keys, KEYBOARD_PRIORITY);
 
     const eng::Size visible = KrAppSettings::visibleSize();
     const eng::Size full = KrAppSettings::fullSize();
 
-    eng::Sprite* bg = eng::Sprite::create("bg/blurred_bg2.png");
-    if (bg->getContentSize().width > 0) bg->setScale(visible.width / bg->getContentSize().width);
-    bg->setPosition(full.width * 0.5f, full.height * 0.5f);
-    addChild(bg);
+    HvMenuScreen::addBackground(this, "bg/blurred_bg2.png");
 
     eng::Sprite* logo = eng::Sprite::create("bg/logo.png");
     logo->setPosition(full.width * 0.5f, full.height * 0.65f);

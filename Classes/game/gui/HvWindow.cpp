@@ -7,12 +7,27 @@
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/Scale9Sprite.h"
 
 namespace {
 const char* const kClosingBoundsName = "closingBounds";
 }
 
 bool HvWindow::init() { return eng::Node::init(); }
+
+eng::Rect HvWindow::addPanel(float height, float stretchY, float below) {
+    const eng::Size visible = KrAppSettings::visibleSize();
+    eng::Scale9Sprite* bg = eng::Scale9Sprite::create("gui/button.png");
+    bg->setContentSize(eng::Size(visible.width * 0.5f, visible.height * height));
+    bg->setAnchorPoint(eng::Vec2(0, 0));
+    bg->setPosition(-bg->getContentSize().width * bg->getScaleX() * 0.5f, -below * bg->getContentSize().height);
+    bg->setScaleY(stretchY);  // growing upward from the same lower edge
+    addChild(bg);
+    const float w = bg->getContentSize().width * bg->getScaleX();
+    const float h = bg->getContentSize().height * bg->getScaleY();
+    setContentSize(eng::Size(w, h));
+    return eng::Rect(bg->getPositionX(), bg->getPositionY(), w, h);
+}
 
 void HvWindow::close() {
     // Callers are this window's own menu call-backs, which go on running after the

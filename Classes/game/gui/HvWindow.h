@@ -37,6 +37,12 @@ public:
 protected:
     HvWindow() = default;
 
+    // The window's panel: the button picture stretched to half the visible width and `height`
+    // (a share of the visible height), then `stretchY` times as tall, centred across the
+    // window's origin with its lower edge `below` (a share of its unstretched height) under
+    // it. The window takes the panel's size; the panel's rectangle comes back.
+    eng::Rect addPanel(float height, float stretchY, float below);
+
     bool _hasFocus = false;
     bool _disabled = false;
     bool _hasClosingBounds = false;

@@ -1,6 +1,14 @@
 #include "platform/sdl/SdlEventTranslator.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <type_traits>
+
+// The header stands in for SDL's types with plain ones of the same size and sign.
+static_assert(std::is_same_v<SDL_Keycode, int32_t>, "SDL_Keycode as the header declares it");
+static_assert(std::is_same_v<SDL_TouchID, int64_t> && std::is_same_v<SDL_FingerID, int64_t>,
+              "SDL's touch ids as the header declares them");
 
 namespace eng {
 
@@ -27,6 +35,15 @@ constexpr int kMouseTouchId = 0;
 bool isFullscreenKey(const SDL_Keysym& key) {
     if (key.sym == SDLK_F11) return true;
     return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
+bool isQuitKey(const SDL_Keysym& key) {
+#ifdef __EMSCRIPTEN__
+    (void)key;
+    return false;
+#else
+    return key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0;
+#endif
 }
 
 KeyCode keyCodeFromSdl(SDL_Keycode key) {
@@ -158,6 +175,10 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
             if (isFullscreenKey(event.key.keysym)) {
                 // Switches on the press; the game never sees the key.
                 if (event.type == SDL_KEYDOWN) out.push_back(plainEvent(T::ToggleFullscreen));
+                break;
+            }
+            if (isQuitKey(event.key.keysym)) {
+                if (event.type == SDL_KEYDOWN) out.push_back(plainEvent(T::Quit));
                 break;
             }
             PlatformEvent e = plainEvent(event.type == SDL_KEYDOWN ? T::KeyPressed : T::KeyReleased);

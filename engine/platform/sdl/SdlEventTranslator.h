@@ -1,12 +1,15 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
+
+// SDL's own types, declared only: whoever includes this header needs no SDL headers (the
+// game and the application never see them; the source checks the types match).
+union SDL_Event;
+struct SDL_Keysym;
 
 namespace eng {
 
@@ -33,8 +36,8 @@ private:
     void setBackground(bool background, std::vector<PlatformEvent>& out);
 
     struct Finger {
-        SDL_TouchID device;
-        SDL_FingerID finger;
+        int64_t device;  // SDL_TouchID
+        int64_t finger;  // SDL_FingerID
         int id;
         Vec2 last;
     };
@@ -48,8 +51,11 @@ private:
 };
 
 // Escape and the phone back button are the back key; the rest as named.
-KeyCode keyCodeFromSdl(SDL_Keycode key);
+KeyCode keyCodeFromSdl(int32_t key);  // an SDL_Keycode
 // F11 and Alt+Enter switch full screen.
 bool isFullscreenKey(const SDL_Keysym& key);
+// Ctrl+Q closes the game on desktops, as the window's close box does. Never in the browser,
+// where the keys belong to the browser.
+bool isQuitKey(const SDL_Keysym& key);
 
 }  // namespace eng

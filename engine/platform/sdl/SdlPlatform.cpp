@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_syswm.h>
-#if defined(HANGETS_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#if defined(ENG_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
-#define HANGETS_ASK_X11 1
+#define ENG_ASK_X11 1
 #endif
 
 #include <cstdlib>
@@ -24,6 +24,19 @@ void* loadGlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
+}
+
+// About two seconds of frames for the window manager to frame a new window.
+constexpr int kSettlePolls = 120;
+
+// Drivers with a made-up screen: nothing there to fit a window to.
+bool hasRealScreen() {
+#ifdef __EMSCRIPTEN__
+    return false;  // the page sizes the canvas
+#else
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+#endif
 }
 
 }  // namespace
@@ -75,8 +88,10 @@ bool SdlPlatform::tryContext(bool es, std::string* reason) {
     if (_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The window is made per attempt: on X11 its visual depends on the context kind.
     const std::string& title = _options.title.empty() ? appInfo().name : _options.title;
-    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width,
-                               _options.height, flags);
+    _opened = initialPlacement();
+    const int x = _opened.positioned ? _opened.x : int(SDL_WINDOWPOS_CENTERED);
+    const int y = _opened.positioned ? _opened.y : int(SDL_WINDOWPOS_CENTERED);
+    _window = SDL_CreateWindow(title.c_str(), x, y, _opened.width, _opened.height, flags);
     if (!_window) {
         *reason = SDL_GetError();
         return false;
@@ -100,6 +115,77 @@ bool SdlPlatform::tryContext(bool es, std::string* reason) {
     _gles = _device->isGles();
     setIcon();
     return true;
+}
+
+WindowPlacement SdlPlatform::initialPlacement() {
+    WindowPlacement wanted;
+    wanted.width = _options.width;
+    wanted.height = _options.height;
+    wanted.positioned = _options.positioned;
+    wanted.x = _options.x;
+    wanted.y = _options.y;
+    _fitted = false;
+    if (!hasRealScreen()) return wanted;
+    int display = 0;
+    if (wanted.positioned) {
+        const SDL_Point centre{wanted.x + wanted.width / 2, wanted.y + wanted.height / 2};
+        display = SDL_GetPointDisplayIndex(&centre);
+        if (display < 0) {  // its screen is gone: a new place on the first one
+            display = 0;
+            wanted.positioned = false;
+        }
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return wanted;
+    _usable = ScreenArea{usable.x, usable.y, usable.w, usable.h};
+    _fitted = true;
+    const WindowPlacement fitted = fitWindow(wanted, _usable);
+    if (fitted.width != wanted.width || fitted.height != wanted.height)
+        log("a %dx%d window does not fit the screen (%dx%d free): opening at %dx%d", wanted.width, wanted.height,
+            usable.w, usable.h, fitted.width, fitted.height);
+    return fitted;
+}
+
+WindowPlacement SdlPlatform::currentPlacement() const {
+    WindowPlacement p;
+    if (!_window) return p;
+    SDL_GetWindowPosition(_window, &p.x, &p.y);
+    if (!x11Size(&p.width, &p.height)) SDL_GetWindowSize(_window, &p.width, &p.height);
+    p.positioned = true;
+    return p;
+}
+
+bool SdlPlatform::windowPlacement(WindowPlacement* out) const {
+#ifdef __EMSCRIPTEN__
+    (void)out;
+    return false;
+#else
+    if (!_window || !out) return false;
+    *out = isFullscreen() ? _windowed : currentPlacement();
+    return out->width > 0 && out->height > 0;
+#endif
+}
+
+void SdlPlatform::settlePlacement() {
+    if (_settlePolls <= 0) return;
+    --_settlePolls;
+    if (!_fitted || isFullscreen()) {
+        _settlePolls = 0;
+        return;
+    }
+    WindowFrame frame;
+    if (SDL_GetWindowBordersSize(_window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
+    if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;  // not framed yet
+    _settlePolls = 0;
+    // A window opened at a place of its own goes back there: X11 window managers put the
+    // frame, not the window, at the place asked, so it would creep down at every start.
+    // A new window is centred, frame and all.
+    WindowPlacement asked = _opened;
+    asked.positioned = _options.positioned;
+    const WindowPlacement now = currentPlacement();
+    const WindowPlacement want = fitWindow(asked, _usable, frame);
+    if (want.width != now.width || want.height != now.height) SDL_SetWindowSize(_window, want.width, want.height);
+    if (want.x != now.x || want.y != now.y) SDL_SetWindowPosition(_window, want.x, want.y);
 }
 
 void SdlPlatform::setIcon() {
@@ -164,15 +250,16 @@ bool SdlPlatform::init(std::string* error) {
 
     updateSizes(nullptr);
     _reportedDrawable = drawableSize();
-    _windowedWidth = _options.width;
-    _windowedHeight = _options.height;
+    _windowed = _opened;
+    if (!_options.fullscreen) _windowed = currentPlacement();
+    _settlePolls = kSettlePolls;
     _startCounter = SDL_GetPerformanceCounter();
     _counterPeriod = 1.0 / double(SDL_GetPerformanceFrequency());
     return true;
 }
 
 bool SdlPlatform::x11Size(int* width, int* height) const {
-#ifdef HANGETS_ASK_X11
+#ifdef ENG_ASK_X11
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!_window || !SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -232,6 +319,7 @@ GlDevice& SdlPlatform::glDevice() {
 
 void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
     if (!_window) return;
+    settlePlacement();
     updateSizes(nullptr);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -256,13 +344,16 @@ bool SdlPlatform::isFullscreen() const { return _window && (SDL_GetWindowFlags(_
 
 void SdlPlatform::setFullscreen(bool on) {
     if (!_window || on == isFullscreen()) return;
-    if (on) SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
+    if (on) _windowed = currentPlacement();
     if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         log("cannot switch full screen %s: %s", on ? "on" : "off", SDL_GetError());
         return;
     }
-    // Without a window manager nobody gives the window its old size back.
-    if (!on && _windowedWidth > 0 && _windowedHeight > 0) SDL_SetWindowSize(_window, _windowedWidth, _windowedHeight);
+    // Without a window manager nobody gives the window its old size and place back.
+    if (!on && _windowed.width > 0 && _windowed.height > 0) {
+        SDL_SetWindowSize(_window, _windowed.width, _windowed.height);
+        if (_windowed.positioned) SDL_SetWindowPosition(_window, _windowed.x, _windowed.y);
+    }
 }
 
 double SdlPlatform::now() const {

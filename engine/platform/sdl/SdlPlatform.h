@@ -41,6 +41,7 @@ public:
     double now() const override;
     bool isFullscreen() const override;
     void setFullscreen(bool on) override;
+    bool windowPlacement(WindowPlacement* out) const override;
 
     GlDevice& glDevice();
     bool isGles() const { return _gles; }
@@ -57,6 +58,13 @@ private:
     // a new size as a Resized event.
     void updateSizes(std::vector<PlatformEvent>* out);
     void closeWindow();
+    // The asked size and place, fitted into the usable area of the screen it opens on.
+    WindowPlacement initialPlacement();
+    // The window's size and place now (not meaningful in full screen).
+    WindowPlacement currentPlacement() const;
+    // Once the window manager has said how large its frame is: the frame inside the usable
+    // area, and a window given a place put back there (its frame was not known when it opened).
+    void settlePlacement();
 
     PlatformOptions _options;
     GlProfile _profile;
@@ -68,8 +76,12 @@ private:
     SdlEventTranslator _translator;
     unsigned long long _startCounter = 0;
     double _counterPeriod = 0;
-    int _windowedWidth = 0, _windowedHeight = 0;  // restored on leaving full screen
-    Size _reportedDrawable;                       // as last reported in a Resized event
+    WindowPlacement _opened;    // asked of SDL when the window was made
+    WindowPlacement _windowed;  // restored on leaving full screen
+    ScreenArea _usable;         // of the screen the window opened on
+    bool _fitted = false;       // the window was fitted to _usable (a real screen)
+    int _settlePolls = 0;       // polls left in which to wait for the frame's size
+    Size _reportedDrawable;     // as last reported in a Resized event
 };
 
 }  // namespace eng

@@ -109,6 +109,18 @@ void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+// The driver's log of a shader or program that did not build: `getiv` and `getLog` are the
+// shader's or the program's pair of GL calls.
+template <typename GetIv, typename GetLog>
+std::string infoLog(GLuint object, GetIv getiv, GetLog getLog) {
+    GLint length = 0;
+    getiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string info(length > 0 ? size_t(length) : 1, '\0');
+    getLog(object, GLsizei(info.size()), nullptr, &info[0]);
+    info.resize(std::strlen(info.c_str()));
+    return info;
+}
+
 }  // namespace
 
 GlDevice::GlDevice() : _gl(std::make_unique<Gl>()) {}
@@ -169,11 +181,7 @@ bool GlDevice::buildProgram(std::string* error) {
         GLint ok = 0;
         _gl->GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
         if (!ok) {
-            GLint length = 0;
-            _gl->GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-            std::string info(length > 0 ? size_t(length) : 1, '\0');
-            _gl->GetShaderInfoLog(shader, GLsizei(info.size()), nullptr, &info[0]);
-            info.resize(std::strlen(info.c_str()));
+            const std::string info = infoLog(shader, _gl->GetShaderiv, _gl->GetShaderInfoLog);
             log("%s shader does not compile: %s", what, info.c_str());
             setError(error, std::string(what) + " shader does not compile: " + info);
             _gl->DeleteShader(shader);
@@ -200,11 +208,7 @@ bool GlDevice::buildProgram(std::string* error) {
     GLint linked = 0;
     _gl->GetProgramiv(_program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        GLint length = 0;
-        _gl->GetProgramiv(_program, GL_INFO_LOG_LENGTH, &length);
-        std::string info(length > 0 ? size_t(length) : 1, '\0');
-        _gl->GetProgramInfoLog(_program, GLsizei(info.size()), nullptr, &info[0]);
-        info.resize(std::strlen(info.c_str()));
+        const std::string info = infoLog(_program, _gl->GetProgramiv, _gl->GetProgramInfoLog);
         log("shader program does not link: %s", info.c_str());
         setError(error, "shader program does not link: " + info);
         _gl->DeleteProgram(_program);
