@@ -45,6 +45,12 @@ foreach(f ${HANGETS_PACKED})
   list(APPEND HANGETS_PACKED_OUTPUTS ${dst})
   string(APPEND HANGETS_PRELOAD_RSP "--preload-file ${dst}@/assets/${f}\n")
 endforeach()
+# The levels' stored plans, for the hints (the game looks for them in plans/).
+file(GLOB HANGETS_PLANS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/data/plans/*.plan)
+foreach(f ${HANGETS_PLANS})
+  get_filename_component(name ${f} NAME)
+  string(APPEND HANGETS_PRELOAD_RSP "--preload-file ${f}@/plans/${name}\n")
+endforeach()
 # One file at a time: a folder would also pack whatever an older list left in it.
 file(WRITE ${PROJECT_BINARY_DIR}/web-package.rsp "${HANGETS_PRELOAD_RSP}")
 add_custom_target(hangets_web_assets DEPENDS ${HANGETS_PACKED_OUTPUTS})
@@ -67,7 +73,7 @@ target_link_options(hangets PRIVATE
   -lidbfs.js
   "SHELL:--pre-js ${HANGETS_WEB_SRC}/pre.js"
   "@${PROJECT_BINARY_DIR}/web-package.rsp")
-set_property(TARGET hangets APPEND PROPERTY LINK_DEPENDS ${HANGETS_WEB_SRC}/pre.js ${HANGETS_PACKED_OUTPUTS})
+set_property(TARGET hangets APPEND PROPERTY LINK_DEPENDS ${HANGETS_WEB_SRC}/pre.js ${HANGETS_PACKED_OUTPUTS} ${HANGETS_PLANS})
 
 # The page's folder, made anew after every link (it takes a second).
 set(HANGETS_LATER_ARG "")
