@@ -8,6 +8,9 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "game/KrGameScene.h"
+#include "game/gui/HvLevelSelectScene.h"
+#include "game/gui/HvMainMenuScene.h"
+#include "game/gui/HvWindowManager.h"
 #include "platform/FileUtils.h"
 #include "platform/Platform.h"
 
@@ -28,9 +31,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     eng::FileUtils::instance().addSearchPath("plans");
     eng::FileUtils::instance().addSearchPath("tests/data/plans");
     KrGame::setHintAlwaysShown(_options.hint);
-    // Without one, the data folder's absence was said already.
-    const std::string dataFolder = eng::FileUtils::instance().writablePath();
-    if (!dataFolder.empty()) eng::log("%s", dataFolder.c_str());
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
     eng::Platform* platform = director.platform();
@@ -73,4 +73,22 @@ void AppDelegate::applicationWillEnterForeground() {
     director.resume();
     eng::AudioEngine::instance().resumeAllEffects();
     eng::AudioEngine::instance().resumeBackgroundMusic();
+}
+
+bool AppDelegate::relayoutForWindowSize() {
+    eng::Director& director = eng::Director::instance();
+    eng::Platform* platform = director.platform();
+    if (!platform) return true;
+    const eng::Size now = platform->drawableSize();
+    if (now.width <= 0 || now.height <= 0 || now == director.getVisibleSize()) return true;
+    if (director.isSceneChangePending() || !HvWindowManager::instance()->windows().empty()) return false;
+    eng::Scene* scene = director.getRunningScene();
+    eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+    const bool menu = dynamic_cast<HvMainMenuScene*>(layer) != nullptr;
+    if (!menu && !dynamic_cast<HvLevelSelectScene*>(layer)) return false;
+    director.resetView();
+    KrAppSettings::instance()->refreshScreenSize();
+    HvWindowManager::releaseInstance();  // its shade is cut to the screen's size
+    director.replaceScene(menu ? HvMainMenuScene::scene() : HvLevelSelectScene::scene());
+    return true;
 }

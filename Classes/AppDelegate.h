@@ -25,6 +25,12 @@ public:
     // In a level, the pause window opens: nothing happens while the player is elsewhere.
     void applicationDidLoseFocus() override;
     void applicationDidChangeFullscreen(bool on) override;
+    // The window (in the browser: the page's viewport) has a new size for good: the browser's
+    // toolbar came or went, full screen began or ended. The main menu and the level selection
+    // are built anew at that size, once no window is open over them and no other screen is on
+    // its way; a level keeps its layout, scaled to fit, to its end, and the screen after it is
+    // built anew. False while that waits: ask again on a later frame.
+    bool relayoutForWindowSize();
     // Keeps the window's size and place for the next start.
     void applicationWillTerminate() override;
 

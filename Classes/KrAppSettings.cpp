@@ -24,10 +24,14 @@ const char* const KrAppSettings::FONT_PATH_TTF = "fonts/w12_p.ttf";
 const char* const KrAppSettings::FONT_PATH_TEXT = "fonts/venus50.fnt";
 const char* const KrAppSettings::FONT_PATH_TEXT_SMALL = "fonts/venus25.fnt";
 
-void KrAppSettings::init() {
+void KrAppSettings::refreshScreenSize() {
     const eng::Size window = eng::Director::instance().getVisibleSize();
     _visibleSize = window;
     _fullSize = window;
+}
+
+void KrAppSettings::init() {
+    refreshScreenSize();
     eng::UserDefault& store = eng::UserDefault::instance();
     setSoundEnabled(store.getBool(kSoundKey, true));
     setMusicEnabled(store.getBool(kMusicKey, true));

@@ -9,9 +9,15 @@ class KrAppSettings : public KrSingleton<KrAppSettings> {
 public:
     // Captures the window size and loads (and writes back) the four switches.
     void init();
+    // Captures the window's size again (the screens are then laid out anew for it).
+    void refreshScreenSize();
 
     static const eng::Size& visibleSize();
     static const eng::Size& fullSize();
+    // The side of the smallest box a finger hits reliably: 44 CSS pixels on the phone the
+    // game is made for (360 pixels tall, held sideways), the same share of any screen. Every
+    // button takes taps within at least this much, however small its picture.
+    static float fingerSize() { return visibleSize().height * 0.1225f; }
     static float originalWidth() { return 640.0f; }
     static float originalHeight() { return 480.0f; }
 

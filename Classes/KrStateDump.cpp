@@ -46,6 +46,9 @@ std::string stateAsJson(uint64_t frames) {
         << ", \"sound\": " << boolText(KrAppSettings::instance()->isSoundEnabled())
         << ", \"music\": " << boolText(KrAppSettings::instance()->isMusicEnabled()) << ", \"window\": \""
         << windowName() << "\"";
+    // The size the screens are laid out for (the window's, unless it changed since).
+    const eng::Size layout = KrAppSettings::visibleSize();
+    out << ", \"layout\": [" << layout.width << ", " << layout.height << "]";
     eng::Node* layer = screenLayer();
     if (auto* game = dynamic_cast<KrGame*>(layer)) {
         out << ", \"screen\": \"game\", \"level\": " << game->getLevelIndex() + 1

@@ -19,6 +19,7 @@
 #include "audio/SdlMixerBackend.h"
 #include "base/AppInfo.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -61,6 +62,7 @@ struct Session {
     const Options options;
     const std::vector<ScriptEvent> script;
     size_t nextEvent = 0;
+    bool relayoutPending = false;  // the page's viewport changed: lay the screens out anew
     std::unique_ptr<eng::Platform> platform;
     AppDelegate app;
     bool dumped = true;
@@ -68,9 +70,45 @@ struct Session {
     int exitStatus = 0;
 };
 
+// Ends main() before the game runs: the reason on stderr (usage and version on stdout) as
+// always, and in the browser also in the page, which shows it: there nobody reads stderr.
+int leave(int status, const std::string& reason, const std::string& more = "") {
+    std::FILE* out = status == 0 ? stdout : stderr;
+    if (status == 0)
+        std::fputs(reason.c_str(), out);
+    else
+        std::fprintf(out, "hangets: %s\n%s", reason.c_str(), more.c_str());
+#ifdef __EMSCRIPTEN__
+    eng::web::reportExit(status, "", reason);
+#endif
+    return status;
+}
+
+Session* runningSession = nullptr;  // the browser's hooks below reach the game through it
+
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
+// The page asks the game to pause (the phone was turned upright in a level): the same as
+// the page losing the focus.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_pause() {
+    if (runningSession) runningSession->app.applicationDidLoseFocus();
+}
+
+// The page's viewport has settled at a new size: the screens are laid out anew for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_viewport_changed() {
+    if (runningSession) runningSession->relayoutPending = true;
+}
+
+// The page fetches some files after the start (the tunes); it names them before main()
+// runs and says when each has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_expect_later(const char* name) {
+    eng::AudioEngine::instance().expectLater(name);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_file_arrived(const char* name) {
+    eng::AudioEngine::instance().fileArrived(name);
+}
+
 // window.hangetsState() in the page: the same JSON text as --dump-state, taken now.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_state_json() {
     static std::string text;
@@ -88,32 +126,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE double hangets_frames_drawn() {
 int main(int argc, char** argv) {
     eng::setAppInfo(AppDelegate::appInfo());
     const ParseResult parsed = parseOptions(argc, argv);
-    if (!parsed.ok) {
-        std::fprintf(stderr, "hangets: %s\n\n%s", parsed.error.c_str(), usageText(argv[0]).c_str());
-        return 2;
-    }
+    if (!parsed.ok) return leave(2, parsed.error, "\n" + usageText(argv[0]));
     const Options& options = parsed.options;
-    if (options.help) {
-        std::fputs(usageText(argv[0]).c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("hangets %s\n", HANGETS_VERSION);
-        return 0;
-    }
+    if (options.help) return leave(0, usageText(argv[0]));
+    if (options.version) return leave(0, std::string("hangets ") + HANGETS_VERSION + "\n");
 
     std::vector<ScriptEvent> script;
     if (!options.script.empty()) {
         std::string text, error;
-        if (!readScriptFile(options.script, text, error)) {
-            std::fprintf(stderr, "hangets: cannot read script '%s': %s\n", options.script.c_str(), error.c_str());
-            return 2;
-        }
+        if (!readScriptFile(options.script, text, error))
+            return leave(2, "cannot read script '" + options.script + "': " + error);
         ScriptParseResult parsedScript = parseScript(text);
-        if (!parsedScript.ok) {
-            std::fprintf(stderr, "hangets: script '%s', %s\n", options.script.c_str(), parsedScript.error.c_str());
-            return 2;
-        }
+        if (!parsedScript.ok) return leave(2, "script '" + options.script + "', " + parsedScript.error);
         script = std::move(parsedScript.events);
     }
 
@@ -126,30 +150,26 @@ int main(int argc, char** argv) {
     search.devDir = HANGETS_DEV_DATA_DIR;
 #endif
     const AssetLocation assets = findAssets(search);
-    if (!assets.found) {
-        std::fprintf(stderr, "hangets: %s\n", describeNotFound(search, assets).c_str());
-        return 1;
-    }
+    if (!assets.found) return leave(1, describeNotFound(search, assets));
     eng::FileUtils& files = eng::FileUtils::instance();
     useAssets(files, assets.assets);
-    if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) return 2;
+    if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) {
+#ifdef __EMSCRIPTEN__
+        eng::web::reportExit(2, "", "--data-dir: cannot use the folder '" + options.dataDir + "'");
+#endif
+        return 2;  // setWritablePath said why
+    }
     // Without a data folder the game plays and says it cannot save; a path too long for the
     // files saved beside the store would fail every save, so it is refused now.
     const eng::UserDefault& store = eng::UserDefault::instance();
     if (!store.filePath().empty()) {
         const std::string problem = store.pathProblem();
-        if (!problem.empty()) {
-            std::fprintf(stderr, "hangets: %s\n", problem.c_str());
-            return 2;
-        }
+        if (!problem.empty()) return leave(2, problem);
     }
     if (!options.dumpState.empty()) {
         const std::string problem =
             dumpTargetProblem(options.dumpState, {store.filePath(), options.script}, store.filePath());
-        if (!problem.empty()) {
-            std::fprintf(stderr, "hangets: --dump-state %s: %s\n", options.dumpState.c_str(), problem.c_str());
-            return 2;
-        }
+        if (!problem.empty()) return leave(2, "--dump-state " + options.dumpState + ": " + problem);
     }
 
     eng::PlatformOptions window;
@@ -157,11 +177,11 @@ int main(int argc, char** argv) {
     window.height = options.height;
     window.fullscreen = options.fullscreen;
 #ifdef __EMSCRIPTEN__
-    window.title = "拯救海盗";  // SDL makes it the page's title
+    window.title = "拯救海盗";  // SDL makes it the page's title; the page has its own icons
 #else
     window.title = "拯救海盗 hangets";
-#endif
     window.iconPath = assets.assets + "/icon.png";
+#endif
     // The window opens as it was left, unless --size asks for another size this time.
     eng::WindowPlacement last;
     if (!options.headless && !options.sizeGiven && KrAppSettings::storedWindowPlacement(&last)) {
@@ -188,9 +208,8 @@ int main(int argc, char** argv) {
 #endif
         session->platform = eng::SdlPlatform::create(window, &error, profile);
         if (!session->platform) {
-            std::fprintf(stderr, "hangets: %s\n", error.c_str());
             delete session;
-            return 1;
+            return leave(1, error);
         }
         // HANGETS_SOUND_REPORT: how loud the mix got, said at the end (the recorded-mix test).
         const bool soundReport = std::getenv("HANGETS_SOUND_REPORT") != nullptr;
@@ -198,6 +217,12 @@ int main(int argc, char** argv) {
     }
 #ifdef __EMSCRIPTEN__
     eng::web::syncStoreAfterEveryFlush();
+#endif
+    runningSession = session;
+#ifndef __EMSCRIPTEN__
+    // Where progress is kept, for whoever looks at the terminal (a page has no such reader).
+    // Without one, the data folder's absence was said already.
+    if (!files.writablePath().empty()) eng::log("%s", files.writablePath().c_str());
 #endif
 
     eng::Application::RunOptions run;
@@ -218,6 +243,14 @@ int main(int argc, char** argv) {
                 eng::Director::instance().handleEvent(script[next].event);
         };
     }
+#ifdef __EMSCRIPTEN__
+    // The page's viewport changes for good when the browser's toolbar comes or goes or full
+    // screen begins or ends: the screens follow it (a level only from the screen after it).
+    run.beforeFrame = [session, scripted = run.beforeFrame](int64_t frame) {
+        if (scripted) scripted(frame);
+        if (session->relayoutPending && session->app.relayoutForWindowSize()) session->relayoutPending = false;
+    };
+#endif
     if (!options.dumpState.empty()) {
         session->dumped = false;
         run.beforeExit = [session] {
@@ -234,8 +267,12 @@ int main(int argc, char** argv) {
         session->exitStatus = status;
         eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
         session->platform.reset();
+        runningSession = nullptr;
 #ifdef __EMSCRIPTEN__
-        eng::web::reportExit(status, session->finalState);
+        eng::web::reportExit(status, session->finalState,
+                             status != 0 && session->finalState.empty()
+                                 ? "the game could not start or stopped (status " + std::to_string(status) + ")"
+                                 : "");
         delete session;  // main() returned long ago
 #endif
     };

@@ -4,6 +4,7 @@
 // still rolling along the ground cost a step like any other moving body.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "BenchGame.h"
@@ -62,5 +63,39 @@ void BM_UpdateWithSpentBalls(benchmark::State& state) {
     state.counters["simulated"] = simulated;
 }
 BENCHMARK(BM_UpdateWithSpentBalls)->Arg(5)->Arg(200)->Iterations(600)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+
+// What balls in flight cost: level 7's frame update in the first second after N balls were
+// fired at once, steeply up in a fan (they rise for about two seconds, so every frame measured
+// has all of them in the air, none touching anything and each overlapping the others' boxes).
+void BM_UpdateWithBallsInFlight(benchmark::State& state) {
+    HeadlessGame setup;
+    srand48(1);
+    eng::Director::instance().runWithScene(KrGame::scene(6));
+    eng::Director::instance().step(1.0f / 60.0f);
+    KrGame* game = KrGame::instance();
+    const eng::Vec2 at = game->getBow()->getPosition();
+    const int balls = static_cast<int>(state.range(0));
+    for (int i = 0; i < balls; ++i) {
+        const double direction = degreesToRadians(80.0 + 20.0 * i / std::max(1, balls - 1));
+        const float speed = 20.0f + static_cast<float>(i % 5);
+        const b2Vec2 velocity(static_cast<float>(speed * std::cos(direction)),
+                              static_cast<float>(speed * std::sin(direction)));
+        game->launchArrow(static_cast<float>(90 - radiansToDegrees(direction)), velocity,
+                          b2Vec2(at.x / kPixelsPerMetre, at.y / kPixelsPerMetre), false);
+    }
+    game->update(1.0f / 60.0f);  // the balls are made
+    for (auto _ : state) game->update(1.0f / 60.0f);
+    int flying = 0;
+    for (HvArrow* ball : game->getArrows()) flying += !ball->getIsHit() && !ball->isSleeping();
+    state.counters["balls"] = static_cast<double>(game->getArrows().size());
+    state.counters["flying"] = flying;
+}
+BENCHMARK(BM_UpdateWithBallsInFlight)
+    ->Arg(5)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(60)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -40,7 +40,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 apt_get() { $SUDO apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 
-PACKAGES=(emscripten binaryen cmake ninja-build dpkg-dev python3 gzip)
+PACKAGES=(emscripten binaryen cmake ninja-build dpkg-dev python3 gzip nodejs pngquant)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -168,7 +168,7 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || ! grep -q "^HANGETS_WEB_PREFIX:INTERN
   emcmake cmake -S "$SRC_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DHANGETS_WEB_PREFIX:INTERNAL="$PREFIX" >&2
 fi
-cmake --build "$BUILD_DIR" -j"$JOBS" --target hangets >&2
+cmake --build "$BUILD_DIR" -j"$JOBS" --target hangets_page >&2
 PAGE=$BUILD_DIR/page
 [ -f "$PAGE/index.html" ] || { say "no page in $PAGE after the build"; exit 1; }
 echo "$PAGE"

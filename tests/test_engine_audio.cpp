@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,62 @@ TEST_F(AudioEngineTest, MissingNamesPlayNothingAndAreReportedOnceEach) {
     EXPECT_EQ(lineCount(err), 2) << err;
     EXPECT_EQ(occurrences(err, "cannot find 'sounds/missing-a.wav' (searched: " + dir_ + "/"), 1) << err;
     EXPECT_EQ(occurrences(err, "cannot find 'music/missing-b.mp3'"), 1) << err;
+}
+
+// The browser page fetches its tunes after the start: a tune asked for before its file has
+// come is kept, not reported, and starts when the file comes, unless the game moved on.
+TEST_F(AudioEngineTest, ATuneAskedForBeforeItsFileCameStartsWhenItComes) {
+    AudioEngine& audio = AudioEngine::instance();
+    const std::string late = dir_ + "/music/late.mp3";
+    struct Case {
+        const char* name;
+        std::function<void(AudioEngine&)> meanwhile;  // after the ask, before the file comes
+        std::string playing;                          // what plays once it has come
+        bool paused;
+    };
+    const Case cases[] = {
+        {"nothing else happens", [](AudioEngine&) {}, late, false},
+        {"the music is stopped", [](AudioEngine& a) { a.stopBackgroundMusic(true); }, "", false},
+        {"another tune is asked for", [](AudioEngine& a) { a.playBackgroundMusic("music/theme.mp3", true); },
+         dir_ + "/music/theme.mp3", false},
+        {"the program is in the background", [](AudioEngine& a) { a.pauseBackgroundMusic(); }, late, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(late);
+        audio.stopBackgroundMusic(true);
+        audio.resumeBackgroundMusic();
+        audio.expectLater("music/late.mp3");
+        rec_->clear();
+        testing::internal::CaptureStderr();
+        audio.playBackgroundMusic("music/late.mp3", true);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // expected, so not missing
+        EXPECT_EQ(rec_->countOf("playMusic", ""), 0);
+        EXPECT_EQ(audio.pendingMusic(), "music/late.mp3");
+        c.meanwhile(audio);
+        writeBytes(late, "not really mp3");
+        audio.fileArrived("music/late.mp3");
+        EXPECT_EQ(rec_->currentMusic(), c.playing);
+        EXPECT_EQ(rec_->musicPaused(), c.paused);
+        EXPECT_EQ(audio.pendingMusic(), "");
+        if (!c.playing.empty()) {
+            ASSERT_FALSE(rec_->calls().empty());
+            EXPECT_TRUE(std::find_if(rec_->calls().begin(), rec_->calls().end(), [](const eng::AudioCall& call) {
+                            return call.op == "playMusic" && call.loop;
+                        }) != rec_->calls().end());
+        }
+    }
+    audio.resumeBackgroundMusic();
+
+    // Once come, a file is like any other; a name never expected is reported as before.
+    rec_->clear();
+    audio.playBackgroundMusic("music/late.mp3", false);
+    EXPECT_EQ(rec_->currentMusic(), late);
+    testing::internal::CaptureStderr();
+    fs::remove(late);
+    audio.playBackgroundMusic("music/late.mp3", true);
+    EXPECT_EQ(occurrences(testing::internal::GetCapturedStderr(), "cannot find 'music/late.mp3'"), 1);
+    EXPECT_EQ(audio.pendingMusic(), "");
 }
 
 TEST_F(AudioEngineTest, RecordingBackendIsMadeWhenNoneIsSet) {

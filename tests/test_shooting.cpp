@@ -308,14 +308,20 @@ TEST_F(ShootingTest, ProjectileFacesItsFlightUntilItIsHitOrSpent) {
     std::unique_ptr<HvArrow> ball = HvArrow::create(game->getWorld(), b2Vec2(5, 12), static_cast<float>(kPi) / 2);
     ball->getBody()->SetLinearVelocity(b2Vec2(3, 4));
     ball->update();
-    EXPECT_NEAR(ball->getBody()->GetAngle(), 0.9273f, 1e-4f);
+    // The picture faces the flight, atan2(4, 3) = 0.9273 rad; the body keeps its own angle (a
+    // circle's angle changes no contact, and setting it costs a broadphase move a frame).
     EXPECT_NEAR(ball->getView()->getRotation(), 36.87f, 1e-2f);
+    EXPECT_NEAR(ball->getBody()->GetAngle(), static_cast<float>(kPi) / 2, 1e-6f);
     ball->setIsHit(true);
     ball->setIsHit(false);
     EXPECT_TRUE(ball->getIsHit());
     ball->getBody()->SetLinearVelocity(b2Vec2(-3, 4));
     ball->update();
-    EXPECT_NEAR(ball->getBody()->GetAngle(), 0.9273f, 1e-4f);  // keeps the last angle it was given
+    // Hit: the picture keeps the direction it last faced and turns with the body from there.
+    EXPECT_NEAR(ball->getView()->getRotation(), 36.87f, 1e-2f);
+    ball->getBody()->SetTransform(ball->getBody()->GetPosition(), static_cast<float>(kPi) / 2 + 0.5f);
+    ball->update();
+    EXPECT_NEAR(ball->getView()->getRotation(), 36.87f - 0.5f * 180.0f / static_cast<float>(kPi), 1e-2f);
 
     EXPECT_FALSE(ball->alreadyHitHanged());
     ball->onHitHanged();

@@ -1,18 +1,85 @@
-// The page around the game: canvas size, the turn-sideways prompt, loading progress,
-// the first tap (full screen, sound), the back key, and the game's arguments from the
-// address (for example ?level=3&seed=7&frames=600).
+// The page around the game: the service worker (offline play, updates), loading progress,
+// the first screen's "点击开始" tap (full screen, landscape, sound), the canvas size, the
+// turn-sideways prompt (which pauses a level), the back key, every failure as a message,
+// and the game's arguments from the address (?level=3&seed=7; test flags only with test=1).
 'use strict';
 
 (function () {
+  var build = JSON.parse(document.getElementById('build').textContent);
   var canvas = document.getElementById('canvas');
   var body = document.body;
   var loading = document.getElementById('loading');
   var progress = document.getElementById('progress');
   var statusText = document.getElementById('status');
+  var startButton = document.getElementById('start');
   var touchScreen = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+
+  // --- failures: every one ends in the panel, in words ----------------------------------
+  var errors = [];
+  var failed = false;
+  function fail(title, text, offerReload) {
+    if (failed) return;
+    failed = true;
+    loading.classList.add('done');
+    document.getElementById('failure-title').textContent = title;
+    document.getElementById('failure-text').textContent = text || '';
+    document.getElementById('reload').hidden = !offerReload;
+    document.getElementById('failure').hidden = false;
+  }
+  document.getElementById('reload').addEventListener('click', function () {
+    location.reload();
+  });
+
+  // --- the game's arguments --------------------------------------------------------------
+  // The game's own flags without the dashes, from the query and from the fragment (#), which
+  // no server sees and which has no length limit worth the name: long texts go there
+  // (script-text=<a --script file's text>). Flags that end, blind or forget the game are for
+  // tests and tools, and count only with test=1.
+  var TEST_FLAGS = ['frames', 'headless', 'screenshot', 'dump-state', 'data-dir', 'script-text'];
+  var params = [];
+  new URLSearchParams(location.search).forEach(function (v, k) { params.push([k, v]); });
+  new URLSearchParams(location.hash.replace(/^#/, '')).forEach(function (v, k) { params.push([k, v]); });
+  var testMode = params.some(function (p) { return p[0] === 'test' && (p[1] === '' || p[1] === '1'); });
+  var args = [];
+  var files = {};
+  var ignored = [];
+  params.forEach(function (p) {
+    var key = p[0], value = p[1];
+    if (key === 'test') return;
+    if (!testMode && TEST_FLAGS.indexOf(key) >= 0) {
+      ignored.push(key);
+      return;
+    }
+    if (key === 'script-text') {
+      files['/tmp/hangets-script.txt'] = value;
+      args.push('--script', '/tmp/hangets-script.txt');
+      return;
+    }
+    args.push('--' + key);
+    if (value !== '') args.push(value);
+  });
+  if (ignored.length) console.info('拯救海盗: ' + ignored.join(', ') + ' only count with test=1 in the address; left out');
+
+  // --- the canvas -----------------------------------------------------------------------
+  // Phones have 3 or more screen pixels to a CSS pixel: drawing every one of them costs a
+  // good part of the frame and shows nothing more of this game. SDL sizes the drawing buffer
+  // from devicePixelRatio, so the page reports it capped at 2 (zoom still changes it).
+  var MAX_PIXEL_RATIO = 2;
+  (function () {
+    var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio');
+    if (!own || !own.get || !own.configurable) return;
+    Object.defineProperty(window, 'devicePixelRatio', {
+      configurable: true,
+      enumerable: own.enumerable,
+      get: function () { return Math.min(MAX_PIXEL_RATIO, own.get.call(window)); },
+    });
+  })();
 
   // The game lays its screens out from the size it starts with: a phone held upright
   // still gets a landscape canvas (behind the prompt), so turning it gives a proper game.
+  var running = false;
+  var wasUpright = false;
+  var settleTimer = 0;
   function fit() {
     var w = window.innerWidth;
     var h = window.innerHeight;
@@ -25,6 +92,15 @@
     }
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
+    // Turned upright in a level: the pause window opens, as when the page is hidden.
+    if (upright && !wasUpright && running && Module['_hangets_pause']) Module['_hangets_pause']();
+    wasUpright = upright;
+    // Once the size has settled (a rotation or a toolbar sends several), the game lays its
+    // screens out anew for it: no bands left for the rest of the session.
+    clearTimeout(settleTimer);
+    settleTimer = setTimeout(function () {
+      if (running && Module['_hangets_viewport_changed']) Module['_hangets_viewport_changed']();
+    }, 300);
   }
   // Registered before SDL's own resize listener, so SDL reads the new size and passes it
   // to the game as a window resize.
@@ -32,60 +108,38 @@
   window.addEventListener('orientationchange', fit);
   fit();
 
-  // Page-only arguments: script-text=<a --script file's text>. The rest are the game's
-  // own flags without the dashes (level, seed, frames, dump-state, ...).
-  var args = [];
-  var files = {};
-  new URLSearchParams(window.location.search).forEach(function (value, key) {
-    if (key === 'script-text') {
-      files['/tmp/hangets-script.txt'] = value;
-      args.push('--script', '/tmp/hangets-script.txt');
-      return;
-    }
-    args.push('--' + key);
-    if (value !== '') args.push(value);
-  });
-
-  var errors = [];
-  var ready = false;
-  function fail(text) {
-    loading.classList.add('done');
-    document.getElementById('failure-text').textContent = text;
-    document.getElementById('failure').hidden = false;
-  }
-
+  // --- full screen, landscape and sound -------------------------------------------------
   function audioContext() {
     var sdl = window.Module && Module['SDL2'];
     return sdl && sdl.audioContext;
   }
-
-  // The first tap: full screen where the browser allows it, landscape lock where it
-  // can, and sound (browsers keep audio silent until the player touches the page).
-  var firstTapDone = false;
-  function firstTap(event) {
-    var ctx = audioContext();
-    if (ctx && ctx.state !== 'running') ctx.resume();
-    if (firstTapDone) return;
-    firstTapDone = true;
-    guardHistory();
-    if (event.pointerType !== 'touch') return;
+  function fullScreen() {
+    return document.fullscreenElement || document.webkitFullscreenElement;
+  }
+  // Asked on the start tap and again on any later tap once the page has left full screen
+  // (the first Escape or back gesture leaves it, and a browser may drop it on its own).
+  function enterFullScreen() {
     var root = document.documentElement;
     var request = root.requestFullscreen || root.webkitRequestFullscreen;
-    if (request && !document.fullscreenElement && !document.webkitFullscreenElement) {
-      try {
-        var done = request.call(root, { navigationUI: 'hide' });
-        if (done && done.then) {
-          done.then(function () {
-            if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(function () {});
-          }, function () {});
-        }
-      } catch (e) {
-        /* not allowed here: play in the page as it is */
-      }
+    if (!request || fullScreen()) return Promise.resolve();
+    try {
+      var done = request.call(root, { navigationUI: 'hide' });
+      return Promise.resolve(done).then(function () {
+        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape').catch(function () {});
+      }, function () {});
+    } catch (e) {
+      return Promise.resolve();  // not allowed here: play in the page as it is
     }
   }
-  window.addEventListener('pointerup', firstTap, true);
-  window.addEventListener('keydown', firstTap, true);
+  window.addEventListener('pointerup', function (event) {
+    var ctx = audioContext();
+    if (ctx && ctx.state !== 'running') ctx.resume();
+    if (running && event.pointerType === 'touch') enterFullScreen();
+  }, true);
+  window.addEventListener('keydown', function () {
+    var ctx = audioContext();
+    if (ctx && ctx.state !== 'running') ctx.resume();
+  }, true);
 
   // The back key is the game's Escape: the back gesture or button goes to our own
   // history entry, and we answer it with Escape instead of leaving the page.
@@ -108,10 +162,18 @@
     sendKey('keyup');
   });
 
+  // --- the game -------------------------------------------------------------------------
+  var ready = false;
+  var laterFiles = build.later || {};
   window.Module = {
     canvas: canvas,
     arguments: args,
+    noInitialRun: true,  // main() runs at the start tap
     hangetsFiles: files,
+    hangetsLaterFiles: Object.keys(laterFiles),
+    locateFile: function (path, prefix) {
+      return (prefix || '') + (build.files[path] || path);
+    },
     print: function (text) {
       console.log(text);
     },
@@ -133,24 +195,181 @@
     },
     onRuntimeInitialized: function () {
       ready = true;
-      loading.classList.add('done');
+      if (testMode) start(false);
+      else offerStart();
     },
     onAbort: function (what) {
-      fail('出错了，请刷新页面。\n' + (what || '') + '\n' + errors.join('\n'));
+      fail('出错了', '游戏意外停止了，请重新打开页面。' + (what ? '\n（' + what + '）' : ''), true);
     },
-    onHangetsExit: function (status) {
-      if (status !== 0) fail('出错了 (' + status + ')\n' + errors.join('\n'));
+    // The program ended: a run for tests (frames=...) with 0, anything else with the reason.
+    onHangetsExit: function (status, state, reason) {
+      running = false;
+      if (status === 0 && !reason) return;
+      if (status === 0) fail('拯救海盗', reason, true);
+      else if (status === 2) fail('网址中的参数有误', (reason || '').replace(/--/g, ''), false);
+      else fail('游戏无法启动', reason || '出错了 (' + status + ')', true);
     },
   };
+
+  // The first screen's tap: full screen and landscape where the browser allows it, sound
+  // (browsers keep audio silent until the player touches the page), then the game starts
+  // at the size the page has then.
+  function offerStart() {
+    loading.classList.add('ready');
+    startButton.hidden = false;
+    startButton.focus();
+    startButton.addEventListener('click', function (event) {
+      start(event.pointerType === 'touch' || touchScreen);
+    }, { once: true });
+  }
+  function start(asApp) {
+    if (running || failed) return;
+    var go = function () {
+      if (running || failed) return;
+      running = true;
+      fit();
+      loading.classList.add('done');
+      guardHistory();
+      Object.keys(laterFiles).forEach(function (name) {
+        Module['ccall']('hangets_expect_later', null, ['string'], [name]);
+      });
+      Module['callMain'](args);
+      if (!failed && Object.keys(laterFiles).length) fetchLater();
+    };
+    if (!asApp) return go();
+    enterFullScreen().then(function () {
+      // the page's new size arrives with a resize event shortly after full screen
+      setTimeout(go, 150);
+    });
+    setTimeout(go, 1000);  // a browser that never answers still starts the game
+  }
+
+  // The tunes, once the menu shows: the game starts a tune as soon as its file is there.
+  function fetchLater() {
+    Object.keys(laterFiles).forEach(function (name) {
+      fetch(build.later[name]).then(function (r) {
+        if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+        return r.arrayBuffer();
+      }).then(function (data) {
+        Module['hangetsFileArrived'](name, new Uint8Array(data));
+      }).catch(function (e) {
+        console.info('拯救海盗: ' + name + ' did not load (' + e.message + '); the game plays without it');
+      });
+    });
+  }
+
+  // A lost drawing context does not come back by itself: say so, and offer to reopen
+  // (progress is saved after every change).
+  canvas.addEventListener('webglcontextlost', function () {
+    running = false;
+    if (Module['pauseMainLoop']) Module['pauseMainLoop']();
+    var ctx = audioContext();
+    if (ctx && ctx.suspend) ctx.suspend();
+    fail('画面已丢失，请重新打开', '浏览器收回了游戏的画面（例如内存不足时）。进度已保存。', true);
+  });
 
   // For tests and tools: the game's state as the JSON text of --dump-state, null
   // while the program is not running (Module.hangetsExit has the last one then).
   window.hangetsState = function () {
-    return ready && !Module['hangetsExit'] ? Module['hangetsState']() : null;
+    return ready && running && !Module['hangetsExit'] ? Module['hangetsState']() : null;
   };
 
-  // A file that does not load (the script, the program or its data) stops the start.
+  // A file that does not load (the program or its data) stops the start.
   window.addEventListener('error', function (e) {
-    if ((e.target && e.target.tagName === 'SCRIPT') || !ready) fail('无法加载游戏文件，请检查网络后刷新页面。');
+    if ((e.target && e.target.tagName === 'SCRIPT') || !ready) fail('无法加载游戏文件', '请检查网络后重新打开页面。', true);
   }, true);
+
+  function webglWorks() {
+    try {
+      var c = document.createElement('canvas');
+      return !!(c.getContext('webgl') || c.getContext('experimental-webgl'));
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function loadProgram() {
+    if (!webglWorks()) {
+      fail('这个浏览器无法显示游戏画面', '它不支持 WebGL，或者 WebGL 被关掉了。请换一个浏览器，或在浏览器的设置里打开硬件加速，然后重新打开页面。', true);
+      return;
+    }
+    var script = document.createElement('script');
+    script.src = build.files['index.js'];
+    document.body.appendChild(script);
+  }
+
+  // --- the service worker ---------------------------------------------------------------
+  // The game from the cache, also without a network. A new build installs itself in the
+  // background while this page runs on with its own files; we say that it is ready, and the
+  // next start of the page takes it before anything of the game loads.
+  function showUpdate() {
+    var note = document.getElementById('update');
+    note.hidden = false;
+    setTimeout(function () { note.hidden = true; }, 10000);
+  }
+  function watch(registration) {
+    // The update may be found, or even installed, before this page listens.
+    function follow(worker) {
+      if (!worker) return;
+      if (worker.state === 'installed') {
+        if (navigator.serviceWorker.controller) showUpdate();
+        return;
+      }
+      worker.addEventListener('statechange', function () {
+        if (worker.state === 'installed' && navigator.serviceWorker.controller) showUpdate();
+      });
+    }
+    registration.addEventListener('updatefound', function () {
+      follow(registration.installing);
+    });
+    follow(registration.installing || registration.waiting);
+  }
+  if (!('serviceWorker' in navigator) || testMode) {
+    loadProgram();
+  } else {
+    navigator.serviceWorker.getRegistration().then(function (registration) {
+      var again = false;
+      try {
+        again = sessionStorage.getItem('hangets-update') === '1';
+        sessionStorage.removeItem('hangets-update');
+      } catch (e) { /* no session storage: at worst the update waits for a later start */ }
+      if (registration && registration.waiting && navigator.serviceWorker.controller && !again) {
+        // The update is ready: this start takes it, and the page comes again from it.
+        var worker = registration.waiting;
+        var settled = false;
+        var comeAgain = function () {
+          if (settled || running || failed) return;
+          settled = true;
+          try { sessionStorage.setItem('hangets-update', '1'); } catch (e) { /* see above */ }
+          location.reload();
+        };
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'activated') comeAgain();
+        });
+        navigator.serviceWorker.addEventListener('controllerchange', comeAgain);
+        worker.postMessage('take-over');
+        // Chromium may hold the new worker back for as long as the old one has served a page
+        // of this tab. Then the old registration is dropped and the page comes again from the
+        // server, which registers the new build afresh; only with a network (sw.js is never
+        // cached): without one this start runs the build it has.
+        setTimeout(function () {
+          if (settled) return;
+          fetch('sw.js', { cache: 'no-store' }).then(function (r) {
+            if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+            return registration.unregister();
+          }).then(comeAgain, function () {
+            if (settled) return;
+            settled = true;
+            loadProgram();
+            watch(registration);
+          });
+        }, 1500);
+        return;
+      }
+      loadProgram();
+      navigator.serviceWorker.register('sw.js').then(watch, function (e) {
+        console.info('拯救海盗: no offline copy in this browser (' + e.message + ')');
+      });
+    }, loadProgram);
+  }
 })();

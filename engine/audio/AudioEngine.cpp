@@ -20,7 +20,8 @@ AudioBackend& AudioEngine::backend() {
 
 std::string AudioEngine::resolve(const std::string& name) {
     std::string path = FileUtils::instance().fullPathForFilename(name);
-    if (path.empty() && _reported.insert(name).second) log("%s", FileUtils::instance().describeMissing(name).c_str());
+    if (path.empty() && !_later.count(name) && _reported.insert(name).second)
+        log("%s", FileUtils::instance().describeMissing(name).c_str());
     return path;
 }
 
@@ -44,13 +45,38 @@ void AudioEngine::preloadEffect(const std::string& name) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
+    _pendingMusic.clear();
     std::string path = resolve(name);
-    if (!path.empty()) backend().playMusic(path, loop);
+    if (!path.empty()) {
+        backend().playMusic(path, loop);
+    } else if (_later.count(name)) {
+        _pendingMusic = name;
+        _pendingLoop = loop;
+    }
 }
 
-void AudioEngine::stopBackgroundMusic(bool releaseData) { backend().stopMusic(releaseData); }
-void AudioEngine::pauseBackgroundMusic() { backend().pauseMusic(); }
-void AudioEngine::resumeBackgroundMusic() { backend().resumeMusic(); }
+void AudioEngine::stopBackgroundMusic(bool releaseData) {
+    _pendingMusic.clear();
+    backend().stopMusic(releaseData);
+}
+void AudioEngine::pauseBackgroundMusic() {
+    _musicPaused = true;
+    backend().pauseMusic();
+}
+void AudioEngine::resumeBackgroundMusic() {
+    _musicPaused = false;
+    backend().resumeMusic();
+}
+
+void AudioEngine::expectLater(const std::string& name) { _later.insert(name); }
+
+void AudioEngine::fileArrived(const std::string& name) {
+    _later.erase(name);
+    if (_pendingMusic != name) return;
+    const bool paused = _musicPaused;
+    playBackgroundMusic(name, _pendingLoop);
+    if (paused) backend().pauseMusic();  // it plays once the program comes back
+}
 
 void AudioEngine::preloadBackgroundMusic(const std::string& name) {
     std::string path = resolve(name);

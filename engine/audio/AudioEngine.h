@@ -35,6 +35,15 @@ public:
     void preloadBackgroundMusic(const std::string& name);
     bool isBackgroundMusicPlaying();
 
+    // Files that arrive after the start (the browser page fetches its tunes once the first
+    // screen shows): until fileArrived(name), a tune of that name asked for is not reported
+    // missing but kept, and starts the moment its file has come, unless it was stopped or
+    // another was asked for meanwhile.
+    void expectLater(const std::string& name);
+    void fileArrived(const std::string& name);
+    // The tune waiting for its file, "" when none.
+    const std::string& pendingMusic() const { return _pendingMusic; }
+
 private:
     AudioEngine() = default;
     // Full path, or "" after reporting the name (once).
@@ -42,6 +51,10 @@ private:
 
     std::unique_ptr<AudioBackend> _backend;
     std::set<std::string> _reported;
+    std::set<std::string> _later;
+    std::string _pendingMusic;
+    bool _pendingLoop = true;
+    bool _musicPaused = false;
 };
 
 }  // namespace eng

@@ -55,6 +55,8 @@ public:
     // The switch happens at the start of the next frame; the old scene is then released.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
+    // A scene is waiting to replace the running one at the next frame.
+    bool isSceneChangePending() const { return _nextScene != nullptr; }
 
     // While paused, updates and actions stand still; drawing and input go on.
     void pause();

@@ -81,6 +81,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (_observer) _observer(name);
     if (name.empty()) return {};
     if (name[0] == '/') return isRegularFile(name) ? name : std::string();
     for (const std::string& dir : _searchPaths) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     // One line telling which folders were searched, for error messages.
     std::string describeMissing(const std::string& name) const;
+
+    // Told every name fullPathForFilename is asked for, found or not (a tool or test that
+    // lists the files a program really opens); an empty function stops it.
+    void setLookupObserver(std::function<void(const std::string& name)> observer) { _observer = std::move(observer); }
 
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     // Whole file, binary. False (and `out` untouched) when it is missing or unreadable;
@@ -57,6 +62,7 @@ private:
     std::vector<std::string> _searchPaths;
     std::string _writableOverride;
     mutable bool _writableReported = false;
+    std::function<void(const std::string&)> _observer;
     mutable std::string _writableProblem;
 };
 

@@ -67,13 +67,7 @@ MenuItem* Menu::itemAt(const Vec2& screenPoint) {
     const auto& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        // An item scaled to nothing (popping in, say) covers no point at all.
-        const Affine toWorld = item->getNodeToWorldTransform();
-        if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) continue;
-        const Vec2 p = toWorld.inverse().apply(screenPoint);
-        const Size& size = item->getContentSize();
-        if (Rect(0, 0, size.width, size.height).containsPoint(p)) return item;
+        if (item && item->isVisible() && item->isEnabled() && item->coversPoint(screenPoint)) return item;
     }
     return nullptr;
 }

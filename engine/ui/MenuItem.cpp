@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "ui/StatePictures.h"
+#include "ui/TouchBox.h"
 
 namespace eng {
 
@@ -82,6 +83,13 @@ void MenuItem::activate() {
     Callback callback = _callback;
     callback(this);
     release();
+}
+
+bool MenuItem::coversPoint(const Vec2& screenPoint) const {
+    // An item scaled to nothing (popping in, say) covers no point at all.
+    const Affine toWorld = getNodeToWorldTransform();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
+    return touchBox(getContentSize(), toWorld, _minTouch).containsPoint(toWorld.inverse().apply(screenPoint));
 }
 
 }  // namespace eng

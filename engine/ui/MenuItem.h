@@ -37,6 +37,12 @@ public:
 
     // The item's box in its parent's (the menu's) coordinates.
     Rect rect() const { return getBoundingBox(); }
+    // Taps count within at least this size on screen (world units), centred on the item,
+    // however small its picture; (0, 0), the default, is the picture's own box.
+    void setMinTouchSize(const Size& onScreen) { _minTouch = onScreen; }
+    const Size& minTouchSize() const { return _minTouch; }
+    // Whether a tap at this screen point falls within the item's touch box.
+    bool coversPoint(const Vec2& screenPoint) const;
 
 protected:
     MenuItem();
@@ -51,6 +57,7 @@ private:
     Callback _callback;
     bool _enabled = true;
     bool _selected = false;
+    Size _minTouch;
 };
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include "render/Texture2D.h"
 #include "render/TextureCache.h"
 #include "ui/StatePictures.h"
+#include "ui/TouchBox.h"
 
 namespace eng {
 
@@ -121,9 +122,7 @@ bool Button::contains(const Vec2& screenPoint) const {
     // A button scaled to nothing covers no point at all.
     const Affine toWorld = getNodeToWorldTransform();
     if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
-    const Vec2 p = toWorld.inverse().apply(screenPoint);
-    const Size& size = getContentSize();
-    return Rect(0, 0, size.width, size.height).containsPoint(p);
+    return touchBox(getContentSize(), toWorld, _minTouch).containsPoint(toWorld.inverse().apply(screenPoint));
 }
 
 void Button::notify(TouchEventType type) {

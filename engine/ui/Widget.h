@@ -51,6 +51,12 @@ public:
     // True while a touch it took is down inside it.
     bool isHighlighted() const { return _highlighted; }
     void addTouchEventListener(Callback callback) { _callback = std::move(callback); }
+    // Touches count within at least this size on screen (world units), centred on the
+    // button, however small its picture; (0, 0), the default, is the picture's own box.
+    void setMinTouchSize(const Size& onScreen) { _minTouch = onScreen; }
+    const Size& minTouchSize() const { return _minTouch; }
+    // Whether a touch at this screen point falls within the button's touch box.
+    bool contains(const Vec2& screenPoint) const;
 
     Sprite* getNormalImage() const { return _normalImage; }
     Sprite* getPressedImage() const { return _pressedImage; }
@@ -68,7 +74,6 @@ private:
     Sprite* addPicture(const std::string& file);
     void showCurrentPicture();
     bool shownOnStage() const;
-    bool contains(const Vec2& screenPoint) const;
     void notify(TouchEventType type);
     void touchEnded(Touch* touch, bool cancelled);
 
@@ -83,6 +88,7 @@ private:
     int _touchId = -1;  // the finger it took, -1 for none
     bool _touchEnabled = false;
     bool _enabled = true;
+    Size _minTouch;
     bool _highlighted = false;
 };
 

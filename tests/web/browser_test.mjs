@@ -9,9 +9,9 @@
 // Measures transfer size, time to the first menu frame and the main thread's load.
 //
 //   node tests/web/browser_test.mjs --page DIR --native BIN --out DIR
-//        [--levels 1,4,6,7,11] [--chromium PATH]
+//        [--levels 1,4,6,7,11] [--chromium PATH] [--only-app]
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -32,6 +32,7 @@ const chromiumBin = opt('chromium', '/usr/bin/chromium');
 // C library and glibc.
 const compareLevels = opt('levels', '1,3,4,6,10,11,12,16,26').split(',').map(Number);
 const W = 1280, H = 720;  // the page's CSS size, also the native run's window
+const onlyApp = argv.includes('--only-app');  // just the checks of the page as a phone app
 
 mkdirSync(outDir, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -42,16 +43,37 @@ let failures = 0;
 class StepError extends Error {}
 
 // --- the page's server and the browser -------------------------------------------------
-function startServer() {
+// The page's server; `sent` collects what it answered (status, body bytes, path), so a test
+// can count what a visit really downloaded.
+function startServer(dir = pageDir, port = 0) {
   return new Promise((resolveServer, reject) => {
-    const child = spawn(process.execPath, [join(repo, 'scripts/web-serve.mjs'), pageDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(process.execPath, [join(repo, 'scripts/web-serve.mjs'), dir, String(port), '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = { child, url: null, sent: [] };
     let text = '';
     child.stdout.on('data', (d) => {
       text += d;
-      const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
-      if (m) resolveServer({ child, url: m[1] });
+      let end;
+      while ((end = text.indexOf('\n')) >= 0) {
+        const line = text.slice(0, end);
+        text = text.slice(end + 1);
+        const sent = /^sent (\d+) (\d+) (.*)$/.exec(line);
+        if (sent) server.sent.push({ status: Number(sent[1]), bytes: Number(sent[2]), path: sent[3] });
+        const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(line);
+        if (m && !server.url) {
+          server.url = m[1];
+          resolveServer(server);
+        }
+      }
     });
-    child.on('exit', (code) => reject(new Error(`the page server stopped (status ${code})`)));
+    child.on('exit', (code) => { if (!server.url) reject(new Error(`the page server stopped (status ${code})`)); });
+  });
+}
+
+function stopServer(server) {
+  return new Promise((done) => {
+    if (server.child.exitCode !== null) return done();
+    server.child.once('exit', () => done());
+    server.child.kill();
   });
 }
 
@@ -94,7 +116,7 @@ class Cdp {
           if (msg.error) fail(new Error(`${method}: ${msg.error.message}`));
           else ok(msg.result);
         } else if (msg.method) {
-          for (const l of this.listeners) l(msg.method, msg.params);
+          for (const l of this.listeners) l(msg.method, msg.params, msg.sessionId);
         }
       }
     });
@@ -113,10 +135,22 @@ class Cdp {
     if (!page) throw new Error('chromium shows no page');
     this.session = (await this.send('Target.attachToTarget', { targetId: page.targetId, flatten: true })).sessionId;
   }
-  send(method, params = {}) {
+  // A second tab, driven through the returned object as this one drives the first page.
+  // (Not a browser context of its own: Chromium does not install pages from those.)
+  async openTab() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' }, null);
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true }, null);
+    return {
+      session: sessionId,
+      send: (method, params = {}) => this.send(method, params, sessionId),
+      on: (fn) => this.on((method, p, sid) => { if (sid === sessionId) fn(method, p, sid); }),
+      close: () => this.send('Target.closeTarget', { targetId }, null),
+    };
+  }
+  send(method, params = {}, session = this.session) {
     const id = this.next++;
     const msg = { id, method, params };
-    if (this.session) msg.sessionId = this.session;
+    if (session) msg.sessionId = session;
     this.toBrowser.write(JSON.stringify(msg) + '\0');
     return new Promise((ok, fail) => this.pending.set(id, { ok, fail, method }));
   }
@@ -242,6 +276,26 @@ async function navigate(url) {
   await cdp.send('Page.navigate', { url });
 }
 
+// The first screen's "点击开始": waits for it and taps it, as a finger would.
+async function startTap(timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  let box = null;
+  while (!box) {
+    box = await evaluate(`(function () { var b = document.getElementById('start');
+        if (!b || b.hidden || !b.offsetWidth) return null; var r = b.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2]; })()`).catch(() => null);
+    if (box) break;
+    if (Date.now() > until) {
+      const failure = await evaluate('document.getElementById("failure").hidden ? "" : document.getElementById("failure").innerText').catch(() => '');
+      throw new StepError(`no "点击开始" within ${timeoutMs / 1000} s` + (failure ? `; the page shows: ${failure}` : ''));
+    }
+    await sleep(30);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: box[0], y: box[1], id: 0 }] });
+  await sleep(40);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
 // One named step; a failed step is reported with a screenshot and the run goes on,
 // unless it is fatal (nothing after it can work).
 async function check(name, fn, { fatal = false } = {}) {
@@ -301,7 +355,8 @@ async function main() {
   cdp = new Cdp(browser.child);
   await cdp.open();
   const transfers = new Map();
-  cdp.on((method, p) => {
+  cdp.on((method, p, sid) => {
+    if (sid !== cdp.session) return;  // pages of other contexts keep their own records
     if (method === 'Runtime.consoleAPICalled') {
       consoleLines.push(p.args.map((a) => a.value ?? a.description ?? '').join(' '));
       consoleAll.push(`${p.type}: ${consoleLines[consoleLines.length - 1]}`);
@@ -325,6 +380,8 @@ async function main() {
   // Notes the time of the first frame that shows the main menu.
   await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: `
     (function poll() {
+      var b = document.getElementById('start');
+      if (b && !b.hidden && !window.__startScreenAt) window.__startScreenAt = performance.now();
       var s = window.hangetsState && window.hangetsState();
       if (s && JSON.parse(s).screen === 'menu' && JSON.parse(s).frames >= 1) window.__firstMenuFrameAt = performance.now();
       else requestAnimationFrame(poll);
@@ -332,13 +389,16 @@ async function main() {
 
   const base = server.url;
   let before;
+  if (onlyApp) return appChecks();
 
   await check('page loads to the main menu', async () => {
     await navigate(base + '?seed=1');
+    await startTap();
     before = await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     await sleep(300);
     const at = await evaluate('window.__firstMenuFrameAt || 0');
     measures.firstMenuFrameMs = Math.round(at);
+    measures.startScreenMs = Math.round(await evaluate('window.__startScreenAt || 0'));
     let total = 0;
     const files = [];
     for (const t of transfers.values()) {
@@ -352,7 +412,7 @@ async function main() {
     const html = await evaluate('document.documentElement.outerHTML');
     if (/emscripten/i.test(html)) throw new StepError('the page shows emscripten branding');
     if (total > 4 * 1024 * 1024) throw new StepError(`the page transfers ${(total / 1048576).toFixed(2)} MB, over 4 MB`);
-    return `first menu frame after ${measures.firstMenuFrameMs} ms, ${(total / 1048576).toFixed(2)} MB transferred`;
+    return `"点击开始" after ${measures.startScreenMs} ms, first menu frame after ${measures.firstMenuFrameMs} ms (with the tap), ${(total / 1048576).toFixed(2)} MB transferred`;
   }, { fatal: true });
 
   await check('canvas fills the window', async () => {
@@ -421,6 +481,7 @@ async function main() {
     await storeSynced();
     const last = await state();
     await navigate(base + '?seed=1');
+    await startTap();
     const s = await waitFor('the main menu after the reload', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     if (s.sound !== last.sound) throw new StepError(`sound is ${s.sound} after the reload, was ${last.sound}`);
     if (s.lastUnlockedLevel !== last.lastUnlockedLevel) throw new StepError(`last open level ${s.lastUnlockedLevel} after the reload, was ${last.lastUnlockedLevel}`);
@@ -441,6 +502,7 @@ async function main() {
     await evaluate(`FS.writeFile('${dir}/store.txt', 'hangets-store 1\\nb sound maybe\\n'); Module.hangetsSyncStore();`);
     await storeSynced();
     await navigate(base + '?seed=1');
+    await startTap();
     const s = await waitFor('the main menu after loading a damaged store', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     if (s.sound !== true || s.lastUnlockedLevel !== 3) throw new StepError(`not the defaults after a damaged store: ${JSON.stringify(s)}`);
     const files = await evaluate(`FS.readdir('${dir}')`);
@@ -457,27 +519,29 @@ async function main() {
     if (!url.startsWith(base)) throw new StepError(`the back gesture left the page for ${url}`);
   });
 
-  await check('a resized window keeps the game fitted and its buttons touchable', async () => {
-    // The main menu at 1280x720, shown in a 1000x600 window: scaled by 0.78125, centred.
+  await check('a resized window lays the menu out anew at its size, its buttons touchable there', async () => {
+    // The main menu at 1280x720, then in a 1000x600 window (a toolbar shown, say): built anew
+    // for 1000x600, the play button 0.2 of the height above the bottom edge.
     await evaluate('history.back()');
     await waitFor('the main menu', (s) => s.screen === 'menu');
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 600, deviceScaleFactor: 1, mobile: false });
-    await sleep(500);
+    const s = await waitFor('the menu laid out for 1000x600', (s) => s.screen === 'menu' && s.layout[0] === 1000 && s.layout[1] === 600, 5000);
     const size = await evaluate('[canvas.width, canvas.height]');
     if (size[0] !== 1000 || size[1] !== 600) throw new StepError(`the canvas is ${size[0]}x${size[1]} in a 1000x600 window`);
-    const k = Math.min(1000 / W, 600 / H), top = (600 - H * k) / 2;
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: (W / 2) * k, y: top + (H - 144) * k, id: 0 }] });
+    await sleep(200);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 500, y: 600 - 120, id: 0 }] });
     await sleep(60);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await waitFor('the level selection after tapping the scaled play button', (s) => s.screen === 'levels');
+    await waitFor('the level selection after tapping the play button', (s) => s.screen === 'levels');
     await screenshot('resized-1000x600.png');
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
-    return 'canvas 1000x600, play hit at its scaled place';
+    await waitFor('the level selection laid out for 1280x720 again', (s) => s.screen === 'levels' && s.layout[0] === W && s.layout[1] === H, 5000);
+    return `laid out for ${s.layout.join('x')}, play hit at its new place, and back at ${W}x${H}`;
   });
 
   await check('a phone held upright is asked to turn sideways', async () => {
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 640, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
-    await navigate(base + '?seed=1');
+    await navigate(base + '?seed=1&test=1');
     await waitFor('the main menu on an upright phone', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
     const upright = await evaluate(`[getComputedStyle(document.getElementById('rotate')).display, document.getElementById('rotate').innerText.trim(), canvas.width, canvas.height]`);
     if (upright[0] === 'none' || upright[1] !== '请将手机横过来') throw new StepError(`no turn-sideways prompt when upright: ${JSON.stringify(upright)}`);
@@ -509,9 +573,10 @@ async function main() {
         '--dump-state', nativeFile, '--data-dir', join(tmp, `data-${level}`), '--size', `${W}x${H}`]);
       const nativeState = readFileSync(nativeFile, 'utf8');
       // A fresh store on both sides: the page's /tmp is memory, new at every load.
-      const q = new URLSearchParams({ level: String(level), seed: '7', frames: String(frames), 'script-text': script,
+      const q = new URLSearchParams({ test: '1', level: String(level), seed: '7', frames: String(frames),
         'dump-state': '/tmp/state.json', 'data-dir': '/tmp/hangets-data' });
-      await navigate(base + '?' + q.toString());
+      // The script's text in the fragment, which no server sees (nor limits).
+      await navigate(base + '?' + q.toString() + '#' + new URLSearchParams({ 'script-text': script }).toString());
       // A slow or busy machine runs the page's frames slower, never not at all: wait as
       // long as the frames go on, and give up only when they stop for a while.
       const stallMs = 30000;
@@ -536,6 +601,7 @@ async function main() {
   measures.sameAsNative = same;
 
   await killRounds(base);
+  await appChecks();
 }
 
 // A win made just before the browser dies is kept: in each round a browser of its own plays
@@ -568,7 +634,7 @@ async function killRounds(base) {
   };
   try {
     await check('hiding or leaving the page saves the store at once', async () => {
-      await navigate(base + '?seed=1');
+      await navigate(base + '?seed=1&test=1');
       await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
       await sleep(3000);  // past the full sync that follows the start-up's save
       const synced = [];
@@ -592,7 +658,7 @@ async function killRounds(base) {
         const profile = mkdtempSync(join(tmpdir(), 'hangets-chromium-'));
         let b = await openOn(profile);
         try {
-          await navigate(base + '?seed=1');
+          await navigate(base + '?seed=1&test=1');
           const menu = await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
           if (menu.lastUnlockedLevel !== 3) throw new StepError(`a new profile opens ${menu.lastUnlockedLevel} levels`);
           // A few sound toggles once the menu has settled: each flush writes the store, and
@@ -603,8 +669,8 @@ async function killRounds(base) {
           for (let i = 0; i < 4; ++i) await tap(W - 72, 72 * 0.8);
           await storeSynced();
           writes.push(...(await evaluate('Module.hangetsStoreSync.times || []')).slice(before));
-          const q = new URLSearchParams({ level: '3', seed: '7', 'script-text': script });
-          await navigate(base + '?' + q.toString());
+          const q = new URLSearchParams({ test: '1', level: '3', seed: '7' });
+          await navigate(base + '?' + q.toString() + '#' + new URLSearchParams({ 'script-text': script }).toString());
           // Polled closely: the kill must land 50 ms after the window, not after a slow look.
           for (const until = Date.now() + 60000; ;) {
             const s = await state().catch(() => null);
@@ -615,7 +681,7 @@ async function killRounds(base) {
           await sleep(killAfterMs);
           await kill(b);
           b = await openOn(profile);
-          await navigate(base + '?seed=1');
+          await navigate(base + '?seed=1&test=1');
           const after = await waitFor('the main menu after the kill', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
           kept.push(after.lastUnlockedLevel === 4);
           if (after.lastUnlockedLevel !== 4) throw new StepError(`after the kill ${after.lastUnlockedLevel} levels are open, not 4`);
@@ -642,6 +708,302 @@ async function killRounds(base) {
   }
 }
 
+// --- the page as a phone app ----------------------------------------------------------------
+// In a tab of its own, on a copy of the page that its own server serves (another port: another
+// origin, so its own storage, cache and service worker), so that the server can stop and the copy become a second
+// build: the offline copy, installability, what a first and a repeat visit download, play
+// without a network, the update notice, and the failures the page shows in words.
+const kbText = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+function sentText(sent) {
+  const byPath = new Map();
+  for (const s of sent) {
+    const e = byPath.get(s.path) || { bytes: 0, answers: [] };
+    e.bytes += s.bytes;
+    e.answers.push(s.status);
+    byPath.set(s.path, e);
+  }
+  return [...byPath].map(([path, e]) => `${path} ${kbText(e.bytes)} (${e.answers.join(', ')})`);
+}
+const sentBytes = (sent) => sent.reduce((n, s) => n + s.bytes, 0);
+
+async function visibleText(id) {
+  return evaluate(`(function () { var e = document.getElementById(${JSON.stringify(id)});
+      return e && !e.hidden && e.offsetWidth ? e.innerText.trim() : null; })()`);
+}
+async function waitForText(id, what, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const text = await visibleText(id).catch(() => null);
+    if (text) return text;
+    if (Date.now() > until) throw new StepError(`${what} was not shown within ${timeoutMs / 1000} s`);
+    await sleep(50);
+  }
+}
+
+async function appChecks() {
+  const mainCdp = cdp;
+  const copy = mkdtempSync(join(tmpdir(), 'hangets-page-'));
+  cpSync(pageDir, copy, { recursive: true });
+  let app = await startServer(copy);
+  const base = app.url, port = Number(new URL(base).port);
+  const complaints = [];  // console warnings and errors, and the browser's own (deprecations...)
+  let page = null;
+  // A tab of the app: as a player opens it from the home screen.
+  const openPage = async () => {
+    page = await mainCdp.openTab();
+    page.on((method, p) => {
+      if (method === 'Runtime.consoleAPICalled' && process.env.DEBUG_APP) console.log('   console:', p.args.map((a) => a.value).join(' '));
+      if (method === 'Runtime.consoleAPICalled' && (p.type === 'warning' || p.type === 'error'))
+        complaints.push(`${p.type}: ${p.args.map((a) => a.value ?? a.description ?? '').join(' ')}`);
+      else if (method === 'Runtime.exceptionThrown')
+        complaints.push('exception: ' + (p.exceptionDetails.exception?.description || p.exceptionDetails.text));
+      // Headless Chromium draws with a software GL whose driver notes its own slow paths
+      // ("GL Driver Message (OpenGL, Performance, ...)"): about that machine, not the page.
+      else if (method === 'Log.entryAdded' && (p.entry.level === 'warning' || p.entry.level === 'error') &&
+               !/GL Driver Message \(OpenGL, Performance/.test(p.entry.text))
+        complaints.push(`${p.entry.source} ${p.entry.level}: ${p.entry.text}${p.entry.url ? ' (' + p.entry.url + ')' : ''}`);
+    });
+    cdp = page;  // evaluate, state, touch and the rest drive this page from here on
+    await page.send('Runtime.enable');
+    await page.send('Page.enable');
+    await page.send('Log.enable');
+    await page.send('Network.enable');
+    await page.send('Performance.enable');
+    await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  };
+  try {
+    await openPage();
+    const toMenu = async (what) => {
+      await startTap();
+      return waitFor(what, (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+    };
+    const workerReady = () => evaluate(`new Promise((ok) => { const t0 = Date.now(); (function wait() {
+        if (navigator.serviceWorker.controller) ok(true); else if (Date.now() - t0 > 20000) ok(false); else setTimeout(wait, 50); })(); })`);
+
+    await check('first visit: the game, its tunes and the offline copy, without a warning', async () => {
+      app.sent.length = 0;
+      complaints.length = 0;
+      await navigate(base + '?seed=1');
+      await toMenu('the main menu on a first visit');
+      if (!(await workerReady())) throw new StepError('no service worker controls the page 20 s after the menu showed');
+      await sleep(1500);  // the tunes come after the menu
+      measures.firstVisitBytes = sentBytes(app.sent);
+      measures.firstVisitFiles = sentText(app.sent);
+      const cached = await evaluate('caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n).then((c) => c.keys()).then((r) => n + " " + r.length))))');
+      if (complaints.length) throw new StepError(`a normal load put these in the console:\n  ${complaints.join('\n  ')}`);
+      return `${kbText(measures.firstVisitBytes)} from the server (the offline copy included), cache ${cached.join(', ')}`;
+    });
+
+    await check('the page is installable (Page.getInstallabilityErrors is empty)', async () => {
+      const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+      if (installabilityErrors.length) throw new StepError(`not installable: ${JSON.stringify(installabilityErrors)}`);
+      const { url, errors } = await page.send('Page.getAppManifest');
+      if (errors.length) throw new StepError(`the manifest ${url} has errors: ${JSON.stringify(errors)}`);
+      const manifest = JSON.parse(readFileSync(join(copy, 'manifest.webmanifest'), 'utf8'));
+      if (!manifest.icons.some((i) => /maskable/.test(i.purpose))) throw new StepError('the manifest has no maskable icon');
+      return `manifest ${url.replace(base, '')}: ${manifest.display}, ${manifest.orientation}, ${manifest.icons.length} icons`;
+    });
+
+    await check('a repeat visit downloads under 50 KB', async () => {
+      app.sent.length = 0;
+      await navigate(base + '?seed=1');
+      await toMenu('the main menu on a repeat visit');
+      await sleep(1000);
+      measures.repeatVisitBytes = sentBytes(app.sent);
+      measures.repeatVisitFiles = sentText(app.sent);
+      if (measures.repeatVisitBytes > 50 * 1024) throw new StepError(`a repeat visit downloaded ${kbText(measures.repeatVisitBytes)}: ${measures.repeatVisitFiles.join(', ')}`);
+      return `${kbText(measures.repeatVisitBytes)}: ${measures.repeatVisitFiles.join(', ') || 'nothing'}`;
+    });
+
+    await check('without a network the page starts from its copy and level 1 is won by touch', async () => {
+      await stopServer(app);
+      await navigate(base + '?seed=1');
+      await toMenu('the main menu with the server stopped');
+      await tap(W / 2, 144);
+      await waitFor('the level selection offline', (s) => s.screen === 'levels');
+      await tap(64 + 57.6, (H * 19) / 24);
+      const game = await waitFor('level 1 offline', (s) => s.screen === 'game' && s.level === 1);
+      await sleep(500);
+      const [, , x, y] = planScript(1, game.launcher).script.split('\n')[0].split(' ').map(Number);
+      await touch('touchStart', [{ x, y }]);
+      await sleep(50);
+      await touch('touchMove', [{ x, y }]);
+      await sleep(50);
+      await touch('touchEnd', []);
+      const s = await waitFor('the complete window offline', (s) => s.window === 'complete', 20000);
+      await screenshot('offline-level-complete.png');
+      return `score ${s.score}, nothing fetched (the server is stopped)`;
+    });
+
+    await check('a second build: the update notice, then the next start runs it', async () => {
+      // What a new build changes: a file (here the page's script) and so the worker's cache name.
+      writeFileSync(join(copy, 'page.js'), readFileSync(join(copy, 'page.js'), 'utf8') + '\nwindow.hangetsBuildMark = 2;\n');
+      const worker = readFileSync(join(copy, 'sw.js'), 'utf8');
+      if (!/const CACHE = "hangets-[0-9a-f]+";/.test(worker)) throw new StepError('sw.js names no cache the way the build writes it');
+      writeFileSync(join(copy, 'sw.js'), worker.replace(/const CACHE = "hangets-[0-9a-f]+";/, 'const CACHE = "hangets-second-build";'));
+      app = await startServer(copy, port);
+      await navigate(base + '?seed=1');
+      const notice = await waitForText('update', 'the update notice');
+      if (notice !== '有新版本，重新打开即可更新') throw new StepError(`the update notice reads "${notice}"`);
+      if (await evaluate('window.hangetsBuildMark || 0')) throw new StepError('the new build ran before the next start');
+      await toMenu('the main menu of the first build, with the notice');  // the player plays on
+      if (!(await evaluate('navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))')))
+        throw new StepError('the update notice came without a waiting worker');
+      // The next start: the app closed and opened again.
+      await page.close();
+      await openPage();
+      await navigate(base + '?seed=1');
+      const until = Date.now() + 20000;
+      while (!(await evaluate('window.hangetsBuildMark || 0').catch(() => 0))) {
+        if (Date.now() > until) {
+          const worker = await evaluate(`navigator.serviceWorker.getRegistration().then((r) => JSON.stringify({ active: r && r.active && r.active.state,
+              waiting: !!(r && r.waiting), installing: !!(r && r.installing), controlled: !!navigator.serviceWorker.controller }))`).catch((e) => e.message);
+          throw new StepError(`the next start still runs the old build (worker: ${worker}; caches: ${await evaluate('caches.keys()').catch(() => '?')})`);
+        }
+        await sleep(50);
+      }
+      await toMenu('the main menu of the second build');
+      const caches = await evaluate('caches.keys()');
+      if (caches.join() !== 'hangets-second-build') throw new StepError(`caches after the update: ${caches.join(', ')}`);
+      return `"${notice}", then the second build from cache ${caches.join()}`;
+    });
+
+    await check('a bad flag in the address shows the failure panel with the reason', async () => {
+      await navigate(base + '?level=0');
+      await startTap();
+      const text = await waitForText('failure', 'the failure panel for ?level=0');
+      if (!/网址中的参数有误/.test(text) || !/level/.test(text) || /hangets:|Usage|--/.test(text))
+        throw new StepError(`the panel for ?level=0 reads: ${text}`);
+      return text.replace(/\s+/g, ' ');
+    });
+
+    await check('a browser without WebGL shows the failure panel with the reason', async () => {
+      const { identifier } = await page.send('Page.addScriptToEvaluateOnNewDocument', {
+        source: 'HTMLCanvasElement.prototype.getContext = function () { return null; };' });
+      try {
+        await navigate(base + '?seed=1');
+        const text = await waitForText('failure', 'the failure panel without WebGL');
+        if (!/WebGL/.test(text)) throw new StepError(`the panel without WebGL reads: ${text}`);
+        return text.replace(/\s+/g, ' ');
+      } finally {
+        await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+      }
+    });
+
+    await check('a lost drawing context shows its panel, and its button reopens the game', async () => {
+      await navigate(base + '?seed=1');
+      await toMenu('the main menu before losing the context');
+      await evaluate("Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context').loseContext()");
+      const text = await waitForText('failure', 'the lost-context panel');
+      if (!text.startsWith('画面已丢失，请重新打开')) throw new StepError(`the lost-context panel reads: ${text}`);
+      const button = await evaluate(`(function () { var b = document.getElementById('reload'); if (b.hidden) return null;
+          var r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+      if (!button) throw new StepError('the lost-context panel has no reload button');
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: button[0], y: button[1], id: 0 }] });
+      await sleep(40);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await toMenu('the main menu after reopening');
+      return text.replace(/\s+/g, ' ');
+    });
+
+    await check('turning the phone upright in a level opens the pause window', async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+      await navigate(base + '?level=2&seed=1');
+      await startTap();
+      await waitFor('level 2', (s) => s.screen === 'game' && s.level === 2 && s.frames > 30, 30000);
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
+      const s = await waitFor('the pause window after turning upright', (s) => s.window === 'pause', 5000);
+      const frames = s.frames;
+      await sleep(500);
+      const later = await state();
+      if (!later.pausedByWindow) throw new StepError('the level runs on behind the prompt');
+      await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+      return `pause window at frame ${frames}, men's health ${later.men.map((m) => m.health.toFixed(3)).join(', ')}`;
+    });
+
+    // What a phone on a slow link waits: no cache and no offline copy, the link emulated.
+    await check('load time on an emulated 10 Mbit/s and 1.6 Mbit/s link', async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+      await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+      await page.send('Network.setBypassServiceWorker', { bypass: true });
+      const rows = [];
+      try {
+        for (const mbit of [10, 1.6]) {
+          await page.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
+            downloadThroughput: (mbit * 1e6) / 8, uploadThroughput: (mbit * 1e6) / 8 });
+          await navigate('about:blank');
+          const t0 = Date.now();
+          await navigate(base + '?seed=1');
+          await startTap(60000);
+          const startAt = Date.now() - t0;
+          await waitFor('the main menu on a slow link', (s) => s.screen === 'menu' && s.frames >= 1, 60000);
+          const menuAt = Date.now() - t0;
+          measures.linkLoads = measures.linkLoads || [];
+          measures.linkLoads.push({ mbit, startAt, menuAt });
+          rows.push(`${mbit} Mbit/s: "点击开始" after ${(startAt / 1000).toFixed(2)} s, menu ${(menuAt / 1000).toFixed(2)} s`);
+        }
+      } finally {
+        await page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        await page.send('Network.setCacheDisabled', { cacheDisabled: false });
+        await page.send('Network.setBypassServiceWorker', { bypass: false });
+      }
+      return rows.join('; ');
+    });
+
+    // A phone's budget: three screen pixels to a CSS pixel are drawn as two, and level 30
+    // with its balls in flight keeps its frame rate on a slowed CPU.
+    await check('level 30 with its balls fired at 844x390: the pixel ratio capped at 2, frame rates at CPU throttle 1, 4 and 6', async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+      await navigate(base + '?level=30&seed=1&test=1');
+      const game = await waitFor('level 30', (s) => s.screen === 'game' && s.level === 30 && s.frames > 60, 30000);
+      const [cw, ch, iw] = await evaluate('[canvas.width, canvas.height, innerWidth]');
+      if (cw !== 844 * 2 || ch !== 390 * 2) throw new StepError(`the drawing buffer is ${cw}x${ch} at pixel ratio 3, not ${844 * 2}x${390 * 2}`);
+      // The game's coordinates are the drawing buffer's pixels from the lower left; touches
+      // are CSS pixels from the top. Each shot: a pull up and right of the launcher.
+      const r = cw / iw;
+      const [lx, ly] = game.launcher;
+      const x = (lx + 120) / r, y = 390 - (ly + 160) / r;
+      const finger = (type, points) => page.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+      // Its 20 shots and those its ammo packs add: as many as the level lets fly.
+      for (let shot = 0; shot < 34; ++shot) {
+        await finger('touchStart', [{ x, y, id: 0 }]);
+        await sleep(30);
+        await finger('touchMove', [{ x: x + 1, y, id: 0 }]);
+        await sleep(30);
+        await finger('touchEnd', []);
+        await sleep(200);
+      }
+      const fired = await state();
+      if (fired.shotsFired < 20) throw new StepError(`only ${fired.shotsFired} balls fired, the level allows 20`);
+      const rates = [];
+      try {
+        for (const rate of [1, 4, 6]) {
+          await page.send('Emulation.setCPUThrottlingRate', { rate });
+          await sleep(500);
+          const code = 'JSON.stringify([Module.hangetsFrameCode, Module.hangetsAudioCode, performance.now()])';
+          const [fa, aa, ta] = JSON.parse(await evaluate(code));
+          const l = await load(3000);
+          const [fb, ab, tb] = JSON.parse(await evaluate(code));
+          rates.push({ rate, fps: l.fps, cpu: l.cpu, busy: l.busy, frameMs: (fb.ms - fa.ms) / Math.max(1, fb.frames - fa.frames),
+            audioShare: (ab.ms - aa.ms) / (tb - ta) });
+        }
+      } finally {
+        await page.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      }
+      measures.throttled = { balls: fired.shotsFired, rates };
+      return `${fired.shotsFired} balls fired, drawing buffer ${cw}x${ch}; ` + rates.map((q) => `throttle ${q.rate}: ` +
+        `${q.fps.toFixed(1)} fps, main thread ${(q.cpu * 100).toFixed(0)} % of a core, the game's frame code ${q.frameMs.toFixed(2)} ms a frame, ` +
+        `sound mixing ${(q.audioShare * 100).toFixed(1)} % of the time`).join('; ');
+    });
+  } finally {
+    cdp = mainCdp;
+    if (page) await page.close().catch(() => {});
+    await stopServer(app);
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
 function report() {
   const m = measures;
   const pct = (x) => (x ? loadText(x) : 'not measured');
@@ -652,6 +1014,13 @@ function report() {
     `main thread in the menu: ${pct(m.menuLoad)}`,
     `main thread in level 1: ${pct(m.levelLoad)}`,
     `same final state as native: levels ${(m.sameAsNative || []).join(', ') || 'none'}`,
+    `first visit, from the server (the offline copy included): ${m.firstVisitBytes !== undefined ? kbText(m.firstVisitBytes) : 'not measured'}`,
+    ...(m.firstVisitFiles || []).map((f) => '  ' + f),
+    `repeat visit, from the server: ${m.repeatVisitBytes !== undefined ? kbText(m.repeatVisitBytes) : 'not measured'}`,
+    ...(m.repeatVisitFiles || []).map((f) => '  ' + f),
+    ...(m.linkLoads || []).map((q) => `first visit on ${q.mbit} Mbit/s: start screen ${q.startAt} ms, menu ${q.menuAt} ms`),
+    ...(m.throttled ? m.throttled.rates.map((q) => `level 30, ${m.throttled.balls} balls, CPU throttle ${q.rate}: ${q.fps.toFixed(1)} fps, ` +
+      `main thread ${(q.cpu * 100).toFixed(0)} %, frame code ${q.frameMs.toFixed(2)} ms, sound mixing ${(q.audioShare * 100).toFixed(1)} %`) : []),
   ];
   if (m.killRounds) lines.push(`browser killed ${killAfterMs} ms after a win: unlock kept in ${m.killRounds.kept} of ${m.killRounds.rounds} rounds`);
   if (m.storeWrites) lines.push(`store writes to IndexedDB: ${m.storeWrites.count}, median ${m.storeWrites.median} ms, slowest ${m.storeWrites.worst} ms; first of each page ${m.storeWrites.firstWrites.join(', ')} ms`);

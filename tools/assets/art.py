@@ -88,6 +88,14 @@ def render_icon():
             save_png(img, os.path.join(ICONS, f"{size}.png"))
         if size == art_icon.WINDOW_ICON_SIZE:
             save_png(img, os.path.join(ASSETS, "icon.png"))
+    # the browser page's home-screen icon for launchers that cut their own shape
+    svg_path = os.path.join(ICONS, "maskable.svg")
+    with open(svg_path, "w", encoding="utf-8") as fh:
+        fh.write(art_icon.maskable_icon())
+    png = subprocess.run(["rsvg-convert", "-w", "512", "-h", "512", svg_path], check=True, capture_output=True).stdout
+    img = Image.open(io.BytesIO(png))
+    img.load()
+    save_png(img.convert("RGB"), os.path.join(ICONS, "maskable-512.png"))
 
 
 def main():

@@ -25,7 +25,7 @@ def _inner(svg_text, prefix):
     return defs, body
 
 
-def icon():
+def _defs():
     head_defs, head_body = _inner(head(1), "h")
     ball_defs, ball_body = _inner(bullet(), "b")
     defs = (lin("sky", [(0, "#7fd0ff"), (0.7, "#bfe9ff"), (1, "#e8f7ff")]) +
@@ -34,11 +34,12 @@ def icon():
             lin("woodh", [(0, WOOD[0]), (0.5, WOOD[1]), (1, WOOD[2])]) +
             '<clipPath id="tile"><path d="' + rrect_d(16, 16, 480, 480, 96) + '"/></clipPath>' +
             head_defs + ball_defs)
-    b = ['<g clip-path="url(#tile)">',
-         path(rrect_d(16, 16, 480, 480, 96), fill="url(#sky)"),
-         path("M16,404Q136,384 256,404T496,404V496H16Z", fill="url(#sea)"),
-         path("M40,420Q90,410 140,420M300,430Q350,420 400,430", stroke=WHITE, sw=8, extra='opacity="0.6"'),
-         "</g>"]
+    return defs, head_body, ball_body
+
+
+def _scene(head_body, ball_body):
+    """The gallows, the rope, the pirate's head and the flying ball, on a 512 square."""
+    b = []
     # gallows: post, beam, brace
     b.append(path(rrect_d(74, 70, 52, 400, 10), fill="url(#wood)", stroke=OL, sw=10))
     b.append(path(rrect_d(60, 62, 340, 50, 10), fill="url(#woodh)", stroke=OL, sw=10))
@@ -52,6 +53,30 @@ def icon():
     # the ball flying in from the left, with speed lines
     b.append(path("M176,168H254M158,196H240M186,224H250", stroke=WHITE, sw=12, extra='opacity="0.9"'))
     b.append(f'<g transform="translate(248,148) scale(1.5)">{ball_body}</g>')
+    return b
+
+
+def icon():
+    defs, head_body, ball_body = _defs()
+    b = ['<g clip-path="url(#tile)">',
+         path(rrect_d(16, 16, 480, 480, 96), fill="url(#sky)"),
+         path("M16,404Q136,384 256,404T496,404V496H16Z", fill="url(#sea)"),
+         path("M40,420Q90,410 140,420M300,430Q350,420 400,430", stroke=WHITE, sw=8, extra='opacity="0.6"'),
+         "</g>"]
+    b += _scene(head_body, ball_body)
     # the whole tile's rim on top
     b.append(path(rrect_d(16, 16, 480, 480, 96), stroke=OL, sw=12))
+    return svg_doc(S, S, "\n".join(b), defs=defs)
+
+
+def maskable_icon():
+    """The home screen's icon for launchers that cut their own shape (a circle, a squircle):
+    sky and sea to every edge, the picture inside the middle circle of 80 % that every shape keeps."""
+    defs, head_body, ball_body = _defs()
+    b = [path("M0,0H512V512H0Z", fill="url(#sky)"),
+         path("M0,392Q128,372 256,392T512,392V512H0Z", fill="url(#sea)"),
+         path("M40,420Q90,410 140,420M330,440Q380,430 430,440", stroke=WHITE, sw=8, extra='opacity="0.6"'),
+         '<g transform="translate(256,262) scale(0.7) translate(-236,-266)">']
+    b += _scene(head_body, ball_body)
+    b.append("</g>")
     return svg_doc(S, S, "\n".join(b), defs=defs)

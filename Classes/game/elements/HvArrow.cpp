@@ -100,10 +100,6 @@ HvArrow::~HvArrow() {
 }
 
 void HvArrow::update() {
-    if (!isHit && !sleeping) {
-        const b2Vec2 v = body->GetLinearVelocity();
-        body->SetTransform(body->GetPosition(), atan2f(v.y, v.x));
-    }
     const b2Vec2 p = body->GetPosition();
     // Resting balls would otherwise stay bullets in the continuous collision pass, and balls
     // falling past the ground's end would fall for ever: either way the cost of a frame
@@ -111,7 +107,17 @@ void HvArrow::update() {
     if (sleeping && body->IsBullet() && !body->IsAwake()) body->SetBullet(false);
     if (p.y < -OUT_OF_PLAY_DEPTH && body->IsEnabled()) body->SetEnabled(false);
     view->setPosition(mtp(p));
-    view->setRotation(static_cast<float>(radiansToDegrees(-static_cast<double>(body->GetAngle())) + 90.0));
+    // In flight the ball is drawn facing along its path; from its first hit on it turns with
+    // its body, from the direction it last faced. Only the picture turns: setting a flying
+    // ball's body angle every frame moved its proxy in the world's broadphase each time for
+    // nothing (a circle's angle changes no contact), the largest cost of many balls in flight.
+    float angle = body->GetAngle() + viewTurn;
+    if (!isHit && !sleeping) {
+        const b2Vec2 v = body->GetLinearVelocity();
+        if (v.x != 0 || v.y != 0) angle = atan2f(v.y, v.x);
+        viewTurn = angle - body->GetAngle();
+    }
+    view->setRotation(static_cast<float>(radiansToDegrees(-static_cast<double>(angle)) + 90.0));
 }
 
 bool HvArrow::hasLeftThePlay(float left, float right) const {

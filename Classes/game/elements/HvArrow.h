@@ -64,6 +64,7 @@ private:
     bool hitHanged = false;
     bool sleeping = false;
     bool isLast = false;
+    float viewTurn = 0;  // the picture's angle less the body's (radians)
     std::set<const VRope*> crossedRopes;
     HvBodyOwner owner{this};
 };

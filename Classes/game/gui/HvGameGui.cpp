@@ -55,19 +55,23 @@ bool HvGameGui::init() {
     const float Vw = visible.width, Vh = visible.height;
     KrAppSettings* settings = KrAppSettings::instance();
     auto press = [this](eng::MenuItem* item) { btnOnPress(item); };
+    const float finger = KrAppSettings::fingerSize();
 
     // The icon buttons have no pressed look: the pressed picture is the normal one.
     auto iconButton = [&](const eng::Rect& cell, HvGuiButtons tag) {
         eng::MenuItem* item = eng::MenuItem::create(eng::Sprite::create(HvGuiIcons::SHEET, cell), nullptr, press);
         item->setTag(tag);
         item->setScale(Vh * 0.1f / item->getContentSize().height);
+        item->setMinTouchSize(eng::Size(finger, finger));
         return item;
     };
     _pauseBtn = iconButton(HvGuiIcons::PAUSE, BTN_PAUSE);
     const eng::Size pauseSize = scaledSize(_pauseBtn);
     _pauseBtn->setPosition(Vw - pauseSize.width, Vh - pauseSize.height * 0.8f);
     _optionsBtn = iconButton(HvGuiIcons::OPTIONS, BTN_OPTIONS);
-    _optionsBtn->setPosition(_pauseBtn->getPositionX() - pauseSize.width * 1.2f, _pauseBtn->getPositionY());
+    // At least a finger's width apart, centre to centre, so that their touch boxes never meet.
+    _optionsBtn->setPosition(_pauseBtn->getPositionX() - std::max(pauseSize.width * 1.2f, finger * 1.05f),
+                             _pauseBtn->getPositionY());
     eng::Menu* menu = eng::Menu::createWithArray({_optionsBtn, _pauseBtn});
     menu->setPosition(0, 0);
     addChild(menu);
@@ -93,8 +97,11 @@ bool HvGameGui::init() {
 
     _trajectoryBtn = createTextBtn(trajectoryLabel(settings->trajectoryCount()).c_str(), BTN_TRAJECTORY);
     _trajectoryBtn->setScale(Vw / _trajectoryBtn->getContentSize().width * 0.25f);
+    _trajectoryBtn->setMinTouchSize(eng::Size(finger, finger));
     const eng::Size trajSize = scaledSize(_trajectoryBtn);
-    _trajectoryBtn->setPosition(_optionsBtn->getPositionX() - trajSize.width * 0.65f, Vh - trajSize.height * 0.8f);
+    // Its right edge clear of the options button's touch box, on narrow screens too.
+    const float trajGap = std::max(trajSize.width * 0.65f, trajSize.width * 0.5f + finger * 0.52f);
+    _trajectoryBtn->setPosition(_optionsBtn->getPositionX() - trajGap, Vh - trajSize.height * 0.8f);
     eng::Menu* trajectoryMenu = eng::Menu::createWithArray({_trajectoryBtn});
     trajectoryMenu->setPosition(0, 0);
     addChild(trajectoryMenu);

@@ -1,5 +1,6 @@
 #include "game/gui/HvGameOverWindow.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -27,6 +28,15 @@ bool HvGameOverWindow::init() {
     // Twice as tall as the pause window's, growing upward from the same lower edge.
     const eng::Rect panel = addPanel(0.3f, 2, 0.6f);
     const float Bx = panel.origin.x, By = panel.origin.y, Bw = panel.size.width, Bh = panel.size.height;
+    const eng::Size visible = KrAppSettings::visibleSize();
+    const float finger = KrAppSettings::fingerSize();
+    // A share of the window's width, but no taller than `tallest`: on wide screens the width's
+    // share alone would make the buttons overlap.
+    auto fit = [&](eng::MenuItem* button, float share, float tallest) {
+        button->setScale(
+            std::min(Bw / button->getContentSize().width * share, tallest / button->getContentSize().height));
+        button->setMinTouchSize(eng::Size(finger, finger));
+    };
 
     eng::Label* title = eng::Label::createWithTTF(hangets::texts::kLevelFailed, KrAppSettings::FONT_PATH_TTF, 32);
     title->setTextColor(eng::Color4B(0, 0, 0, 255));
@@ -41,17 +51,19 @@ bool HvGameOverWindow::init() {
     const bool hint = _mode == MODE_OPTIONS && game && game->hasPlan();
     const float width = hint ? 0.5f : 0.75f;
     eng::MenuItem* restart = createTextBtn(hangets::texts::kRestart, BTN_RESTART);
-    restart->setScale(Bw / restart->getContentSize().width * width);
+    // The buttons stand 0.18 of the screen's height apart, 0.132 with the hint's button.
+    const float tallest = visible.height * (hint ? 0.125f : 0.17f);
+    fit(restart, width, tallest);
     restart->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.62f : 0.55f));
 
     eng::MenuItem* back = createTextBtn(hangets::texts::kBack, BTN_BACK);
-    back->setScale(Bw / back->getContentSize().width * width);
+    fit(back, width, tallest);
     back->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.18f : 0.25f));
 
     std::vector<eng::MenuItem*> buttons{restart, back};
     if (hint) {
         eng::MenuItem* hintBtn = createTextBtn(hangets::texts::kHint, BTN_HINT);
-        hintBtn->setScale(Bw / hintBtn->getContentSize().width * width);
+        fit(hintBtn, width, tallest);
         hintBtn->setPosition(Bx + Bw * 0.5f, By + Bh * 0.4f);
         buttons.push_back(hintBtn);
     }
@@ -62,6 +74,7 @@ bool HvGameOverWindow::init() {
         eng::MenuItem* closeBtn =
             HvButtonFactory::createCloseButton(BTN_CLOSE, [this](eng::MenuItem* item) { btnOnPress(item); });
         closeBtn->setPosition(Bx + Bw, By + Bh);
+        closeBtn->setMinTouchSize(eng::Size(finger, finger));
         buttons.push_back(closeBtn);
     }
     eng::Menu* menu = eng::Menu::createWithArray(buttons);

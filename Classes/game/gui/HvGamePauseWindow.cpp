@@ -1,5 +1,6 @@
 #include "game/gui/HvGamePauseWindow.h"
 
+#include <algorithm>
 #include <new>
 
 #include "KrAppSettings.h"
@@ -22,6 +23,8 @@ bool HvGamePauseWindow::init() {
     if (!HvWindow::init()) return false;
     const eng::Rect panel = addPanel(0.3f, 1, 0.15f);
     const float Bx = panel.origin.x, By = panel.origin.y, Bw = panel.size.width, Bh = panel.size.height;
+    const eng::Size visible = KrAppSettings::visibleSize();
+    const float finger = KrAppSettings::fingerSize();
 
     addClosingBounds(eng::Rect(Bx, By, Bw, Bh));
 
@@ -29,20 +32,27 @@ bool HvGamePauseWindow::init() {
     sound->setScale(Bh * 0.3f / sound->getContentSize().height);
     const float soundW = sound->getContentSize().width * sound->getScaleX();
     sound->setPosition(Bx + Bw * 0.5f - soundW, By + Bh * 0.75f);
+    sound->touchArea()->setMinTouchSize(eng::Size(finger, finger));
     addChild(sound);
 
     HvMusicButton* music = HvMusicButton::create();
     music->setScale(Bh * 0.3f / music->getContentSize().height);
     const float musicW = music->getContentSize().width * music->getScaleX();
     music->setPosition(Bx + Bw * 0.5f + musicW, By + Bh * 0.75f);
+    music->touchArea()->setMinTouchSize(eng::Size(finger, finger));
     addChild(music);
 
     eng::MenuItem* quit = createTextBtn(hangets::texts::kQuit, BTN_QUIT);
-    quit->setScale(Bw / quit->getContentSize().width * 0.75f);
+    // No taller than 0.14 of the screen: on wide screens the width's share would push it out
+    // of the window's foot and into the toggles' touch boxes.
+    quit->setScale(
+        std::min(Bw / quit->getContentSize().width * 0.75f, visible.height * 0.14f / quit->getContentSize().height));
+    quit->setMinTouchSize(eng::Size(finger, finger));
     quit->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
 
     eng::MenuItem* closeBtn = createCloseBtn();
     closeBtn->setPosition(Bx + Bw, By + Bh);
+    closeBtn->setMinTouchSize(eng::Size(finger, finger));
 
     eng::Menu* menu = eng::Menu::createWithArray({quit, closeBtn});
     menu->setPosition(0, 0);

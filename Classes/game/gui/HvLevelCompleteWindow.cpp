@@ -50,6 +50,7 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     eng::MenuItem* next = createTextBtn(last ? hangets::texts::kMainMenu : hangets::texts::kNextLevel, BTN_NEXT);
     next->setScale(Bw / next->getContentSize().width * 0.75f);
     next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
+    next->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
 
     eng::Menu* menu = eng::Menu::createWithArray({next});
     menu->setPosition(0, 0);

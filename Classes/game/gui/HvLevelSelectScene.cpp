@@ -1,5 +1,6 @@
 #include "game/gui/HvLevelSelectScene.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -107,6 +108,9 @@ bool HvLevelSelectScene::init() {
     const int rows = n / 10 + (n % 10 != 0 ? 1 : 0);
     const float cw = Vw * 0.9f / 10;
     const float ch = Vh * 0.5f / static_cast<float>(rows);
+    // A tile is 0.85 of its cell's width, and no taller than 0.95 of a row: on wide screens
+    // the width alone would make the rows overlap.
+    const float tileCell = std::min(cw, ch * 0.95f / 0.85f);
     KrPlayerInfo* progress = KrPlayerInfo::instance();
     const int lastLevel = progress->lastLevelIndex();
 
@@ -115,8 +119,8 @@ bool HvLevelSelectScene::init() {
         const bool locked = isLocked(i);
         const int best = progress->bestScore(i);
         // A locked level still takes the tap, to say that it is locked.
-        eng::MenuItem* item = eng::MenuItem::create(levelPicture(i + 1, cw, 1.0f, locked, best),
-                                                    levelPicture(i + 1, cw, 0.9f, locked, best), press);
+        eng::MenuItem* item = eng::MenuItem::create(levelPicture(i + 1, tileCell, 1.0f, locked, best),
+                                                    levelPicture(i + 1, tileCell, 0.9f, locked, best), press);
         item->setTag(i);
         const double x = Vw * 0.1 * 0.5 + (i % 10 + 0.5) * cw;
         const double y = Vh - Vh * 0.5 * 0.25 - (i / 10 + 0.5) * ch;

@@ -42,11 +42,14 @@ bool HvMainMenuScene::init() {
     const float soundW = _soundBtn->getContentSize().width * _soundBtn->getScaleX();
     const float soundH = _soundBtn->getContentSize().height * _soundBtn->getScaleY();
     _soundBtn->setPosition(visible.width - soundW, soundH * 0.8f);
+    const eng::Size finger(KrAppSettings::fingerSize(), KrAppSettings::fingerSize());
+    _soundBtn->touchArea()->setMinTouchSize(finger);
     addChild(_soundBtn);
 
     _musicBtn = HvMusicButton::create();
     _musicBtn->setScale(visible.height * 0.1f / _musicBtn->getContentSize().height);
     _musicBtn->setPosition(_soundBtn->getPositionX() - soundW * 1.25f, _soundBtn->getPositionY());
+    _musicBtn->touchArea()->setMinTouchSize(finger);
     addChild(_musicBtn);
 
     _saveNotice = HvSaveNotice::create(visible.height * 0.05f);
@@ -65,6 +68,7 @@ eng::MenuItem* HvMainMenuScene::createBtn(ButtonTag tag) {
     eng::MenuItem* item =
         HvButtonFactory::createIconButton("gui/play.png", [this](eng::MenuItem* pressed) { btnOnPress(pressed); });
     item->setScale(KrAppSettings::visibleSize().height * 0.16f / item->getContentSize().height);
+    item->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
     item->setTag(tag);
     return item;
 }

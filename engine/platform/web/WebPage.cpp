@@ -13,8 +13,8 @@ void syncStoreAfterEveryFlush() {
         [] { EM_ASM({ Module.hangetsSyncStore(UTF8ToString($0)); }, UserDefault::instance().filePath().c_str()); });
 }
 
-void reportExit(int status, const std::string& state) {
-    EM_ASM({ Module.hangetsExited($0, UTF8ToString($1)); }, status, state.c_str());
+void reportExit(int status, const std::string& state, const std::string& reason) {
+    EM_ASM({ Module.hangetsExited($0, UTF8ToString($1), UTF8ToString($2)); }, status, state.c_str(), reason.c_str());
 }
 
 }  // namespace eng::web

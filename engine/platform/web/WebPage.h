@@ -10,8 +10,8 @@ namespace eng::web {
 // finds it; the page also syncs the whole per-user folder when it is hidden or left.
 void syncStoreAfterEveryFlush();
 
-// Tells the page that the program ended, with its status and (when asked for) the final
-// state as JSON.
-void reportExit(int status, const std::string& state);
+// Tells the page that the program ended, with its status, (when asked for) the final state
+// as JSON and, when it could not start, the reason in words for the page to show.
+void reportExit(int status, const std::string& state, const std::string& reason = "");
 
 }  // namespace eng::web
