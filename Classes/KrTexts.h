@@ -25,6 +25,8 @@ inline constexpr const char* kMainMenu = "主菜单";
 inline constexpr const char* kNextLevel = "进入下一关";
 inline constexpr const char* kLevelFailed = "关卡失败";
 inline constexpr const char* kOptions = "选项";
+// the end windows of a level from a file, which has no next level
+inline constexpr const char* kPlayAgain = "再玩一次";
 
 // level selection
 inline constexpr const char* kUnlockNext = "解锁下一个关卡";
@@ -36,6 +38,7 @@ inline constexpr const char* kProgressNotSaved = "进度无法保存";
 inline constexpr const char* kAll[] = {
     kGameTitle, kAmmoInfinite, kSavedLeftInitial, kSavedLeft, kUseTrajectory, kQuit,    kRestart,    kBack,
     kComplete,  kScore,        kMainMenu,         kNextLevel, kLevelFailed,   kOptions, kUnlockNext, kProgressNotSaved,
+    kPlayAgain,
 };
 
 }  // namespace hangets::texts

@@ -17,6 +17,7 @@ struct Options {
     std::string dataDir;     // empty: the user's data directory
     std::string screenshot;  // empty: none
     int level = 0;           // 0 = not given; 1..30
+    std::string levelFile;   // empty: none; a level text to play instead of a built-in level
     std::string script;      // empty: none; timed input to play (see Script.h)
     std::string dumpState;   // empty: none; where to write the final state as JSON
     std::string assetsDir;   // empty: search the usual places (see AssetSearch.h)

@@ -34,9 +34,15 @@ public:
 
     static eng::Scene* scene(int levelIndex);
     static KrGame* create(int levelIndex);
+    // A level that is not in the catalogue (a level file): it records no progress and no
+    // score, and its end windows offer to play it again instead of the next level. The
+    // definition is shared by every attempt at it.
+    static eng::Scene* scene(std::shared_ptr<const HvLevelDefinition> customLevel);
+    static KrGame* create(std::shared_ptr<const HvLevelDefinition> customLevel);
     static KrGame* instance() { return _instance; }
 
     bool init(int levelIndex);
+    bool init(std::shared_ptr<const HvLevelDefinition> customLevel);
     void initPhysics();
     void createLevelFromDefinition(const HvLevelDefinition& definition);
 
@@ -83,7 +89,9 @@ public:
     float getSceneScale() const { return sceneScale; }
     int getArrowsLeftNum() const { return arrowsLeftNum; }
     int getSavedLeftNum() const { return savedLeftNum; }
+    // -1 for a custom level.
     int getLevelIndex() const { return levelIndex; }
+    bool isCustomLevel() const { return _customLevel != nullptr; }
     int getShotsFired() const { return shotsFired; }
     // Fixed steps begun since the level started: the game's own clock, in 1/60 s of frame time.
     long getStepsTaken() const { return _stepsTaken; }
@@ -118,6 +126,8 @@ private:
     };
     static constexpr int TRAJECTORY_TAG = 555;
 
+    // init's work once the level's definition is known.
+    bool initWithDefinition(const HvLevelDefinition& definition);
     void handleOutcomeEvent(const std::string& name);
     // Shows the outcome window whose delay has run out; true when a window now pauses the scene.
     bool runDueOutcome();
@@ -156,4 +166,5 @@ private:
     long _failDueStep = -1;
     // What the window shows of the design frame, in metres: a ball beyond these sides is off screen.
     float _shownLeft = 0, _shownRight = 0;
+    std::shared_ptr<const HvLevelDefinition> _customLevel;  // null for a catalogue level
 };

@@ -36,7 +36,10 @@ bool HvGameOverWindow::init() {
     // The options title keeps the scale fitted to the longer one, so it stands narrower.
     if (_mode == MODE_OPTIONS) title->setString(hangets::texts::kOptions);
 
-    eng::MenuItem* restart = createTextBtn(hangets::texts::kRestart, BTN_RESTART);
+    // A level from a file has no level selection to come from: its failed window asks to play again.
+    const KrGame* game = KrGame::instance();
+    const bool again = _mode == MODE_FAILED && game && game->isCustomLevel();
+    eng::MenuItem* restart = createTextBtn(again ? hangets::texts::kPlayAgain : hangets::texts::kRestart, BTN_RESTART);
     restart->setScale(Bw / restart->getContentSize().width * 0.75f);
     restart->setPosition(Bx + Bw * 0.5f, By + Bh * 0.55f);
 
