@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "base/AppInfo.h"
 #include "platform/Application.h"
+
+class HvLevelDefinition;
 
 // What the program does when the engine starts it, sends it to the background and
 // brings it back.
@@ -12,6 +16,8 @@ public:
         long seed = 0;
         int levelIndex = -1;  // >= 0: open this level instead of the main menu
         bool hint = false;    // every level shows its hint from the start
+        // Set: play this level (read from a file) instead of the main menu or levelIndex.
+        std::shared_ptr<const HvLevelDefinition> customLevel;
     };
 
     explicit AppDelegate(const StartOptions& options) : _options(options) {}

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <utility>
 
 #include "KrAppSettings.h"
 #include "KrPlayerInfo.h"
@@ -11,15 +12,18 @@
 #include "game/gui/HvMainMenuScene.h"
 #include "storage/UserDefault.h"
 
-eng::Scene* KrAppInitLayer::scene(int levelIndex) {
+eng::Scene* KrAppInitLayer::scene(int levelIndex, std::shared_ptr<const HvLevelDefinition> customLevel) {
     eng::Scene* scene = eng::Scene::create();
-    scene->addChild(create(levelIndex));
+    scene->addChild(create(levelIndex, std::move(customLevel)));
     return scene;
 }
 
-KrAppInitLayer* KrAppInitLayer::create(int levelIndex) {
+KrAppInitLayer* KrAppInitLayer::create(int levelIndex, std::shared_ptr<const HvLevelDefinition> customLevel) {
     auto* layer = new (std::nothrow) KrAppInitLayer();
-    if (layer) layer->_levelIndex = levelIndex;
+    if (layer) {
+        layer->_levelIndex = levelIndex;
+        layer->_customLevel = std::move(customLevel);
+    }
     return eng::createAutoreleased(layer);
 }
 
@@ -39,5 +43,9 @@ bool KrAppInitLayer::init() {
 
 void KrAppInitLayer::onEnter() {
     eng::Layer::onEnter();
-    eng::Director::instance().replaceScene(_levelIndex >= 0 ? KrGame::scene(_levelIndex) : HvMainMenuScene::scene());
+    if (_customLevel)
+        eng::Director::instance().replaceScene(KrGame::scene(_customLevel));
+    else
+        eng::Director::instance().replaceScene(_levelIndex >= 0 ? KrGame::scene(_levelIndex)
+                                                                : HvMainMenuScene::scene());
 }

@@ -25,6 +25,8 @@ inline constexpr const char* kMainMenu = "主菜单";
 inline constexpr const char* kNextLevel = "进入下一关";
 inline constexpr const char* kLevelFailed = "关卡失败";
 inline constexpr const char* kOptions = "选项";
+// the end windows of a level from a file, which has no next level
+inline constexpr const char* kPlayAgain = "再玩一次";
 
 // hints: the options window's button, the wait before the shown shot (seconds), the moment
 // to fire it, and the notice once the play has left the plan
@@ -46,6 +48,7 @@ inline constexpr const char* kAll[] = {
     kComplete,      kScore,        kMainMenu,         kNextLevel,
     kLevelFailed,   kOptions,      kUnlockNext,       kProgressNotSaved,
     kHint,          kHintWait,     kHintFire,         kHintOffPlan,
+    kPlayAgain,
 };
 
 }  // namespace hangets::texts

@@ -26,6 +26,7 @@ enum class Flag {
     Screenshot,
     Level,
     Hint,
+    LevelFile,
     Script,
     DumpState,
     Assets,
@@ -54,6 +55,8 @@ const FlagInfo kFlags[] = {
     {"--screenshot", Flag::Screenshot, true, "FILE.png", "save the last frame drawn as a PNG before exiting"},
     {"--level", Flag::Level, true, "N", "start straight in level N (1..30)"},
     {"--hint", Flag::Hint, false, nullptr, "show each level's hint from its start (the next shot of its stored plan)"},
+    {"--level-file", Flag::LevelFile, true, "FILE",
+     "play the level text in FILE (records no progress; a level that breaks a rule exits with 2)"},
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
     {"--assets", Flag::Assets, true, "DIR", "find the pictures, fonts and sounds in DIR"},
@@ -133,6 +136,8 @@ public:
             return fail(result, "--screenshot needs a window; drop --headless");
         if (_options.headless && _options.fullscreen)
             return fail(result, "--fullscreen needs a window; drop --headless");
+        if (_options.level > 0 && !_options.levelFile.empty())
+            return fail(result, "--level and --level-file both name a level; give one of them");
         if (_options.frameRateGiven && !_options.headless)
             return fail(result, "--frame-rate needs --headless (in a window the display sets the frames)");
         result.ok = true;
@@ -234,8 +239,11 @@ private:
                 return true;
             case Flag::Script:
             case Flag::DumpState:
+            case Flag::LevelFile:
                 if (value.empty()) return *error = flag + " needs a file name, got an empty one", false;
-                (info.flag == Flag::Script ? _options.script : _options.dumpState) = value;
+                (info.flag == Flag::Script      ? _options.script
+                 : info.flag == Flag::DumpState ? _options.dumpState
+                                                : _options.levelFile) = value;
                 *canonical = value;
                 return true;
             case Flag::Fullscreen: _options.fullscreen = true; return true;

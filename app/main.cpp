@@ -20,6 +20,7 @@
 #include "base/AppInfo.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "game/HvLevelHelper.h"
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -50,9 +51,11 @@ void useAssets(eng::FileUtils& files, const std::string& assets) {
 }
 
 struct Session {
-    Session(const Options& o, std::vector<ScriptEvent> s) : options(o), script(std::move(s)), app(startOptions(o)) {}
-    static AppDelegate::StartOptions startOptions(const Options& o) {
+    Session(const Options& o, std::vector<ScriptEvent> s, std::shared_ptr<const HvLevelDefinition> level)
+        : options(o), script(std::move(s)), app(startOptions(o, std::move(level))) {}
+    static AppDelegate::StartOptions startOptions(const Options& o, std::shared_ptr<const HvLevelDefinition> level) {
         AppDelegate::StartOptions start;
+        start.customLevel = std::move(level);
         start.seedGiven = o.seedGiven;
         start.seed = o.seed;
         start.levelIndex = o.level - 1;  // -1 without --level: the main menu
@@ -141,6 +144,24 @@ int main(int argc, char** argv) {
         script = std::move(parsedScript.events);
     }
 
+    // Read and judged before anything opens: a level that cannot be played is a bad argument.
+    std::shared_ptr<const HvLevelDefinition> customLevel;
+    if (!options.levelFile.empty()) {
+        std::string text, error;
+        if (!readScriptFile(options.levelFile, text, error)) {
+            std::fprintf(stderr, "hangets: cannot read level file '%s': %s\n", options.levelFile.c_str(),
+                         error.c_str());
+            return 2;
+        }
+        auto level = std::make_shared<HvLevelDefinition>();
+        if (!HvLevelHelper::readPlayableLevel(text, *level, &error)) {
+            std::fprintf(stderr, "hangets: level file '%s' cannot be played: %s\n", options.levelFile.c_str(),
+                         error.c_str());
+            return 2;
+        }
+        customLevel = std::move(level);
+    }
+
     AssetSearch search;
     search.option = options.assetsDir;
     if (const char* env = std::getenv("HANGETS_ASSETS")) search.environment = env;
@@ -168,7 +189,7 @@ int main(int argc, char** argv) {
     }
     if (!options.dumpState.empty()) {
         const std::string problem =
-            dumpTargetProblem(options.dumpState, {store.filePath(), options.script}, store.filePath());
+            dumpTargetProblem(options.dumpState, {store.filePath(), options.script, options.levelFile}, store.filePath());
         if (!problem.empty()) return leave(2, "--dump-state " + options.dumpState + ": " + problem);
     }
 
@@ -194,7 +215,7 @@ int main(int argc, char** argv) {
 
     // Everything the loop uses lives here: in the browser main() is left while the
     // page runs the frames, so nothing may stay on its stack.
-    auto* session = new Session(options, std::move(script));
+    auto* session = new Session(options, std::move(script), std::move(customLevel));
     if (options.headless) {
         session->platform = std::make_unique<eng::HeadlessPlatform>(
             eng::Size(static_cast<float>(options.width), static_cast<float>(options.height)));

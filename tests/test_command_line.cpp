@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/HvLevelHelper.h"
 #include "storage/UserDefault.h"
 
 namespace {
@@ -374,3 +375,105 @@ TEST_F(CommandLine, ADataFolderTooLongForTheStoresFilesIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state of a run with the keys that name the level and the progress taken out: what is
+// left is how the play went.
+std::string playOnly(std::string state) {
+    for (const char* key : {"\"lastUnlockedLevel\": ", "\"level\": ", "\"custom\": "}) {
+        const size_t at = state.find(key);
+        if (at == std::string::npos) continue;
+        const size_t end = state.find(", ", at);
+        state.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    return state;
+}
+
+// The text of a key's value in a state dump ("3" for "lastUnlockedLevel": 3).
+std::string valueOf(const std::string& state, const std::string& key) {
+    const std::string quoted = "\"" + key + "\": ";
+    const size_t at = state.find(quoted);
+    if (at == std::string::npos) return "";
+    const size_t from = at + quoted.size();
+    return state.substr(from, state.find_first_of(",}", from) - from);
+}
+
+}  // namespace
+
+// A level file is judged before anything opens: without a display a window would fail with 1,
+// so a 2 shows that the file was refused first, with the reason.
+TEST_F(CommandLine, ALevelFileThatCannotBePlayedIsRefusedBeforeAWindowOpens) {
+    const std::string noDisplay =
+        "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HANGETS_ASSETS='" + kSourceAssets + "'";
+    std::ofstream(dir / "nocannon.xml") << "<level arrows='3' savedMenNeeded='1'><hangman x='0.5' y='0.5'/></level>";
+    std::ofstream(dir / "nomen.xml") << "<level arrows='3' savedMenNeeded='0'><bow x='0.5' y='0.5'/>"
+                                        "<hangman x='0.5' y='0.5'/></level>";
+    std::ofstream(dir / "broken.xml") << "<level arrows='3'";
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--level-file " + (dir / "missing.xml").string(), "cannot read level file"},
+        {"--level-file " + dir.string(), "it is a directory"},
+        {"--level-file " + (dir / "broken.xml").string(), "not well-formed XML"},
+        {"--level-file " + (dir / "nocannon.xml").string(), "no \"bow\", a level needs exactly one cannon"},
+        {"--level-file " + (dir / "nomen.xml").string(), "\"savedMenNeeded\" is 0, must be 1 to the level's 1"},
+        {"--level 2 --level-file " + (dir / "nomen.xml").string(), "--level and --level-file both name a level"},
+        {"--level-file=", "needs a file name"},
+    };
+    for (const auto& c : cases) {
+        const GameRun run = runGame("--frames 3 " + data() + " " + c.args, noDisplay);
+        EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
+        EXPECT_EQ(run.output.find("no display"), std::string::npos) << c.args << "\n" << run.output;
+    }
+    EXPECT_NE(runGame("--help").output.find("--level-file FILE"), std::string::npos);
+}
+
+// Each built-in level written out as a file plays as the built-in one: the same touches at
+// the same seed end in the same state, window, men and score, and the file's run leaves the
+// progress as it found it.
+TEST_F(CommandLine, EveryBuiltInLevelAsAFilePlaysAsTheBuiltInOne) {
+    // Drags from the middle of the screen in eight directions and lengths, a shot every 3 s.
+    {
+        std::ofstream script(dir / "run.txt");
+        const int to[][2] = {{500, 250}, {450, 330}, {560, 180}, {780, 250},
+                             {830, 330}, {700, 160}, {400, 400}, {880, 420}};
+        int frame = 20;
+        for (const auto& p : to) {
+            script << frame << " down 640 360\n"
+                   << frame + 1 << " move " << p[0] << " " << p[1] << "\n"
+                   << frame + 2 << " up " << p[0] << " " << p[1] << "\n";
+            frame += 180;
+        }
+    }
+    const GameRun fresh = runGame("--headless --frames 1 --data-dir " + (dir / "fresh").string() + " --dump-state " +
+                                  (dir / "fresh.json").string());
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    const std::string unlocked = valueOf(readAll(dir / "fresh.json"), "lastUnlockedLevel");
+    ASSERT_FALSE(unlocked.empty());
+    int decided = 0;
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
+        const fs::path file = dir / ("level_" + std::to_string(i + 1) + ".xml");
+        std::ofstream(file) << HvLevelHelper::getLevelString(i);
+        std::string states[2];
+        for (int custom = 0; custom < 2; ++custom) {
+            const fs::path data = dir / ("data" + std::to_string(custom));
+            const std::string level = custom ? "--level-file " + file.string() : "--level " + std::to_string(i + 1);
+            const GameRun run =
+                runGame("--headless --frames 900 --seed 5 --data-dir " + data.string() + " " + level + " --script " +
+                        (dir / "run.txt").string() + " --dump-state " + (dir / "state.json").string());
+            ASSERT_EQ(run.status, 0) << level << "\n" << run.output;
+            states[custom] = readAll(dir / "state.json");
+        }
+        EXPECT_NE(states[1].find("\"custom\": true"), std::string::npos) << states[1];
+        EXPECT_NE(states[0].find("\"custom\": false"), std::string::npos) << states[0];
+        // The file's run leaves the progress as a fresh start has it and keeps no best score.
+        EXPECT_EQ(valueOf(states[1], "lastUnlockedLevel"), unlocked) << "level " << i + 1;
+        EXPECT_EQ(readAll(dir / "data1" / "store.txt").find("bestScore"), std::string::npos) << "level " << i + 1;
+        EXPECT_EQ(playOnly(states[1]), playOnly(states[0])) << "level " << i + 1;
+        decided += states[0].find("\"finished\": true") != std::string::npos;
+    }
+    std::printf("[ levels decided within the run: %d of 30 ]\n", decided);
+}

@@ -231,6 +231,75 @@ TEST(LevelReader, DefinitionsMadeOtherwiseMeetTheSameLimits) {
     EXPECT_FALSE(HvLevelHelper::checkLevel(counts));
 }
 
+// A level file must be playable to an end, not only buildable: each case breaks one rule of a
+// small level that keeps them all, and the message says which.
+TEST(LevelReader, PlayableLevelsKeepEveryRuleAndBrokenOnesSayWhich) {
+    const std::string head = "<level arrows='3' savedMenNeeded='1'>";
+    const std::string body =
+        "<ground x='0.5' y='0.035' w='2' h='0.07'/><bow x='0.4' y='0.2'/><hangman x='0.8' y='0.3'/>"
+        "<hangetsTop x='0.82' y='0.3' w='0.1' h='0.018' scaleX='-1'/>";
+    Def good;
+    std::string error;
+    ASSERT_TRUE(HvLevelHelper::readPlayableLevel(head + body + "</level>", good, &error)) << error;
+    EXPECT_EQ(good.elements().size(), 4u);
+
+    auto repeat = [](const std::string& element, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += element;
+        return out;
+    };
+    struct Case {
+        const char* rule;
+        std::string text;
+        std::string error;  // the whole message
+    };
+    const std::string men = "<hangman x='0.6' y='0.3'/>";
+    const Case cases[] = {
+        {"no cannon", "<level arrows='3' savedMenNeeded='1'><hangman x='0.8' y='0.3'/></level>",
+         "level: no \"bow\", a level needs exactly one cannon"},
+        {"two cannons", head + body + "<bow x='0.1' y='0.1'/></level>",
+         "level: 2 \"bow\", a level needs exactly one cannon"},
+        {"no shot", "<level savedMenNeeded='1'>" + body + "</level>",
+         "level: \"arrows\" is 0, must be 1 to 50 (at least one shot)"},
+        {"too many shots", "<level arrows='51' savedMenNeeded='1'>" + body + "</level>",
+         "level: \"arrows\" is 51, must be 1 to 50 (at least one shot)"},
+        {"no man needed", "<level arrows='3' savedMenNeeded='0'>" + body + "</level>",
+         "level: \"savedMenNeeded\" is 0, must be 1 to the level's 1 \"hangman\""},
+        {"more needed than men", "<level arrows='3' savedMenNeeded='3'>" + body + men + "</level>",
+         "level: \"savedMenNeeded\" is 3, must be 1 to the level's 2 \"hangman\""},
+        {"no men at all", "<level arrows='3' savedMenNeeded='1'><bow x='0.4' y='0.2'/></level>",
+         "level: \"savedMenNeeded\" is 1, must be 1 to the level's 0 \"hangman\""},
+        {"a man beside the frame", head + body + "<hangman x='1.2' y='0.5'/></level>",
+         "hangman 2: centre x 1.2, y 0.5 is outside the frame (both must be 0 to 1)"},
+        {"a crate below it", head + body + "<crate x='0.5' y='-0.01' w='0.1' h='0.1'/></level>",
+         "crate 1: centre x 0.5, y -0.01 is outside the frame (both must be 0 to 1)"},
+        {"the cannon above it", "<level arrows='3' savedMenNeeded='1'><bow x='0.4' y='1.5'/>" + men + "</level>",
+         "bow 1: centre x 0.4, y 1.5 is outside the frame (both must be 0 to 1)"},
+        {"too many men", "<level arrows='3' savedMenNeeded='1'><bow x='0.4' y='0.2'/>" + repeat(men, 11) + "</level>",
+         "level: 11 \"hangman\", at most 10 men"},
+        {"too many crates", head + body + repeat("<crate x='0.5' y='0.5' w='0.05' h='0.05'/>", 25) + "</level>",
+         "level: 25 \"crate\", at most 24 crates"},
+        {"too many auto launchers", head + body + repeat("<autoArrow x='0.5' y='0.5' angle='90'/>", 13) + "</level>",
+         "level: 13 \"autoArrow\", at most 12 auto launchers"},
+        {"too many elements",
+         head + body + repeat("<crate x='0.5' y='0.5' w='0.05' h='0.05'/>", 24) +
+             repeat("<wall x='0.5' y='0.5' w='0.05' h='0.05'/>", 12) +
+             "<isle x='0.5' y='0.5' w='0.1' h='0.1'/></level>",
+         "level: 41 elements, at most 40"},
+        {"a pack too generous", head + body + "<arrowPack x='0.5' y='0.5' amount='11'/></level>",
+         "arrowPack 1: \"amount\" is 11, must be 0 to 10"},
+        {"unbuildable first", "<level arrows='3' savedMenNeeded='0'><crate x='0.5' y='0.5' w='0' h='1'/></level>",
+         "crate 1: \"w\" is 0, must be 0.001 to 10"},
+    };
+    for (const Case& c : cases) {
+        Def d = good;
+        std::string why;
+        EXPECT_FALSE(HvLevelHelper::readPlayableLevel(c.text, d, &why)) << c.rule;
+        EXPECT_EQ(why, c.error) << c.rule;
+        EXPECT_EQ(d.elements().size(), good.elements().size()) << c.rule << ": a refused level changes nothing";
+    }
+}
+
 TEST(LevelCatalogue, TextsAndDefinitionsAreMadeOnceAndKept) {
     EXPECT_EQ(HvLevelHelper::getLevelsNum(), 30);
     const std::string& first = HvLevelHelper::getLevelString(0);
@@ -240,8 +309,14 @@ TEST(LevelCatalogue, TextsAndDefinitionsAreMadeOnceAndKept) {
     EXPECT_EQ(&a, &HvLevelHelper::getLevel(1));
     EXPECT_EQ(a.getSavedMenNeeded(), 2);
     EXPECT_EQ(a.elements().size(), 10u);
-    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i)
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
         EXPECT_FALSE(HvLevelHelper::getLevel(i).elements().empty()) << "level " << i + 1;
+        // Every built-in level is one a player could have written in a file.
+        Def asFile;
+        std::string error;
+        EXPECT_TRUE(HvLevelHelper::readPlayableLevel(HvLevelHelper::getLevelString(i), asFile, &error))
+            << "level " << i + 1 << ": " << error;
+    }
 }
 
 TEST(LevelCatalogueDeathTest, IndexOutsideTheCatalogueStopsWithTheCondition) {

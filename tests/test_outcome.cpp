@@ -1,5 +1,8 @@
 #include <cmath>
+#include <memory>
 
+#include "KrPlayerInfo.h"
+#include "KrTexts.h"
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvHangedMan.h"
@@ -245,3 +248,65 @@ TEST_F(OutcomeTest, MenDoNotWeakenWhileAWindowIsOpen) {
 }
 
 }  // namespace
+
+// A level from a file stands outside the catalogue: winning or losing it records nothing, and
+// both end windows offer another attempt at the same level instead of a next one.
+class CustomLevelTest : public OutcomeTest {
+protected:
+    KrGame* startCustom() {
+        auto level = std::make_shared<HvLevelDefinition>();
+        std::string error;
+        EXPECT_TRUE(HvLevelHelper::readPlayableLevel(kTwoOfThree, *level, &error)) << error;
+        startApp();
+        eng::Director::instance().runWithScene(KrGame::scene(std::shared_ptr<const HvLevelDefinition>(level)));
+        stepFrames(1);
+        KrGame* game = KrGame::instance();
+        EXPECT_TRUE(game && game->isCustomLevel());
+        return game;
+    }
+    // Press the window's play-again button; the new attempt must be the same custom level, afresh.
+    void playAgain(eng::Node* window, int tag) {
+        eng::MenuItem* again = itemWithTag(window, tag);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(buttonText(again), hangets::texts::kPlayAgain);
+        const KrGame* before = KrGame::instance();
+        tapNode(again);
+        stepFrames(2);
+        KrGame* game = KrGame::instance();
+        ASSERT_NE(game, nullptr);
+        EXPECT_NE(game, before);
+        EXPECT_TRUE(game->isCustomLevel());
+        EXPECT_EQ(game->getHangedMen().size(), 3u);
+        EXPECT_EQ(game->getSavedLeftNum(), 2);
+        EXPECT_FALSE(game->isFinished());
+        EXPECT_TRUE(HvWindowManager::instance()->windows().empty());
+    }
+};
+
+TEST_F(CustomLevelTest, WinningRecordsNoProgressAndOffersToPlayAgain) {
+    KrGame* game = startCustom();
+    const int unlocked = KrPlayerInfo::instance()->lastLevelIndex();
+    std::vector<int> best;
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) best.push_back(KrPlayerInfo::instance()->bestScore(i));
+    EXPECT_EQ(game->getLevelIndex(), -1);
+    for (int i = 0; i < 2; ++i) cut(game, game->getHangedMen()[static_cast<size_t>(i)]);
+    stepFrames(95);
+    auto* window = topWindow<HvLevelCompleteWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(game->getScore(), 1900);
+    EXPECT_EQ(itemWithTag(window, HvLevelCompleteWindow::BTN_NEXT), nullptr);  // no next level
+    EXPECT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), unlocked);
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i)
+        EXPECT_EQ(KrPlayerInfo::instance()->bestScore(i), best[static_cast<size_t>(i)]) << "level " << i + 1;
+    playAgain(window, HvLevelCompleteWindow::BTN_PLAY_AGAIN);
+}
+
+TEST_F(CustomLevelTest, LosingOffersToPlayAgain) {
+    KrGame* game = startCustom();
+    for (int i = 0; i < 2; ++i) kill(game->getHangedMen()[static_cast<size_t>(i)]);
+    stepFrames(185);
+    auto* window = topWindow<HvGameOverWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(labelWithText(window, hangets::texts::kLevelFailed), nullptr);
+    playAgain(window, HvGameOverWindow::BTN_RESTART);
+}

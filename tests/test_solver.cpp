@@ -6,6 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "game/HvLevelHelper.h"
 #include "solver/CommandLine.h"
 #include "solver/Report.h"
@@ -105,6 +113,108 @@ TEST_F(SolverTest, AForkedPlayEndsExactlyLikeAStraightPlay) {
     }
     // The stored plan wins; the variants are there to part from it, whatever they end with.
     EXPECT_TRUE(hvsolver::wins(hvsolver::reduce(hvsolver::play(level, plan, 3, 2400))));
+}
+
+// The plays one after another in this process (--jobs 0, for where there is no fork) give
+// the verdicts of the forked ones, over several levels and a level read from a file in one
+// list: nothing one play leaves behind in the engine or the generator changes the next.
+TEST_F(SolverTest, PlaysInThisProcessGiveTheForkedPlaysVerdicts) {
+    auto custom = std::make_shared<HvLevelDefinition>();
+    std::string error;
+    ASSERT_TRUE(HvLevelHelper::readPlayableLevel(HvLevelHelper::getLevelString(6), *custom, &error)) << error;
+    const int file = hvsolver::addCustomLevel(custom, "level_07.xml");
+    std::vector<Job> jobs;
+    for (int level : {0, 4, 6, file}) {
+        const std::vector<Shot> plan = storedPlan(level == file ? 6 : level);
+        std::vector<Shot> off = plan;
+        off.front().angle += 12;
+        for (long seed : {1L, 4L}) {
+            jobs.push_back(Job{level, plan, seed, 2400});
+            jobs.push_back(Job{level, off, seed, 2400});
+            jobs.push_back(Job{level, {}, seed, 2400, 3});
+        }
+    }
+    hvsolver::WorkerPool forkedPool(3), inProcess(0);
+    const std::vector<Score> forked = forkedPool.run(jobs);
+    const std::vector<Score> here = inProcess.run(jobs);
+    ASSERT_EQ(here.size(), jobs.size());
+    int won = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE("job " + std::to_string(i) + " of " + hvsolver::levelName(jobs[i].level));
+        expectSameScore(here[i], forked[i]);
+        won += hvsolver::wins(here[i]);
+    }
+    EXPECT_GE(won, 8);  // the stored plans at both seeds
+    // The file's level is the built-in one: the same plays end the same.
+    for (size_t i = 0; i < 6; ++i) expectSameScore(here[18 + i], here[12 + i]);
+}
+
+// Definitions the reader would refuse still play without stopping the solver: a level
+// without a cannon fires nothing and is not won; one that needs no man is never finished by
+// the game, so it is not won either (and not at frame 0).
+TEST_F(SolverTest, LevelsTheReaderRefusesAreNotWonAndStopNothing) {
+    auto noCannon = std::make_shared<HvLevelDefinition>();
+    noCannon->setArrowsNum(3);
+    noCannon->setSavedMenNeeded(1);
+    noCannon->addElement(
+        HvLevelDefinition::HvLevelElement(HvLevelDefinition::TYPE_HANGMAN, 0.5f, 0.6f, 0, 0, 1, 1, 0, 0));
+    auto noneNeeded = std::make_shared<HvLevelDefinition>(HvLevelHelper::getLevel(0));
+    noneNeeded->setSavedMenNeeded(0);
+    for (const auto& [definition, name] : {std::pair{noCannon, "no cannon"}, std::pair{noneNeeded, "none needed"}}) {
+        SCOPED_TRACE(name);
+        const int level = hvsolver::addCustomLevel(definition, name);
+        const hvsolver::Outcome o = hvsolver::play(level, storedPlan(0), 1, 600);
+        EXPECT_FALSE(o.won);
+        EXPECT_EQ(o.winFrame, -1);
+        EXPECT_EQ(o.frames, 600);  // played to the end: nothing decided it
+        hvsolver::WorkerPool pool(0);
+        EXPECT_FALSE(hvsolver::wins(pool.run({Job{level, storedPlan(0), 1, 600}}).front()));
+    }
+}
+
+// Each built-in level written out as a file, given to the solver with its stored plan,
+// gets the built-in level's verdict, shots and winning frame at every seed.
+TEST(SolverLevelFiles, EveryBuiltInLevelAsAFileKeepsItsVerdict) {
+#ifndef HANGETS_SOLVER_BINARY
+    GTEST_SKIP() << "the tools are not built";
+#else
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("hangets-solver-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string files;
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
+        const fs::path file = dir / ("level_" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + ".xml");
+        std::ofstream(file) << HvLevelHelper::getLevelString(i);
+        files += " --level-file " + file.string();
+    }
+    auto run = [](const std::string& args) {
+        std::string out;
+        const std::string command = "SDL_AUDIODRIVER=dummy '" HANGETS_SOLVER_BINARY "' --root '" HANGETS_SOURCE_DIR
+                                    "' --check '" HANGETS_SOURCE_DIR "/tests/data/plans' --seeds 1-10 --quiet " +
+                                    args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        const int status = pipe ? pclose(pipe) : -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args << "\n" << out;
+        return out;
+    };
+    const std::string builtIn = run("--all --jobs 4");
+    std::string fromFiles = run(files + " --jobs 4");
+    // "level file DIR/level_07.xml:" reads "level  7:" as the built-in report has it.
+    for (int i = HvLevelHelper::getLevelsNum(); i-- > 0;) {
+        const std::string number = std::to_string(i + 1);
+        const std::string name =
+            "level file " + (dir / ("level_" + std::string(i < 9 ? "0" : "") + number + ".xml")).string();
+        for (size_t at; (at = fromFiles.find(name)) != std::string::npos;)
+            fromFiles.replace(at, name.size(), "level " + std::string(i < 9 ? " " : "") + number);
+    }
+    const std::string summary = builtIn.substr(0, builtIn.find("\n|"));
+    EXPECT_EQ(fromFiles.substr(0, fromFiles.find("\n|")), summary);
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n') >= 59, true) << summary;
+    EXPECT_EQ(summary.find("NOT SOLVED"), std::string::npos) << summary;
+    fs::remove_all(dir);
+#endif
 }
 
 // The whole search on the first level (one man, five shots): the plan it finds wins at every
@@ -280,14 +390,18 @@ TEST(SolverCommandLine, BadArgumentsSayWhatIsWrong) {
     };
     const Case cases[] = {
         {{"--bogus"}, "unknown argument '--bogus'"},
-        {{"--tolerance"}, "give --level N, --levels A-B or --all"},
+        {{"--tolerance"}, "give --level N, --levels A-B, --all or --level-file FILE"},
+        {{"--level-file", "/nonexistent/level.xml"}, "--level-file: cannot read '/nonexistent/level.xml'"},
+        {{"--level", "1", "--level", "2", "--plan", HANGETS_SOURCE_DIR "/tests/data/plans/level_01.plan"},
+         "--plan needs exactly one level and no --check"},
+        {{"--level", "1", "--plan", "/nonexistent.plan"}, "--plan needs an existing file"},
         {{"--level", "0"}, "--level needs a number from 1 to " + last},
         {{"--level", "31"}, "--level needs a number from 1 to " + last},
         {{"--level"}, "--level needs a number from 1 to " + last},
         {{"--levels", "5-40"}, "--levels needs a range such as 11-20 within 1 to " + last},
         {{"--levels", "7-3"}, "--levels needs a range such as 11-20 within 1 to " + last},
         {{"--all", "--seeds", "1,,2"}, "--seeds needs numbers or ranges separated by commas"},
-        {{"--all", "--jobs", "0"}, "--jobs needs a positive number"},
+        {{"--all", "--jobs", "-1"}, "--jobs needs a number from 0"},
         {{"--all", "--robust", "101"}, "--robust needs a number from 0 to 100"},
         {{"--all", "--check", "/nonexistent-folder"}, "--check needs an existing folder"},
         {{"--all", "--frame-rate", "4"}, "--frame-rate needs a rate from 5 to 1000 (Hz)"},
@@ -297,7 +411,7 @@ TEST(SolverCommandLine, BadArgumentsSayWhatIsWrong) {
          "--replay: a plan is frame,angle,drag shots separated by ';', in frame order"},
         // A flag's value is the next argument, even one that looks like a flag.
         {{"--all", "--table", "--quiet", "--bogus"}, "unknown argument '--bogus'"},
-        {{"--all", "--jobs", "--quiet"}, "--jobs needs a positive number"},
+        {{"--all", "--jobs", "--quiet"}, "--jobs needs a number from 0"},
     };
     for (const Case& c : cases) {
         hvsolver::SolverConfig config;

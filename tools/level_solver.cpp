@@ -18,6 +18,9 @@
 //   ... --frame-rate HZ  play with frames of 1/HZ s, as a display of that rate gives them (the
 //                        plans' frames stay times in 1/60 s); --frame-jitter P makes each frame
 //                        up to P % longer or shorter, drawn from the seed
+//   level_solver --level-file FILE [--plan P]       a level from a file, searched or its plan P
+//                        checked, with the same figures (--level-file may be given with the others)
+//   ... --jobs 0         every play in this process, one after another, without fork
 //   level_solver --level N --replay "f,a,d;f,a,d"   replay a plan given on the command line
 //   level_solver --level N --survey                 how many opening shots help or win
 //
@@ -108,10 +111,11 @@ std::vector<LevelResult> findPlans(const SolverConfig& config, WorkerPool& pool)
     for (size_t i = 0; i < config.levels.size(); ++i) {
         const int level = config.levels[i];
         LevelResult& r = results[i];
-        if (!config.checkDir.empty()) {
+        if (!config.checkDir.empty() || !config.planFile.empty()) {
             std::string error;
-            if (!readPlan(config.checkDir + "/" + planFileName(level), r.plan, error))
-                std::fprintf(stderr, "level_solver: %s\n", error.c_str());
+            const std::string path =
+                config.planFile.empty() ? config.checkDir + "/" + planFileName(level) : config.planFile;
+            if (!readPlan(path, r.plan, error)) std::fprintf(stderr, "level_solver: %s\n", error.c_str());
         } else {
             r.plan = search(config, pool, level);
         }

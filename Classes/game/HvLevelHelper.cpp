@@ -197,9 +197,42 @@ bool HvLevelHelper::checkLevel(const HvLevelDefinition& level, std::string* erro
     return true;
 }
 
-bool HvLevelHelper::parseLevel(const std::string& text, HvLevelDefinition& out, std::string* error) {
-    std::string problem;
-    HvLevelDefinition read;
+namespace {
+
+// Limits of a playable level. The largest catalogue level holds 23 elements: 16 crates, 9 auto
+// launchers, 8 men, 8 walls, 6 packs; the limits leave room above that, and the worst level
+// they allow (bench_game's BM_WorstAllowedLevelStep) still steps well inside a phone's frame.
+struct TypeLimit {
+    int type;
+    const char* tag;
+    const char* kind;  // in messages
+    int most;
+};
+const TypeLimit kTypeLimits[] = {
+    {HvLevelDefinition::TYPE_BOW, "bow", "cannons", 1},
+    {HvLevelDefinition::TYPE_HANGMAN, "hangman", "men", 10},
+    {HvLevelDefinition::TYPE_GROUND, "ground", "grounds", 2},
+    {HvLevelDefinition::TYPE_ISLE, "isle", "islands", 8},
+    {HvLevelDefinition::TYPE_HANGETS_TOP, "hangetsTop", "gallows beams", 10},
+    {HvLevelDefinition::TYPE_HANGETS_BOTTOM, "hangetsBottom", "gallows posts", 10},
+    {HvLevelDefinition::TYPE_WALL, "wall", "walls", 12},
+    {HvLevelDefinition::TYPE_CRATE, "crate", "crates", 24},
+    {HvLevelDefinition::TYPE_AUTO_ARROW, "autoArrow", "auto launchers", 12},
+    {HvLevelDefinition::TYPE_ARROW_PACK, "arrowPack", "ammo packs", 10},
+};
+constexpr int kMaxElements = 40;
+constexpr int kMaxArrows = 50;
+constexpr int kMaxPackAmount = 10;
+
+const TypeLimit* limitOf(int type) {
+    for (const TypeLimit& l : kTypeLimits)
+        if (l.type == type) return &l;
+    return nullptr;
+}
+
+// Reads the document into read; problem gets the first thing wrong. bowTags counts every
+// "bow" child, the ones the definition leaves out included.
+void readDocument(const std::string& text, HvLevelDefinition& read, std::string& problem, int* bowTags) {
     pugi::xml_document doc;
     if (const pugi::xml_parse_result parsed = doc.load_string(text.c_str()); !parsed) {
         problem =
@@ -222,9 +255,88 @@ bool HvLevelHelper::parseLevel(const std::string& text, HvLevelDefinition& out, 
             const float x = a.position("x"), y = a.position("y");
             read.addElement(Element(HvLevelDefinition::TYPE_BOW, x, y, 0, 0, 1, 1, 0, 0));
         }
+        if (bowTags)
+            for (pugi::xml_node bow = level.child("bow"); bow; bow = bow.next_sibling("bow")) ++*bowTags;
         // The attribute checks above name the culprit; this one guards the whole.
-        if (problem.empty()) checkLevel(read, &problem);
+        if (problem.empty()) HvLevelHelper::checkLevel(read, &problem);
     }
+}
+
+}  // namespace
+
+int HvLevelHelper::maxOfType(int type) {
+    const TypeLimit* limit = limitOf(type);
+    return limit ? limit->most : 0;
+}
+
+int HvLevelHelper::maxElements() { return kMaxElements; }
+
+int HvLevelHelper::maxArrows() { return kMaxArrows; }
+
+const char* HvLevelHelper::tagOfType(int type) {
+    const TypeLimit* limit = limitOf(type);
+    return limit ? limit->tag : "?";
+}
+
+bool HvLevelHelper::checkPlayable(const HvLevelDefinition& level, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!checkLevel(level, error)) return false;
+    int counts[HvLevelDefinition::TYPE_ARROW_PACK + 1] = {};
+    for (const Element& e : level.elements()) {
+        const int n = ++counts[e.type];
+        // A centre outside the frame cannot be seen, aimed at or reached; the ground may reach
+        // beyond the frame, its centre may not.
+        if (e.x < 0 || e.x > 1 || e.y < 0 || e.y > 1)
+            return fail(std::string(tagOfType(e.type)) + " " + std::to_string(n) + ": centre x " + shown(e.x) + ", y " +
+                        shown(e.y) + " is outside the frame (both must be 0 to 1)");
+        if (e.type == HvLevelDefinition::TYPE_ARROW_PACK && e.amount > kMaxPackAmount)
+            return fail("arrowPack " + std::to_string(n) + ": \"amount\" is " + std::to_string(e.amount) +
+                        ", must be 0 to " + std::to_string(kMaxPackAmount));
+    }
+    const int cannons = counts[HvLevelDefinition::TYPE_BOW];
+    if (cannons != 1)
+        return fail("level: " + std::string(cannons == 0 ? "no" : std::to_string(cannons)) + " \"bow\"" +
+                    ", a level needs exactly one cannon");
+    if (level.getArrowsNum() < 1 || level.getArrowsNum() > kMaxArrows)
+        return fail("level: \"arrows\" is " + std::to_string(level.getArrowsNum()) + ", must be 1 to " +
+                    std::to_string(kMaxArrows) + " (at least one shot)");
+    const int men = counts[HvLevelDefinition::TYPE_HANGMAN];
+    if (level.getSavedMenNeeded() < 1 || level.getSavedMenNeeded() > men)
+        return fail("level: \"savedMenNeeded\" is " + std::to_string(level.getSavedMenNeeded()) +
+                    ", must be 1 to the level's " + std::to_string(men) + " \"hangman\"");
+    for (const TypeLimit& limit : kTypeLimits)
+        if (counts[limit.type] > limit.most)
+            return fail("level: " + std::to_string(counts[limit.type]) + " " + quoted(limit.tag) + ", at most " +
+                        std::to_string(limit.most) + " " + limit.kind);
+    if (level.elements().size() > static_cast<size_t>(kMaxElements))
+        return fail("level: " + std::to_string(level.elements().size()) + " elements, at most " +
+                    std::to_string(kMaxElements));
+    return true;
+}
+
+bool HvLevelHelper::readPlayableLevel(const std::string& text, HvLevelDefinition& out, std::string* error) {
+    std::string problem;
+    HvLevelDefinition read;
+    int bowTags = 0;
+    readDocument(text, read, problem, &bowTags);
+    if (problem.empty() && bowTags > 1)
+        problem = "level: " + std::to_string(bowTags) + " \"bow\", a level needs exactly one cannon";
+    if (problem.empty()) checkPlayable(read, &problem);
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    out = read;
+    return true;
+}
+
+bool HvLevelHelper::parseLevel(const std::string& text, HvLevelDefinition& out, std::string* error) {
+    std::string problem;
+    HvLevelDefinition read;
+    readDocument(text, read, problem, nullptr);
     if (!problem.empty()) {
         if (error) *error = problem;
         return false;
@@ -240,7 +352,7 @@ const HvLevelDefinition& HvLevelHelper::getLevel(int index) {
     if (!definition.elements().empty()) return definition;
     HvLevelDefinition parsed;
     std::string problem;
-    const bool parseResult = parseLevel(text, parsed, &problem);
+    const bool parseResult = readPlayableLevel(text, parsed, &problem);
     if (!parseResult) eng::log("level %d: %s", index + 1, problem.c_str());
     ENG_ASSERT(parseResult);
     definition = parsed;

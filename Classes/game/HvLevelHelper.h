@@ -67,6 +67,22 @@ public:
     // The same limits on a definition however it was made, with unknown type codes.
     static bool checkLevel(const HvLevelDefinition& level, std::string* error = nullptr);
 
+    // What a level needs to be played to an end within a frame's budget, on top of what
+    // parseLevel asks: exactly one cannon, at least one shot, 1 to the level's men needed,
+    // every element's centre inside the frame and no more elements than maxOfType allows.
+    // Every built-in level meets them; a level file must.
+    static bool checkPlayable(const HvLevelDefinition& level, std::string* error = nullptr);
+    // parseLevel, then checkPlayable; a second "bow" in the text counts against the one
+    // cannon although parseLevel reads only the first. Used for level files.
+    static bool readPlayableLevel(const std::string& text, HvLevelDefinition& out, std::string* error = nullptr);
+    // The most elements of a type (a code of HvLevelDefinition::Type) a playable level holds,
+    // and of all types together.
+    static int maxOfType(int type);
+    static int maxElements();
+    static int maxArrows();
+    // The XML tag of a type code ("hangman" for 2); "?" for an unknown code.
+    static const char* tagOfType(int type);
+
 private:
     static std::vector<int> _createdLevels;
     static std::vector<std::string> _levelsStrings;

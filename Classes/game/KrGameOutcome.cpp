@@ -76,7 +76,7 @@ void KrGame::onLevelCompleted() {
     // The bonus grows with the player's shots within the allowance; more shots give none.
     if (shotsFired <= initialArrowsNum && initialArrowsNum > 0)
         score += static_cast<int>(static_cast<float>(shotsFired) / static_cast<float>(initialArrowsNum) * 3000.0f);
-    {
+    if (!isCustomLevel()) {                    // a level from a file is no step of the catalogue's progress
         eng::UserDefault::FlushBatch oneSave;  // progress and score land together
         KrPlayerInfo::instance()->onLevelComplete(levelIndex);
         KrPlayerInfo::instance()->recordScore(levelIndex, score);
@@ -84,7 +84,11 @@ void KrGame::onLevelCompleted() {
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
 }
 
-void KrGame::restart() { eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex)); }
+void KrGame::restart() {
+    KrGame* game = KrGame::instance();
+    eng::Director::instance().replaceScene(game->_customLevel ? KrGame::scene(game->_customLevel)
+                                                              : KrGame::scene(game->levelIndex));
+}
 
 void KrGame::startNextLevel() {
     eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex + 1));

@@ -59,7 +59,29 @@ eng::Scene* KrGame::scene(int levelIndex) {
 
 KrGame* KrGame::create(int levelIndex) { return eng::createAutoreleased(new (std::nothrow) KrGame(), levelIndex); }
 
+eng::Scene* KrGame::scene(std::shared_ptr<const HvLevelDefinition> customLevel) {
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(create(std::move(customLevel)));
+    return scene;
+}
+
+KrGame* KrGame::create(std::shared_ptr<const HvLevelDefinition> customLevel) {
+    return eng::createAutoreleased(new (std::nothrow) KrGame(), std::move(customLevel));
+}
+
 bool KrGame::init(int index) {
+    levelIndex = index;
+    return initWithDefinition(HvLevelHelper::getLevel(index));
+}
+
+bool KrGame::init(std::shared_ptr<const HvLevelDefinition> customLevel) {
+    ENG_ASSERT(customLevel != nullptr);
+    levelIndex = -1;
+    _customLevel = std::move(customLevel);
+    return initWithDefinition(*_customLevel);
+}
+
+bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     if (!Layer::init()) return false;
     setTouchMode(TouchMode::AllAtOnce);
     setTouchEnabled(true);
@@ -92,8 +114,7 @@ bool KrGame::init(int index) {
     HvWindowManager::instance()->setContainer(this);
 
     initPhysics();
-    levelIndex = index;
-    createLevelFromDefinition(HvLevelHelper::getLevel(index));
+    createLevelFromDefinition(definition);
 
     // After the level, so that its first texts show the level's counters.
     gui = HvGameGui::create();

@@ -37,9 +37,15 @@ public:
 
     static eng::Scene* scene(int levelIndex);
     static KrGame* create(int levelIndex);
+    // A level that is not in the catalogue (a level file): it records no progress and no
+    // score, and its end windows offer to play it again instead of the next level. The
+    // definition is shared by every attempt at it.
+    static eng::Scene* scene(std::shared_ptr<const HvLevelDefinition> customLevel);
+    static KrGame* create(std::shared_ptr<const HvLevelDefinition> customLevel);
     static KrGame* instance() { return _instance; }
 
     bool init(int levelIndex);
+    bool init(std::shared_ptr<const HvLevelDefinition> customLevel);
     void initPhysics();
     void createLevelFromDefinition(const HvLevelDefinition& definition);
 
@@ -108,7 +114,9 @@ public:
     float getSceneScale() const { return sceneScale; }
     int getArrowsLeftNum() const { return arrowsLeftNum; }
     int getSavedLeftNum() const { return savedLeftNum; }
+    // -1 for a custom level.
     int getLevelIndex() const { return levelIndex; }
+    bool isCustomLevel() const { return _customLevel != nullptr; }
     int getShotsFired() const { return shotsFired; }
     // Fixed steps begun since the level started: the game's own clock, in 1/60 s of frame time.
     long getStepsTaken() const { return _stepsTaken; }
@@ -149,6 +157,8 @@ private:
         float power;
     };
 
+    // init's work once the level's definition is known.
+    bool initWithDefinition(const HvLevelDefinition& definition);
     void handleOutcomeEvent(const std::string& name);
     // Shows the outcome window whose delay has run out; true when a window now pauses the scene.
     bool runDueOutcome();
@@ -201,4 +211,5 @@ private:
     static std::map<int, int> _failedTries;  // level index -> failed tries this run
     static std::map<int, bool> _hintAsked;   // level index -> the player asked for the hint
     static bool _hintAlways;
+    std::shared_ptr<const HvLevelDefinition> _customLevel;  // null for a catalogue level
 };

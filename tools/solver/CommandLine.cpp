@@ -1,6 +1,9 @@
 #include "solver/CommandLine.h"
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <utility>
 
 #include "base/Parse.h"
@@ -10,7 +13,8 @@ namespace hvsolver {
 
 namespace {
 
-const char* const kUsageLine = "usage: level_solver (--level N ... | --levels A-B | --all) [options]\n";
+const char* const kUsageLine =
+    "usage: level_solver (--level N ... | --levels A-B | --all | --level-file FILE ...) [options]\n";
 
 // Fields between one separator, empty ones kept (so that "1,,2" is an error, not "1,2").
 std::vector<std::string> splitKeep(const std::string& text, char separator) {
@@ -85,6 +89,22 @@ std::vector<SolverFlag> makeFlags() {
              for (long l = from; l <= to; ++l) c.levels.push_back(static_cast<int>(l - 1));
              return std::string();
          }},
+        {"--level-file", "FILE",
+         "a level text in FILE, read by the game's reader and its rules; may be given\n"
+         "more than once, and beside built-in levels",
+         [](SolverConfig& c, const char* v) {
+             if (!v) return std::string("--level-file needs a file name");
+             std::ifstream in(v, std::ios::binary);
+             std::stringstream text;
+             if (in) text << in.rdbuf();
+             if (!in || std::filesystem::is_directory(v)) return "--level-file: cannot read '" + std::string(v) + "'";
+             auto level = std::make_shared<HvLevelDefinition>();
+             std::string error;
+             if (!HvLevelHelper::readPlayableLevel(text.str(), *level, &error))
+                 return "--level-file: '" + std::string(v) + "' cannot be played: " + error;
+             c.levels.push_back(addCustomLevel(std::move(level), v));
+             return std::string();
+         }},
         switchFlag("--all", "every level",
                    [](SolverConfig& c) {
                        for (int l = 0; l < HvLevelHelper::getLevelsNum(); ++l) c.levels.push_back(l);
@@ -95,12 +115,24 @@ std::vector<SolverFlag> makeFlags() {
                  return std::string("--seeds needs numbers or ranges separated by commas");
              return std::string();
          }},
-        numberFlag("--jobs", "J", "worker processes (default: the number of cores, at most 10)", 1, 1024,
-                   "--jobs needs a positive number", [](SolverConfig& c, long n) { c.jobs = static_cast<int>(n); }),
+        numberFlag("--jobs", "J",
+                   "worker processes (default: the number of cores, at most 10);\n"
+                   "0: every play in this process, one after another, without fork",
+                   0, 1024, "--jobs needs a number from 0",
+                   [](SolverConfig& c, long n) { c.jobs = static_cast<int>(n); }),
         textFlag("--root", "DIR", "the folder holding assets/ (default: found from the program)",
                  "--root needs a folder", &SolverConfig::root),
         folderFlag("--check", "replay DIR/level_NN.plan instead of searching", &SolverConfig::checkDir),
-        folderFlag("--save", "write each plan found to DIR/level_NN.plan", &SolverConfig::saveDir),
+        folderFlag("--save", "write each plan found to DIR/level_NN.plan (a level file's to DIR/NAME.plan)",
+                   &SolverConfig::saveDir),
+        {"--plan", "FILE",
+         "with one level (a level file, say): replay the plan in FILE instead of\n"
+         "searching, as --check does with a folder",
+         [](SolverConfig& c, const char* v) {
+             if (!v || !std::filesystem::is_regular_file(v)) return std::string("--plan needs an existing file");
+             c.planFile = v;
+             return std::string();
+         }},
         switchFlag("--tolerance", "report each plan's tolerance (perturbed plays that win)",
                    [](SolverConfig& c) { c.tolerance = true; }),
         switchFlag("--difficulty", "report each level's difficulty (reasonable plays that lose)",
@@ -213,7 +245,11 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, SolverConf
         if (!result.error.empty()) return result;
     }
     if (config.levels.empty()) {
-        result.error = "give --level N, --levels A-B or --all";
+        result.error = "give --level N, --levels A-B, --all or --level-file FILE";
+        return result;
+    }
+    if (!config.planFile.empty() && (config.levels.size() != 1 || !config.checkDir.empty())) {
+        result.error = "--plan needs exactly one level and no --check";
         return result;
     }
     config.replayPlan.clear();

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <utility>
 
 #include "KrAppSettings.h"
 #include "KrUnits.h"
@@ -55,8 +57,18 @@ float powerForDrag(float drag) {
     return p;
 }
 
+struct CustomLevel {
+    std::shared_ptr<const HvLevelDefinition> definition;
+    std::string name;
+};
+std::vector<CustomLevel>& customLevels() {
+    static std::vector<CustomLevel> levels;
+    return levels;
+}
+
 void fire(KrGame* game, const Shot& shot) {
     HvBow* bow = game->getBow();
+    if (!bow) return;  // a level without a cannon: a shot cannot be fired, the play goes on
     const double reach = KrAppSettings::visibleSize().height * 0.3;
     // The same power on any screen: the drag is given for a 480-pixel-high one.
     const float length = static_cast<float>(powerForDrag(shot.drag) * reach) + arrowEnds();
@@ -93,11 +105,31 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
     return out;
 }
 
+int addCustomLevel(std::shared_ptr<const HvLevelDefinition> level, const std::string& name) {
+    customLevels().push_back(CustomLevel{std::move(level), name});
+    return HvLevelHelper::getLevelsNum() + static_cast<int>(customLevels().size()) - 1;
+}
+
+bool isCustomLevel(int level) { return level >= HvLevelHelper::getLevelsNum(); }
+
+const HvLevelDefinition& levelDefinition(int level) {
+    if (!isCustomLevel(level)) return HvLevelHelper::getLevel(level);
+    return *customLevels().at(static_cast<size_t>(level - HvLevelHelper::getLevelsNum())).definition;
+}
+
+std::string levelName(int level) {
+    if (!isCustomLevel(level)) return "level " + std::to_string(level + 1);
+    return "level file " + customLevels().at(static_cast<size_t>(level - HvLevelHelper::getLevelsNum())).name;
+}
+
 Play::Play(int level, long seed, const FrameTiming& timing)
     : _timing(timing), _jitterState(static_cast<uint64_t>(seed) * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull) {
     eng::Director& director = eng::Director::instance();
     srand48(seed);  // before the men are built: each starts with a random swing
-    eng::Scene* scene = KrGame::scene(level);
+    eng::Scene* scene =
+        isCustomLevel(level)
+            ? KrGame::scene(customLevels().at(static_cast<size_t>(level - HvLevelHelper::getLevelsNum())).definition)
+            : KrGame::scene(level);
     if (director.getRunningScene())
         director.replaceScene(scene);
     else
@@ -128,7 +160,9 @@ void Play::step() {
     const int f = _out.frames;
     _fed += static_cast<double>(dt);
     _out.frames = clock();
-    if (!_out.won && _game->getSavedLeftNum() <= 0) {
+    // Won as the game decides it: the last needed man saved finishes the level. A level that
+    // needs no man starts with nothing left to save and is never finished by the game.
+    if (!_out.won && _game->isFinished() && _game->getSavedLeftNum() <= 0) {
         _out.won = true;
         _out.winFrame = f;
     }
@@ -205,6 +239,10 @@ std::vector<std::string_view> splitFields(std::string_view text, const char* sep
 }
 
 std::string planFileName(int level) {
+    if (isCustomLevel(level)) {
+        const std::string file = levelName(level).substr(std::string("level file ").size());
+        return std::filesystem::path(file).stem().string() + ".plan";
+    }
     char name[32];
     std::snprintf(name, sizeof name, "level_%02d.plan", level + 1);
     return name;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class KrGame;
+class HvLevelDefinition;
 
 // Plays a level headless from a list of timed shots and reports what happened, and finds
 // the aims that carry a ball through a chosen point. The level solver searches plans with
@@ -16,6 +18,15 @@ class KrGame;
 // with a fresh game scene. Plays read the scene's state only: turn the director's drawing
 // off (setDrawing(false)) and they run faster with the same results.
 namespace hvsolver {
+
+// The solver names a level by an index: 0 to 29 the built-in ones, from 30 on the levels
+// read from files, as addCustomLevel handed them out. Plays, geometry and reports take any of them.
+// A custom level is kept for the rest of the process (and is there in every forked worker).
+int addCustomLevel(std::shared_ptr<const HvLevelDefinition> level, const std::string& name);
+bool isCustomLevel(int level);
+const HvLevelDefinition& levelDefinition(int level);
+// "level 7", or "level file FILE" for a custom level.
+std::string levelName(int level);
 
 // A person needs about half a second to take in a level and aim: no plan fires earlier.
 constexpr int kEarliestShotFrame = 30;
@@ -114,7 +125,7 @@ std::vector<float> anglesThrough(float fromX, float fromY, float toX, float toY,
 
 // Plan files: one shot a line, "frame angle drag"; '#' starts a comment. The level tests
 // replay the plans kept in tests/data/plans/; the solver tool writes them.
-std::string planFileName(int level);  // "level_07.plan" for index 6
+std::string planFileName(int level);  // "level_07.plan" for index 6; "NAME.plan" for a custom level read from NAME.xml
 // The non-empty fields of `text` between any of the separator characters.
 std::vector<std::string_view> splitFields(std::string_view text, const char* separators = " \t\r");
 bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& error);

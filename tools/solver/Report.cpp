@@ -36,10 +36,10 @@ void savePlans(const SolverConfig& config, const std::vector<LevelResult>& resul
         const int level = config.levels[i];
         if (!r.solved) continue;
         char comment[300];
-        std::snprintf(comment, sizeof comment,
-                      "level %d: won at frame %d at seeds %s; %zu shots of %d, +%d from packs%s%s%s", level + 1,
-                      r.winFrame, seedText(config.seeds).c_str(), r.plan.size(), r.arrows, r.packsTaken,
-                      r.tolerance >= 0 ? "; tolerance " : "", r.tolerance >= 0 ? percent(r.tolerance).c_str() : "",
+        std::snprintf(comment, sizeof comment, "%s: won at frame %d at seeds %s; %zu shots of %d, +%d from packs%s%s%s",
+                      levelName(level).c_str(), r.winFrame, seedText(config.seeds).c_str(), r.plan.size(), r.arrows,
+                      r.packsTaken, r.tolerance >= 0 ? "; tolerance " : "",
+                      r.tolerance >= 0 ? percent(r.tolerance).c_str() : "",
                       r.secondTryRounds > 0
                           ? "\nthe searched shots, fired again later as second tries in case the first ones miss"
                           : "");
@@ -54,9 +54,13 @@ namespace {
 void printLevels(const SolverConfig& config, const std::vector<LevelResult>& results) {
     for (size_t i = 0; i < results.size(); ++i) {
         const LevelResult& r = results[i];
-        std::printf("level %2d: %s, %d shots of %d (+%d from packs), won at frame %d", config.levels[i] + 1,
-                    r.solved ? "solvable" : "NOT SOLVED", static_cast<int>(r.plan.size()), r.arrows, r.packsTaken,
-                    r.winFrame);
+        const int level = config.levels[i];
+        if (isCustomLevel(level))
+            std::printf("%s: ", levelName(level).c_str());
+        else
+            std::printf("level %2d: ", level + 1);
+        std::printf("%s, %d shots of %d (+%d from packs), won at frame %d", r.solved ? "solvable" : "NOT SOLVED",
+                    static_cast<int>(r.plan.size()), r.arrows, r.packsTaken, r.winFrame);
         if (config.tolerance) std::printf(", tolerance %s", percent(r.tolerance).c_str());
         if (config.difficulty) std::printf(", difficulty %s", percent(r.difficulty).c_str());
         std::printf("\n  plan %s\n", planText(r.plan, "%s%d %.2f %.1f", "; ").c_str());
@@ -71,8 +75,11 @@ void printTable(const SolverConfig& config, const std::vector<LevelResult>& resu
         difficulty ? "---|" : "");
     for (size_t i = 0; i < results.size(); ++i) {
         const LevelResult& r = results[i];
-        std::printf("| %d | %s | %d | %d | %d | %.1f |", config.levels[i] + 1, r.solved ? "yes" : "no",
-                    static_cast<int>(r.plan.size()), r.arrows, r.packsTaken, r.winFrame / 60.0);
+        std::printf("| %s | %s | %d | %d | %d | %.1f |",
+                    isCustomLevel(config.levels[i]) ? levelName(config.levels[i]).c_str()
+                                                    : std::to_string(config.levels[i] + 1).c_str(),
+                    r.solved ? "yes" : "no", static_cast<int>(r.plan.size()), r.arrows, r.packsTaken,
+                    r.winFrame / 60.0);
         if (tolerance) std::printf(" %s |", percent(r.tolerance).c_str());
         if (difficulty) std::printf(" %s |", percent(r.difficulty).c_str());
         std::printf("\n");
@@ -124,7 +131,8 @@ void printReport(const SolverConfig& config, const std::vector<LevelResult>& res
 void reportCurve(const SolverConfig& config, const std::vector<LevelResult>& results) {
     std::map<int, double> d;  // level number -> difficulty
     for (size_t i = 0; i < results.size(); ++i)
-        if (results[i].difficulty >= 0) d[config.levels[i] + 1] = results[i].difficulty;
+        if (results[i].difficulty >= 0 && !isCustomLevel(config.levels[i]))  // the curve is the catalogue's
+            d[config.levels[i] + 1] = results[i].difficulty;
     std::vector<std::string> lines;
     char buf[200];
     if (config.difficulty && d.count(2) && d.count(3)) {
@@ -139,8 +147,8 @@ void reportCurve(const SolverConfig& config, const std::vector<LevelResult>& res
     if (config.difficulty) checkBlocks(d, lines);
     for (size_t i = 0; config.tolerance && i < results.size(); ++i)
         if (results[i].tolerance >= 0 && results[i].tolerance < 0.5) {
-            std::snprintf(buf, sizeof buf, "level %d: the plan's tolerance %.0f %% is below 50 %%",
-                          config.levels[i] + 1, results[i].tolerance * 100);
+            std::snprintf(buf, sizeof buf, "%s: the plan's tolerance %.0f %% is below 50 %%",
+                          levelName(config.levels[i]).c_str(), results[i].tolerance * 100);
             lines.push_back(buf);
         }
     if (lines.empty()) return;

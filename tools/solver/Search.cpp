@@ -165,8 +165,9 @@ std::vector<Shot> search(const SolverConfig& config, WorkerPool& pool, int level
     std::vector<Shot> plan;
     auto report = [&](int frame, const char* kind, size_t aims, const Pick& p) {
         if (config.verbose)
-            std::fprintf(stderr, "  level %d shot %zu frame %d %s: %zu aims, %zu helped, best %.1f, forgiving %.0f%%\n",
-                         level + 1, plan.size() + 1, frame, kind, aims, p.helped, p.value, p.robust * 100);
+            std::fprintf(stderr, "  %s shot %zu frame %d %s: %zu aims, %zu helped, best %.1f, forgiving %.0f%%\n",
+                         levelName(level).c_str(), plan.size() + 1, frame, kind, aims, p.helped, p.value,
+                         p.robust * 100);
     };
     for (int step = 0; step < 40; ++step) {
         const int after = plan.empty() ? kEarliestShotFrame : plan.back().frame + kShotGap;
@@ -240,8 +241,8 @@ std::vector<Shot> improve(const SolverConfig& config, WorkerPool& pool, int leve
         const std::vector<double> t = tuningTolerance(config, pool, level, variants);
         const size_t best = static_cast<size_t>(std::max_element(t.begin(), t.end()) - t.begin());
         if (config.verbose)
-            std::fprintf(stderr, "  level %d improve round %d: %.0f %% -> best of %zu nudges %.0f %%\n", level + 1,
-                         round + 1, current * 100, variants.size(), t[best] * 100);
+            std::fprintf(stderr, "  %s improve round %d: %.0f %% -> best of %zu nudges %.0f %%\n",
+                         levelName(level).c_str(), round + 1, current * 100, variants.size(), t[best] * 100);
         if (t[best] <= current) break;
         current = t[best];
         plan = variants[best];
@@ -269,8 +270,8 @@ std::vector<Shot> addSecondTries(const SolverConfig& config, WorkerPool& pool, i
         if (longer.back().frame + kSettleFrames > kWinWithin) break;
         const double t = tuningTolerance(config, pool, level, {longer})[0];
         if (config.verbose)
-            std::fprintf(stderr, "  level %d second tries, round %d: %.0f %% -> %.0f %%\n", level + 1, rounds + 1,
-                         current * 100, t * 100);
+            std::fprintf(stderr, "  %s second tries, round %d: %.0f %% -> %.0f %%\n", levelName(level).c_str(),
+                         rounds + 1, current * 100, t * 100);
         if (t <= current) break;
         current = t;
         plan = longer;

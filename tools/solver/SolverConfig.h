@@ -33,6 +33,7 @@ struct SolverConfig {
     std::string root;  // the folder holding assets/; empty: found from the program
 
     std::string checkDir;          // replay the plans stored here instead of searching
+    std::string planFile;          // with one level: replay this plan file instead of searching
     std::string saveDir;           // store the plans found here
     std::string tableFile;         // the levels' figures as tab-separated values
     std::string replay;            // a plan given on the command line, "frame,angle,drag;..."

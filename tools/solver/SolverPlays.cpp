@@ -23,7 +23,7 @@ bool wins(const Score& s) { return !s.crashed && s.won && s.minArrowsAfterShot >
 
 LevelGeometry geometryOf(int level) {
     LevelGeometry g;
-    const HvLevelDefinition& def = HvLevelHelper::getLevel(level);
+    const HvLevelDefinition& def = levelDefinition(level);
     g.arrows = def.getArrowsNum();
     g.needed = def.getSavedMenNeeded();
     for (const auto& e : def.elements()) {

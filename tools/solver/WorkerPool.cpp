@@ -147,6 +147,16 @@ Running start(const std::vector<Job>& jobs, const std::vector<std::vector<size_t
 std::vector<Score> WorkerPool::run(const std::vector<Job>& jobs) {
     std::vector<Score> results(jobs.size());
     if (jobs.empty()) return results;
+    if (_workers == 0) {
+        // Each play starts its own scene and seeds the generator itself, so plays in a row
+        // leave nothing to the next: the same scores as the forked plays.
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const Job& j = jobs[i];
+            results[i] = j.sample >= 0 ? reasonablePlay(j.level, j.seed, j.sample, _timing)
+                                       : reduce(play(j.level, j.plan, j.seed, j.frames, true, _timing));
+        }
+        return results;
+    }
     const std::vector<std::vector<size_t>> tasks = makeTasks(jobs, _workers);
     std::vector<Running> running;
     size_t nextTask = 0;
@@ -183,8 +193,8 @@ std::vector<Score> WorkerPool::run(const std::vector<Job>& jobs) {
                 if (!s.crashed) continue;
                 const Job& bad = jobs[task[d]];
                 if (++_crashes <= 20)
-                    std::fprintf(stderr, "level_solver: level %d seed %ld %s \"%s\" stopped the program (status %d)\n",
-                                 bad.level + 1, bad.seed, bad.sample >= 0 ? "reasonable play" : "plan",
+                    std::fprintf(stderr, "level_solver: %s seed %ld %s \"%s\" stopped the program (status %d)\n",
+                                 levelName(bad.level).c_str(), bad.seed, bad.sample >= 0 ? "reasonable play" : "plan",
                                  bad.sample >= 0 ? std::to_string(bad.sample).c_str() : planText(bad.plan).c_str(),
                                  status);
             }

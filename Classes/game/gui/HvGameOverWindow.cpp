@@ -47,10 +47,12 @@ bool HvGameOverWindow::init() {
     if (_mode == MODE_OPTIONS) title->setString(hangets::texts::kOptions);
 
     // With the hint's button the three stand closer, a little narrower so they do not touch.
+    // A level from a file has no level selection to come from: its failed window asks to play again.
     const KrGame* game = KrGame::instance();
     const bool hint = _mode == MODE_OPTIONS && game && game->hasPlan();
+    const bool again = _mode == MODE_FAILED && game && game->isCustomLevel();
     const float width = hint ? 0.5f : 0.75f;
-    eng::MenuItem* restart = createTextBtn(hangets::texts::kRestart, BTN_RESTART);
+    eng::MenuItem* restart = createTextBtn(again ? hangets::texts::kPlayAgain : hangets::texts::kRestart, BTN_RESTART);
     // The buttons stand 0.18 of the screen's height apart, 0.132 with the hint's button.
     const float tallest = visible.height * (hint ? 0.125f : 0.17f);
     fit(restart, width, tallest);

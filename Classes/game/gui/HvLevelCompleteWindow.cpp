@@ -47,7 +47,9 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     _saveNotice = notice;
 
     const bool last = levelIndex == HvLevelHelper::getLevelsNum() - 1;
-    eng::MenuItem* next = createTextBtn(last ? hangets::texts::kMainMenu : hangets::texts::kNextLevel, BTN_NEXT);
+    eng::MenuItem* next = levelIndex < 0
+                              ? createTextBtn(hangets::texts::kPlayAgain, BTN_PLAY_AGAIN)
+                              : createTextBtn(last ? hangets::texts::kMainMenu : hangets::texts::kNextLevel, BTN_NEXT);
     next->setScale(Bw / next->getContentSize().width * 0.75f);
     next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
     next->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
@@ -65,9 +67,11 @@ eng::MenuItem* HvLevelCompleteWindow::createTextBtn(const char* text, int tag) {
     return HvButtonFactory::createTextButton(text, tag, style, [this](eng::MenuItem* item) { btnOnPress(item); });
 }
 
-void HvLevelCompleteWindow::btnOnPress(eng::MenuItem*) {
+void HvLevelCompleteWindow::btnOnPress(eng::MenuItem* item) {
     close();
-    if (_levelIndex == HvLevelHelper::getLevelsNum() - 1)
+    if (item->getTag() == BTN_PLAY_AGAIN)
+        KrGame::restart();
+    else if (_levelIndex == HvLevelHelper::getLevelsNum() - 1)
         eng::Director::instance().replaceScene(HvMainMenuScene::scene());
     else
         KrGame::startNextLevel();

@@ -5,10 +5,11 @@
 class HvSaveNotice;
 
 // Shown when a level is won: the score, a notice when the progress could not be saved, and
-// the way on (the next level, or the main menu after the last one).
+// the way on (the next level, or the main menu after the last one; for a custom level,
+// levelIndex -1, another attempt at it).
 class HvLevelCompleteWindow : public HvWindow {
 public:
-    enum BtnType { BTN_NEXT = 0 };
+    enum BtnType { BTN_NEXT = 0, BTN_PLAY_AGAIN = 1 };
 
     static HvLevelCompleteWindow* create(int levelIndex, int score);
     virtual bool init(int levelIndex, int score);
