@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
         if (!problem.empty()) return leave(2, problem);
     }
     if (!options.dumpState.empty()) {
-        const std::string problem =
-            dumpTargetProblem(options.dumpState, {store.filePath(), options.script, options.levelFile}, store.filePath());
+        const std::string problem = dumpTargetProblem(
+            options.dumpState, {store.filePath(), options.script, options.levelFile}, store.filePath());
         if (!problem.empty()) return leave(2, "--dump-state " + options.dumpState + ": " + problem);
     }
 

@@ -122,8 +122,11 @@ bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     addListener(EVENT_ARROWS_NUM_CHANGED, gui);
     addListener(EVENT_SAVED_NUM_CHANGED, gui);
 
-    _plan = HvLevelPlan::load(index);
-    if (_hintAlways || _failedTries[index] >= TRIES_BEFORE_HINT || _hintAsked[index]) showHint();
+    // A level from a file has no stored plan, so no hint.
+    if (levelIndex >= 0) {
+        _plan = HvLevelPlan::load(levelIndex);
+        if (_hintAlways || _failedTries[levelIndex] >= TRIES_BEFORE_HINT || _hintAsked[levelIndex]) showHint();
+    }
 
     scheduleUpdate();
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_LEVEL, false);
