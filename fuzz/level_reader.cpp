@@ -17,5 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(HvLevelHelper::checkLevel(level, &error));
+    // A level file is held to the playability rules on top: a text they accept was read the
+    // same way, and a refusal says why and changes nothing.
+    HvLevelDefinition playable;
+    playable.setArrowsNum(-7);
+    if (HvLevelHelper::readPlayableLevel(text, playable, &error)) {
+        FUZZ_CHECK(HvLevelHelper::checkPlayable(playable, &error));
+        FUZZ_CHECK(playable.elements().size() == level.elements().size());
+    } else {
+        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(playable.getArrowsNum() == -7 && playable.elements().empty());
+    }
     return 0;
 }

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -431,49 +434,74 @@ TEST_F(CommandLine, ALevelFileThatCannotBePlayedIsRefusedBeforeAWindowOpens) {
     EXPECT_NE(runGame("--help").output.find("--level-file FILE"), std::string::npos);
 }
 
-// Each built-in level written out as a file plays as the built-in one: the same touches at
-// the same seed end in the same state, window, men and score, and the file's run leaves the
-// progress as it found it.
+// Each built-in level written out as a file plays as the built-in one: its stored plan, fired
+// as touches, ends both in the same state (the same window, men and score), and the file's run
+// leaves the progress as a fresh start has it and keeps no best score.
 TEST_F(CommandLine, EveryBuiltInLevelAsAFilePlaysAsTheBuiltInOne) {
-    // Drags from the middle of the screen in eight directions and lengths, a shot every 3 s.
-    {
-        std::ofstream script(dir / "run.txt");
-        const int to[][2] = {{500, 250}, {450, 330}, {560, 180}, {780, 250},
-                             {830, 330}, {700, 160}, {400, 400}, {880, 420}};
-        int frame = 20;
-        for (const auto& p : to) {
-            script << frame << " down 640 360\n"
-                   << frame + 1 << " move " << p[0] << " " << p[1] << "\n"
-                   << frame + 2 << " up " << p[0] << " " << p[1] << "\n";
-            frame += 180;
-        }
-    }
     const GameRun fresh = runGame("--headless --frames 1 --data-dir " + (dir / "fresh").string() + " --dump-state " +
                                   (dir / "fresh.json").string());
     ASSERT_EQ(fresh.status, 0) << fresh.output;
     const std::string unlocked = valueOf(readAll(dir / "fresh.json"), "lastUnlockedLevel");
     ASSERT_FALSE(unlocked.empty());
-    int decided = 0;
+    int won = 0;
     for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
-        const fs::path file = dir / ("level_" + std::to_string(i + 1) + ".xml");
+        const std::string number = std::to_string(i + 1);
+        const fs::path file = dir / ("level_" + number + ".xml");
         std::ofstream(file) << HvLevelHelper::getLevelString(i);
+        // Where the launcher stands on this screen, for the touches that aim it.
+        const GameRun where =
+            runGame("--headless --frames 1 --data-dir " + (dir / "where").string() + " --level-file " + file.string() +
+                    " --dump-state " + (dir / "where.json").string());
+        ASSERT_EQ(where.status, 0) << where.output;
+        const std::string whereState = readAll(dir / "where.json");
+        const size_t at = whereState.find("\"launcher\": [");
+        ASSERT_NE(at, std::string::npos) << whereState;
+        float lx = 0, ly = 0;
+        ASSERT_EQ(std::sscanf(whereState.c_str() + at, "\"launcher\": [%f, %f", &lx, &ly), 2) << whereState;
+        // The stored plan as touches: a shot's finger at its angle, as far from the launcher as
+        // its drag's power reaches on a 720-pixel-high screen beyond the aiming arrow's 80 pixels.
+        std::ifstream plan(std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/level_" + (i < 9 ? "0" : "") + number +
+                           ".plan");
+        ASSERT_TRUE(plan) << "level " << number;
+        // Only the shots up to the plan's win: a later touch would land on the end window's buttons.
+        std::ofstream script(dir / "run.txt");
+        int wonAt = 1 << 30;
+        for (std::string line; std::getline(plan, line);) {
+            int frame = 0;
+            float angle = 0, drag = 0;
+            if (const size_t w = line.find("won at frame "); line[0] == '#' && w != std::string::npos)
+                wonAt = std::atoi(line.c_str() + w + 13);
+            if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%d %f %f", &frame, &angle, &drag) != 3 ||
+                frame > wonAt)
+                continue;
+            const double power = std::min(1.0, std::max(0.3, (drag - 80.0) / 144.0));
+            const double length = power * 720 * 0.3 + 80, radians = angle * 3.14159265358979323846 / 180;
+            char touch[120];
+            std::snprintf(touch, sizeof touch, "%.3f %.3f", lx + length * std::cos(radians),
+                          ly + length * std::sin(radians));
+            script << frame << " down " << touch << "\n" << frame << " up " << touch << "\n";
+        }
+        script.close();
         std::string states[2];
         for (int custom = 0; custom < 2; ++custom) {
-            const fs::path data = dir / ("data" + std::to_string(custom));
-            const std::string level = custom ? "--level-file " + file.string() : "--level " + std::to_string(i + 1);
+            const fs::path data = dir / ("data" + std::to_string(custom) + "-" + number);
+            const std::string level = custom ? "--level-file " + file.string() : "--level " + number;
             const GameRun run =
-                runGame("--headless --frames 900 --seed 5 --data-dir " + data.string() + " " + level + " --script " +
+                runGame("--headless --frames 2700 --seed 1 --data-dir " + data.string() + " " + level + " --script " +
                         (dir / "run.txt").string() + " --dump-state " + (dir / "state.json").string());
             ASSERT_EQ(run.status, 0) << level << "\n" << run.output;
             states[custom] = readAll(dir / "state.json");
         }
-        EXPECT_NE(states[1].find("\"custom\": true"), std::string::npos) << states[1];
-        EXPECT_NE(states[0].find("\"custom\": false"), std::string::npos) << states[0];
-        // The file's run leaves the progress as a fresh start has it and keeps no best score.
-        EXPECT_EQ(valueOf(states[1], "lastUnlockedLevel"), unlocked) << "level " << i + 1;
-        EXPECT_EQ(readAll(dir / "data1" / "store.txt").find("bestScore"), std::string::npos) << "level " << i + 1;
-        EXPECT_EQ(playOnly(states[1]), playOnly(states[0])) << "level " << i + 1;
-        decided += states[0].find("\"finished\": true") != std::string::npos;
+        EXPECT_EQ(valueOf(states[1], "custom"), "true");
+        EXPECT_EQ(valueOf(states[0], "custom"), "false");
+        EXPECT_EQ(valueOf(states[1], "lastUnlockedLevel"), unlocked) << "level " << number;
+        EXPECT_EQ(readAll(dir / ("data1-" + number) / "store.txt").find("bestScore"), std::string::npos)
+            << "level " << number;
+        EXPECT_EQ(playOnly(states[1]), playOnly(states[0])) << "level " << number;
+        won += valueOf(states[0], "window") == "\"complete\"";
     }
-    std::printf("[ levels decided within the run: %d of 30 ]\n", decided);
+    // Touches land on whole screen positions, a little off the solver's exact aims; the plans
+    // are made to forgive that.
+    EXPECT_GE(won, 27) << "of the 30 stored plans fired as touches";
+    std::printf("[ stored plans that won as touches: %d of 30 ]\n", won);
 }

@@ -299,6 +299,12 @@ TEST_F(CustomLevelTest, WinningRecordsNoProgressAndOffersToPlayAgain) {
     for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i)
         EXPECT_EQ(KrPlayerInfo::instance()->bestScore(i), best[static_cast<size_t>(i)]) << "level " << i + 1;
     playAgain(window, HvLevelCompleteWindow::BTN_PLAY_AGAIN);
+    // There is no level after a custom one: asked for it anyway, the same level comes again.
+    KrGame::startNextLevel();
+    stepFrames(2);
+    ASSERT_NE(KrGame::instance(), nullptr);
+    EXPECT_TRUE(KrGame::instance()->isCustomLevel());
+    EXPECT_EQ(KrGame::instance()->getHangedMen().size(), 3u);
 }
 
 TEST_F(CustomLevelTest, LosingOffersToPlayAgain) {

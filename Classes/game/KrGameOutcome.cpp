@@ -91,5 +91,7 @@ void KrGame::restart() {
 }
 
 void KrGame::startNextLevel() {
+    // A custom level has no next one: its windows never ask, and a caller that does gets it again.
+    if (KrGame::instance()->isCustomLevel()) return restart();
     eng::Director::instance().replaceScene(KrGame::scene(KrGame::instance()->levelIndex + 1));
 }
