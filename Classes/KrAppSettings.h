@@ -14,10 +14,11 @@ public:
 
     static const eng::Size& visibleSize();
     static const eng::Size& fullSize();
-    // The side of the smallest box a finger hits reliably: 44 CSS pixels on the phone the
-    // game is made for (360 pixels tall, held sideways), the same share of any screen. Every
-    // button takes taps within at least this much, however small its picture.
-    static float fingerSize() { return visibleSize().height * 0.1225f; }
+    // The side of the smallest box a finger hits reliably: 45 CSS pixels on the phone the game
+    // is made for (360 pixels tall, held sideways; 44 is the guideline, and a browser hands
+    // touches over in whole pixels), the same share of any screen. Every button takes taps
+    // within at least this much, however small its picture.
+    static float fingerSize() { return visibleSize().height * 0.125f; }
     static float originalWidth() { return 640.0f; }
     static float originalHeight() { return 480.0f; }
 

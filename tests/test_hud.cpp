@@ -60,13 +60,13 @@ TEST_F(HudTest, ALevelStartsWithUnlimitedShotsTheMenToSaveAndThreeTrajectories) 
 TEST_F(HudTest, ButtonsSitInTheTopRightCorner) {
     startLevel();
     // 0.1 of the height each; pause at the right edge, options 1.2 widths left of it or a
-    // finger's box and a bit (0.1225 of the height, times 1.05), whichever is more.
+    // finger's box and a bit (0.125 of the height, times 1.05), whichever is more.
     const eng::Rect pause = screenBox(hud()->pauseButton());
     EXPECT_NEAR(pause.size.height, 72, 0.01f);
     EXPECT_NEAR(pause.midX(), 1280 - 72, 0.01f);
     EXPECT_NEAR(pause.midY(), 720 - 72 * 0.8f, 0.01f);
     const eng::Rect options = screenBox(hud()->optionsButton());
-    EXPECT_NEAR(options.midX(), 1280 - 72 - 720 * 0.1225f * 1.05f, 0.01f);
+    EXPECT_NEAR(options.midX(), 1280 - 72 - 720 * 0.125f * 1.05f, 0.01f);
     EXPECT_NEAR(options.midY(), pause.midY(), 0.01f);
     // The trajectory button is a quarter of the width, left of the options button.
     const eng::Rect traj = screenBox(hud()->trajectoryButton());

@@ -77,10 +77,11 @@ TEST_F(MenusTest, MainMenuLayout) {
     expectNear(screenCentre(menu->playButton()), {640, 144});
     EXPECT_EQ(menu->playButton()->getTag(), HvMainMenuScene::BTN_PLAY);
 
-    // Toggles a tenth of the height tall in the bottom-right corner, music 1.25 widths left.
+    // Toggles a tenth of the height tall in the bottom-right corner, music 1.25 widths left or
+    // a finger's box and a tenth more (0.125 of the height, times 1.1), whichever is more.
     EXPECT_NEAR(menu->soundButton()->getScale(), 0.75f, 1e-6f);
     expectNear(screenCentre(menu->soundButton()->touchArea()), {1280 - 72, 72 * 0.8f});
-    expectNear(screenCentre(menu->musicButton()->touchArea()), {1280 - 72 - 72 * 1.25f, 72 * 0.8f});
+    expectNear(screenCentre(menu->musicButton()->touchArea()), {1280 - 72 - 720 * 0.125f * 1.1f, 72 * 0.8f});
 }
 
 TEST_F(MenusTest, MainMenuStartsTheMenuMusicOnce) {

@@ -90,9 +90,9 @@ TEST_F(WindowsTest, PauseWindowLayout) {
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(buttonText(quit), texts::kQuit);
     expectAt(screenCentre(quit), {640, 392.4f});
-    // 0.75 of the background's width (480), unless that is taller than 0.14 of the screen's
-    // height (100.8): the button's picture is four times as wide as tall.
-    EXPECT_NEAR(screenBox(quit).size.width, 100.8f * 4, 0.05f);
+    // 0.75 of the background's width (480), unless that is taller than 0.13 of the screen's
+    // height (93.6): the button's picture is four times as wide as tall.
+    EXPECT_NEAR(screenBox(quit).size.width, 93.6f * 4, 0.05f);
 
     eng::MenuItem* closeBtn = itemWithTag(w, HvGamePauseWindow::BTN_CLOSE);
     ASSERT_NE(closeBtn, nullptr);

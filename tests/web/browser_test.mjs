@@ -922,6 +922,59 @@ async function appChecks() {
       return `pause window at frame ${frames}, men's health ${later.men.map((m) => m.health.toFixed(3)).join(', ')}`;
     });
 
+    // The main menu's two switches as a finger finds them: from each one's centre outward,
+    // tap by tap (each tap that lands flips its switch), at least 44 CSS px each way and a
+    // strip between them that flips neither.
+    await check('the menu\'s switches measured by touches: 44 px or more, none sharing a point', async () => {
+      const rows = [];
+      for (const [w, h] of [[640, 360], [844, 390], [1024, 768]]) {
+        await page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+        await navigate(base + '?seed=1&test=1');
+        await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+        await sleep(300);
+        let last = await state();
+        // Which switch a tap at (x, y) flips: 'sound', 'music' or ''.
+        const flips = async (x, y) => {
+          await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 0 }] });
+          await sleep(30);
+          await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+          await sleep(60);
+          const now = await state();
+          const which = now.sound !== last.sound ? 'sound' : now.music !== last.music ? 'music' : '';
+          last = now;
+          return which;
+        };
+        // Both switches: 0.1 of the height, the sound one a width in from the right edge and
+        // 0.8 of it up from the bottom, the music one 1.25 widths to its left or 0.1375 of the height.
+        const side = h * 0.1, cy = h - side * 0.8;
+        const centres = { sound: [w - side, cy], music: [w - side - Math.max(side * 1.25, h * 0.125 * 1.1), cy] };
+        const boxes = {};
+        for (const name of ['sound', 'music']) {
+          const [cx, cy0] = centres[name];
+          if ((await flips(cx, cy0)) !== name) throw new StepError(`${w}x${h}: a tap at the ${name} switch's centre does not flip it`);
+          const reach = async (dx, dy) => {
+            let lo = 0, hi = h * 0.2;  // lo answers, hi does not
+            while (hi - lo > 0.1) {
+              const mid = (lo + hi) / 2;
+              if ((await flips(cx + dx * mid, cy0 + dy * mid)) === name) lo = mid;
+              else hi = mid;
+            }
+            return lo;
+          };
+          const left = await reach(-1, 0), right = await reach(1, 0), up = await reach(0, -1), down = await reach(0, 1);
+          boxes[name] = { left: cx - left, right: cx + right, width: left + right, height: up + down };
+          if (left + right < 44 || up + down < 44)
+            throw new StepError(`${w}x${h}: the ${name} switch takes taps over ${(left + right).toFixed(1)}x${(up + down).toFixed(1)} px`);
+        }
+        const gap = boxes.sound.left - boxes.music.right;
+        if (gap < 0.5) throw new StepError(`${w}x${h}: no strip between the switches (${gap.toFixed(1)} px)`);
+        rows.push(`${w}x${h}: sound ${boxes.sound.width.toFixed(1)}x${boxes.sound.height.toFixed(1)}, ` +
+          `music ${boxes.music.width.toFixed(1)}x${boxes.music.height.toFixed(1)} px, ${gap.toFixed(1)} px apart`);
+      }
+      await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+      return rows.join('; ');
+    });
+
     // What a phone on a slow link waits: no cache and no offline copy, the link emulated.
     await check('load time on an emulated 10 Mbit/s and 1.6 Mbit/s link', async () => {
       await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });

@@ -43,10 +43,10 @@ bool HvGamePauseWindow::init() {
     addChild(music);
 
     eng::MenuItem* quit = createTextBtn(hangets::texts::kQuit, BTN_QUIT);
-    // No taller than 0.14 of the screen: on wide screens the width's share would push it out
+    // No taller than 0.13 of the screen: on wide screens the width's share would push it out
     // of the window's foot and into the toggles' touch boxes.
     quit->setScale(
-        std::min(Bw / quit->getContentSize().width * 0.75f, visible.height * 0.14f / quit->getContentSize().height));
+        std::min(Bw / quit->getContentSize().width * 0.75f, visible.height * 0.13f / quit->getContentSize().height));
     quit->setMinTouchSize(eng::Size(finger, finger));
     quit->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
 

@@ -1,5 +1,6 @@
 #include "game/gui/HvMainMenuScene.h"
 
+#include <algorithm>
 #include <new>
 
 #include "KrAppSettings.h"
@@ -48,7 +49,9 @@ bool HvMainMenuScene::init() {
 
     _musicBtn = HvMusicButton::create();
     _musicBtn->setScale(visible.height * 0.1f / _musicBtn->getContentSize().height);
-    _musicBtn->setPosition(_soundBtn->getPositionX() - soundW * 1.25f, _soundBtn->getPositionY());
+    // At least a finger's width and a bit apart, so that their touch boxes never meet.
+    _musicBtn->setPosition(_soundBtn->getPositionX() - std::max(soundW * 1.25f, KrAppSettings::fingerSize() * 1.1f),
+                           _soundBtn->getPositionY());
     _musicBtn->touchArea()->setMinTouchSize(finger);
     addChild(_musicBtn);
 
