@@ -148,17 +148,11 @@ int main(int argc, char** argv) {
     std::shared_ptr<const HvLevelDefinition> customLevel;
     if (!options.levelFile.empty()) {
         std::string text, error;
-        if (!readScriptFile(options.levelFile, text, error)) {
-            std::fprintf(stderr, "hangets: cannot read level file '%s': %s\n", options.levelFile.c_str(),
-                         error.c_str());
-            return 2;
-        }
+        if (!readScriptFile(options.levelFile, text, error))
+            return leave(2, "cannot read level file '" + options.levelFile + "': " + error);
         auto level = std::make_shared<HvLevelDefinition>();
-        if (!HvLevelHelper::readPlayableLevel(text, *level, &error)) {
-            std::fprintf(stderr, "hangets: level file '%s' cannot be played: %s\n", options.levelFile.c_str(),
-                         error.c_str());
-            return 2;
-        }
+        if (!HvLevelHelper::readPlayableLevel(text, *level, &error))
+            return leave(2, "level file '" + options.levelFile + "' cannot be played: " + error);
         customLevel = std::move(level);
     }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/HvLevelHelper.h"
 #include "storage/UserDefault.h"
@@ -436,8 +437,14 @@ TEST_F(CommandLine, ALevelFileThatCannotBePlayedIsRefusedBeforeAWindowOpens) {
 
 // Each built-in level written out as a file plays as the built-in one: its stored plan, fired
 // as touches, ends both in the same state (the same window, men and score), and the file's run
-// leaves the progress as a fresh start has it and keeps no best score.
+// leaves the progress as a fresh start has it and keeps no best score. Where node is at hand the
+// file played is the one a page link brings: the level packed by web/level_link.mjs and
+// unpacked again as the page does, byte for byte the level's text.
 TEST_F(CommandLine, EveryBuiltInLevelAsAFilePlaysAsTheBuiltInOne) {
+#ifdef HANGETS_NODE
+    const std::string linkTool = std::string("'") + HANGETS_NODE + "' '" + HANGETS_SOURCE_DIR + "/web/level_link.mjs' ";
+    std::vector<size_t> linkSizes;
+#endif
     const GameRun fresh = runGame("--headless --frames 1 --data-dir " + (dir / "fresh").string() + " --dump-state " +
                                   (dir / "fresh.json").string());
     ASSERT_EQ(fresh.status, 0) << fresh.output;
@@ -446,8 +453,25 @@ TEST_F(CommandLine, EveryBuiltInLevelAsAFilePlaysAsTheBuiltInOne) {
     int won = 0;
     for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
         const std::string number = std::to_string(i + 1);
-        const fs::path file = dir / ("level_" + number + ".xml");
+        fs::path file = dir / ("level_" + number + ".xml");
         std::ofstream(file) << HvLevelHelper::getLevelString(i);
+#ifdef HANGETS_NODE
+        {
+            GameRun link = runCommand(linkTool + "'" + file.string() + "'");
+            ASSERT_EQ(link.status, 0) << link.output;
+            while (!link.output.empty() && link.output.back() == '\n') link.output.pop_back();
+            ASSERT_EQ(link.output.rfind("#level=", 0), 0u) << link.output;
+            ASSERT_EQ(
+                link.output.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", 7),
+                std::string::npos)
+                << "level " << number << ": " << link.output;
+            linkSizes.push_back(link.output.size());
+            file = dir / ("linked_" + number + ".xml");
+            const GameRun unpacked = runCommand(linkTool + "--decode '" + link.output + "' > '" + file.string() + "'");
+            ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+            ASSERT_EQ(readAll(file), HvLevelHelper::getLevelString(i)) << "level " << number;
+        }
+#endif
         // Where the launcher stands on this screen, for the touches that aim it.
         const GameRun where =
             runGame("--headless --frames 1 --data-dir " + (dir / "where").string() + " --level-file " + file.string() +
@@ -504,4 +528,9 @@ TEST_F(CommandLine, EveryBuiltInLevelAsAFilePlaysAsTheBuiltInOne) {
     // are made to forgive that.
     EXPECT_GE(won, 27) << "of the 30 stored plans fired as touches";
     std::printf("[ stored plans that won as touches: %d of 30 ]\n", won);
+#ifdef HANGETS_NODE
+    std::sort(linkSizes.begin(), linkSizes.end());
+    std::printf("[ level links' fragments (#level=...), characters: min %zu, median %.1f, max %zu ]\n",
+                linkSizes.front(), (linkSizes[14] + linkSizes[15]) / 2.0, linkSizes.back());
+#endif
 }
