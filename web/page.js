@@ -38,7 +38,13 @@
   var TEST_FLAGS = ['frames', 'headless', 'screenshot', 'dump-state', 'data-dir', 'script-text'];
   var params = [];
   new URLSearchParams(location.search).forEach(function (v, k) { params.push([k, v]); });
-  new URLSearchParams(location.hash.replace(/^#/, '')).forEach(function (v, k) { params.push([k, v]); });
+  // A level in the fragment (level=<its text, raw deflate, base64url>, as web/level_link.mjs
+  // writes it) is played as a level file; level= in the query stays a built-in level's number.
+  var linkedLevel = null;
+  new URLSearchParams(location.hash.replace(/^#/, '')).forEach(function (v, k) {
+    if (k === 'level') linkedLevel = v;
+    else params.push([k, v]);
+  });
   var testMode = params.some(function (p) { return p[0] === 'test' && (p[1] === '' || p[1] === '1'); });
   var args = [];
   var files = {};
@@ -58,7 +64,67 @@
     args.push('--' + key);
     if (value !== '') args.push(value);
   });
+  var LEVEL_PATH = '/tmp/hangets-level.xml';
+  if (linkedLevel !== null) args.push('--level-file', LEVEL_PATH);
   if (ignored.length) console.info('拯救海盗: ' + ignored.join(', ') + ' only count with test=1 in the address; left out');
+
+  // The level's text, unpacked before the program starts (pre.js waits for it). A level
+  // text is a few kilobytes at most: more than LEVEL_BYTES unpacked is no level of this game
+  // and is not unpacked further.
+  var LEVEL_BYTES = 65536;
+  function unpackLevel(packed) {
+    return new Promise(function (ok) {
+      if (!/^[A-Za-z0-9_-]+$/.test(packed)) throw new Error('not base64url');
+      var binary = atob(packed.replace(/-/g, '+').replace(/_/g, '/'));
+      var bytes = new Uint8Array(binary.length);
+      for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      ok(bytes);
+    }).then(function (bytes) {
+      var reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+      var parts = [];
+      var size = 0;
+      function more() {
+        return reader.read().then(function (r) {
+          if (r.done) return;
+          size += r.value.length;
+          if (size > LEVEL_BYTES) {
+            reader.cancel();
+            throw new Error('more than ' + LEVEL_BYTES + ' bytes');
+          }
+          parts.push(r.value);
+          return more();
+        });
+      }
+      return more().then(function () {
+        var text = new Uint8Array(size);
+        var at = 0;
+        parts.forEach(function (p) { text.set(p, at); at += p.length; });
+        return text;
+      });
+    });
+  }
+  var laterInputs = null;
+  if (linkedLevel !== null) {
+    laterInputs = unpackLevel(linkedLevel).then(function (text) {
+      var more = {};
+      more[LEVEL_PATH] = text;
+      return more;
+    }, function (e) {
+      fail('这个关卡无法游玩', '网址中的关卡已损坏，无法读出（' + e.message + '）。请检查链接是否完整。', false);
+      return null;  // the program never starts
+    });
+  }
+  // Another level's link opened in this tab changes only the fragment, which reloads no page:
+  // the program cannot change its level from outside, so the page starts again with it.
+  window.addEventListener('hashchange', function () {
+    var level = new URLSearchParams(location.hash.replace(/^#/, '')).get('level');
+    if (level !== linkedLevel) location.reload();
+  });
+  // The reader's reason for a linked level it will not play, without the file's made-up name.
+  function levelProblem(reason) {
+    var m = /level file '[^']*' (?:cannot be played: )?(.*)$/.exec(reason || '');
+    return m && linkedLevel !== null && reason.indexOf(LEVEL_PATH) >= 0 ? m[1] : null;
+  }
 
   // --- the canvas -----------------------------------------------------------------------
   // Phones have 3 or more screen pixels to a CSS pixel: drawing every one of them costs a
@@ -170,6 +236,7 @@
     arguments: args,
     noInitialRun: true,  // main() runs at the start tap
     hangetsFiles: files,
+    hangetsLaterInputs: laterInputs,
     hangetsLaterFiles: Object.keys(laterFiles),
     locateFile: function (path, prefix) {
       return (prefix || '') + (build.files[path] || path);
@@ -205,7 +272,9 @@
     onHangetsExit: function (status, state, reason) {
       running = false;
       if (status === 0 && !reason) return;
+      var problem = status === 2 ? levelProblem(reason) : null;
       if (status === 0) fail('拯救海盗', reason, true);
+      else if (problem !== null) fail('这个关卡无法游玩', problem, false);
       else if (status === 2) fail('网址中的参数有误', (reason || '').replace(/--/g, ''), false);
       else fail('游戏无法启动', reason || '出错了 (' + status + ')', true);
     },

@@ -15,6 +15,17 @@ Module['preRun'].push(function () {
   });
   var files = Module['hangetsFiles'] || {};
   for (var path in files) FS.writeFile(path, files[path]);
+  // Inputs the page unpacks first (a linked level): the program starts once they are written;
+  // if one cannot be unpacked the page says so and the program never starts.
+  var later = Module['hangetsLaterInputs'];
+  if (later) {
+    addRunDependency('hangets-inputs');
+    later.then(function (more) {
+      if (!more) return;
+      for (var path in more) FS.writeFile(path, more[path]);
+      removeRunDependency('hangets-inputs');
+    });
+  }
 });
 
 // Called by the store after every flush with the store's path. The store's one file (and the

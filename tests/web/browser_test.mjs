@@ -15,6 +15,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writ
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { encodeLevel } from '../../web/level_link.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const argv = process.argv.slice(2);
@@ -346,6 +347,14 @@ function planScript(level, launcher) {
   return { script: lines.join('\n') + '\n', lastShot: last };
 }
 
+// A built-in level's text as the game holds it (its string literals in HvLevelTexts.cpp).
+function builtInLevelText(level) {
+  const source = readFileSync(join(repo, 'Classes/game/levels/HvLevelTexts.cpp'), 'utf8');
+  const m = new RegExp(`const char\\* const kLevel${level} =([^;]*);`).exec(source);
+  if (!m) throw new StepError(`no kLevel${level} in HvLevelTexts.cpp`);
+  return [...m[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((p) => p[1].replace(/\\(.)/g, '$1')).join('');
+}
+
 // --- the run ----------------------------------------------------------------------------
 let server, browser;
 async function main() {
@@ -597,6 +606,66 @@ async function main() {
       return `${frames} frames, saved left ${s.savedLeft}, window ${s.window}`;
     });
   }
+  // A level in the address's fragment: level 1's text as a custom level ends as the same file
+  // does natively with --level-file (the shot that wins it, the same frames and seed).
+  await check('a link with level 1 in its fragment plays it as natively, and wins it', async () => {
+    const levelFile = join(tmp, 'linked-level-1.xml');
+    writeFileSync(levelFile, builtInLevelText(1));
+    const data = join(tmp, 'data-linked');
+    const probe = join(tmp, 'probe-linked.json');
+    runNative(['--level-file', levelFile, '--seed', '7', '--frames', '2', '--dump-state', probe, '--data-dir', data]);
+    const { script, lastShot } = planScript(1, JSON.parse(readFileSync(probe, 'utf8')).launcher);
+    const frames = lastShot + 420;
+    const scriptFile = join(tmp, 'linked.script');
+    writeFileSync(scriptFile, script);
+    const nativeFile = join(tmp, 'native-linked.json');
+    runNative(['--level-file', levelFile, '--seed', '7', '--frames', String(frames), '--script', scriptFile,
+      '--dump-state', nativeFile, '--data-dir', data, '--size', `${W}x${H}`]);
+    const nativeState = readFileSync(nativeFile, 'utf8');
+    const link = encodeLevel(readFileSync(levelFile));
+    const q = new URLSearchParams({ test: '1', seed: '7', frames: String(frames), 'dump-state': '/tmp/state.json', 'data-dir': '/tmp/hangets-data' });
+    await navigate(base + '?' + q.toString() + link + '&' + new URLSearchParams({ 'script-text': script }).toString());
+    const until = Date.now() + 60000;
+    let exit = null;
+    while (!exit && Date.now() < until) {
+      exit = await evaluate('window.Module && Module.hangetsExit ? Module.hangetsExit : null').catch(() => null);
+      if (!exit) await sleep(100);
+    }
+    const failure = await visibleText('failure').catch(() => null);
+    if (!exit) throw new StepError(`the linked level did not end within 60 s${failure ? '; the page shows: ' + failure : ''}`);
+    if (exit.status !== 0) throw new StepError(`the linked level ended with status ${exit.status}${failure ? ': ' + failure : ''}`);
+    writeFileSync(join(outDir, 'compare-linked-level-1.json'), JSON.stringify({ native: JSON.parse(nativeState), browser: JSON.parse(exit.state) }, null, 1));
+    if (exit.state !== nativeState) throw new StepError(`the linked level differs:\n  native:  ${nativeState.trim()}\n  browser: ${exit.state.trim()}`);
+    const s = JSON.parse(exit.state);
+    if (s.custom !== true || s.window !== 'complete') throw new StepError(`the linked level ends custom ${s.custom}, window ${s.window}`);
+    return `a ${link.length}-character fragment, ${frames} frames, window ${s.window}, score ${s.score}`;
+  });
+
+  // A level the reader refuses, and a fragment that does not unpack, end in the failure panel,
+  // in words and with the reader's own reason. The second link changes only the fragment, as
+  // opening another link in the same tab does: the page starts again with its level.
+  await check('a link with a broken level shows the failure panel with the reason', async () => {
+    const noCannon = builtInLevelText(1).replace(/<bow [^>]*\/>/, '');
+    const cases = [
+      { name: 'no cannon', fragment: encodeLevel(Buffer.from(noCannon)), tap: true, says: /这个关卡无法游玩[\s\S]*"bow"/ },
+      { name: 'damaged', fragment: '#level=AAAA', tap: false, says: /这个关卡无法游玩[\s\S]*已损坏/ },
+    ];
+    const shown = [];
+    for (const c of cases) {
+      await evaluate('window.__earlierLink = true').catch(() => {});
+      await navigate(base + '?seed=1' + c.fragment);
+      const until = Date.now() + 10000;
+      while (await evaluate('window.__earlierLink === true').catch(() => true)) {
+        if (Date.now() > until) throw new StepError(`the page did not start again for the link to a level with ${c.name}`);
+        await sleep(50);
+      }
+      if (c.tap) await startTap();
+      const text = await waitForText('failure', `the failure panel for a level with ${c.name}`);
+      if (!c.says.test(text) || /hangets|\/tmp|--/.test(text)) throw new StepError(`the panel for a level with ${c.name} reads: ${text}`);
+      shown.push(`${c.name}: ${text.replace(/\s+/g, ' ')}`);
+    }
+    return shown.join('; ');
+  });
   rmSync(tmp, { recursive: true, force: true });
   measures.sameAsNative = same;
 
