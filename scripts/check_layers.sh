@@ -25,11 +25,8 @@ mapfile -t engine < <(git ls-files 'engine/*')
 complain "the game includes SDL or GL headers" "$(grep -nE "$include" "${game[@]}" || true)"
 complain "engine headers include SDL or GL headers" "$(grep -nE "$include" "${engine_headers[@]}" || true)"
 
-# The page's two hooks keep their old names until the browser's side renames them with the
-# page; any other game word in the engine fails.
-words=$( (grep -niE '(^|[^a-z])(hangets|hanged|hangman|pirates?|gallows)' "${engine[@]}" || true;
-          grep -nE '\b(Hv|Kr)[A-Z][a-z]' "${engine[@]}" || true) |
-        grep -vE 'Module\.hangets(SyncStore|Exited)\(' || true)
+words=$(grep -niE '(^|[^a-z])(hangets|hanged|hangman|pirates?|gallows)' "${engine[@]}" || true;
+        grep -nE '\b(Hv|Kr)[A-Z][a-z]' "${engine[@]}" || true)
 complain "the engine names the game" "$words"
 
 [ "$status" -eq 0 ] && echo "layers: the game includes no SDL or GL header, the engine's headers none, the engine names no game word"

@@ -179,7 +179,7 @@ function hangetsWriteStore() {
   return true;
 }
 
-Module['hangetsSyncStore'] = function (path) {
+Module['syncStoreFile'] = function (path) {
   if (path) hangetsSync.path = path;
   if (!hangetsWriteStore()) return hangetsFullSync();
   clearTimeout(hangetsSync.fullTimer);
@@ -218,7 +218,7 @@ Module['hangetsState'] = function () {
 
 // The program ended: its status, the final state (when asked for) and, for a start that
 // failed, the reason in words.
-Module['hangetsExited'] = function (status, state, reason) {
+Module['programExited'] = function (status, state, reason) {
   Module['hangetsExit'] = { status: status, state: state, reason: reason };
   if (Module['onHangetsExit']) Module['onHangetsExit'](status, state, reason);
 };

@@ -508,7 +508,7 @@ async function main() {
         }
         return null; })('/libsdl')`);
     if (!dir) throw new StepError('no store.txt in the page\'s per-user folder /libsdl');
-    await evaluate(`FS.writeFile('${dir}/store.txt', 'hangets-store 1\\nb sound maybe\\n'); Module.hangetsSyncStore();`);
+    await evaluate(`FS.writeFile('${dir}/store.txt', 'hangets-store 1\\nb sound maybe\\n'); Module.syncStoreFile();`);
     await storeSynced();
     await navigate(base + '?seed=1');
     await startTap();

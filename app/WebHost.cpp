@@ -1,0 +1,89 @@
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <string>
+
+#include "Host.h"
+#include "KrStateDump.h"
+#include "Session.h"
+#include "audio/AudioEngine.h"
+#include "base/Director.h"
+#include "platform/web/WebPage.h"
+
+namespace {
+
+// The page runs the frames after main() has returned; the session lives here until the loop
+// ends, and the page's hooks below reach the game through it.
+std::unique_ptr<Session> running;
+
+}  // namespace
+
+// The page asks the game to pause (the phone was turned upright in a level): the same as
+// the page losing the focus.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_pause() {
+    if (running) running->app.applicationDidLoseFocus();
+}
+
+// The page's viewport has settled at a new size: the screens are laid out anew for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_viewport_changed() {
+    if (running) running->relayoutPending = true;
+}
+
+// The page fetches some files after the start (the tunes); it names them before main()
+// runs and says when each has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_expect_later(const char* name) {
+    eng::AudioEngine::instance().expectLater(name);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void hangets_file_arrived(const char* name) {
+    eng::AudioEngine::instance().fileArrived(name);
+}
+
+// window.hangetsState() in the page: the same JSON text as --dump-state, taken now.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_state_json() {
+    static std::string text;
+    text = hangets::stateAsJson(eng::Director::instance().frameCount());
+    return text.c_str();
+}
+
+// Frames the page really drew (a frame that would draw the same picture again is left
+// out), beside the frames stepped: a still screen should draw next to none.
+extern "C" EMSCRIPTEN_KEEPALIVE double hangets_frames_drawn() {
+    return static_cast<double>(eng::Director::instance().getRenderer().framesDrawn());
+}
+
+namespace host {
+
+void reportEarlyExit(int status, const std::string& reason) { eng::web::reportExit(status, "", reason); }
+
+void describeWindow(eng::PlatformOptions& window, const std::string&) {
+    window.title = "拯救海盗";  // SDL makes it the page's title; the page has its own icons
+}
+
+eng::GlProfile glProfile() { return eng::GlProfile::Es; }  // WebGL 1 is OpenGL ES 2.0
+
+int run(std::unique_ptr<Session> session, eng::Application::RunOptions options) {
+    eng::web::syncStoreAfterEveryFlush();
+    Session& s = *session;
+    running = std::move(session);
+    // A scripted page run steps the same fixed frames as a headless one, so both end alike.
+    if (!s.script.empty() || s.options.frames > 0) options.fixedDeltaTime = 1.0 / 60.0;
+    // The page's viewport changes for good when the browser's toolbar comes or goes or full
+    // screen begins or ends: the screens follow it (a level only from the screen after it).
+    options.beforeFrame = [&s, scripted = options.beforeFrame](int64_t frame) {
+        if (scripted) scripted(frame);
+        if (s.relayoutPending && s.app.relayoutForWindowSize()) s.relayoutPending = false;
+    };
+    options.afterExit = [&s, ended = options.afterExit](int status) {
+        if (ended) ended(status);
+        const std::unique_ptr<Session> done = std::move(running);  // main() returned long ago
+        eng::web::reportExit(s.exitStatus, s.finalState,
+                             s.exitStatus != 0 && s.finalState.empty()
+                                 ? "the game could not start or stopped (status " + std::to_string(s.exitStatus) + ")"
+                                 : "");
+    };
+    s.app.run(*s.platform, options);  // returns only when the start failed
+    return 1;
+}
+
+}  // namespace host
+#endif
