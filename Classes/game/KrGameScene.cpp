@@ -184,6 +184,8 @@ void KrGame::update(float dt) {
         advance(FIXED_STEP);
     }
     if (_hintShown) updateHint();
+    // Holding an arrow turns on after a short wait, a step a frame, as a key repeats.
+    if (_heldKey != eng::KeyCode::None && ++_heldFrames >= KEY_REPEAT_DELAY) stepKeyAim(_heldKey);
 }
 
 void KrGame::advance(float step) {
@@ -266,6 +268,7 @@ void KrGame::pauseByWindow() {
         bow->cancelAim();
         removeTrajectoryDots();
     }
+    dropKeyAim();
     pause();  // the frame loop and the delayed outcome
     gui->setTouchEnabled(false);
 }
