@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "KrPlayerInfo.h"
 #include "base/Director.h"
 #include "game/HvLevelPlan.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBow.h"
+#include "game/gui/HvMainMenuScene.h"
 #include "game/gui/HvWindowManager.h"
 #include "platform/FileUtils.h"
 #include "platform/sdl/SdlControllers.h"
@@ -201,6 +203,26 @@ TEST_F(ControllerTest, AVirtualPadAimsFiresAndWinsLevelOne) {
         for (int f = 0; f < 2400 && game->getSavedLeftNum() > 0; ++f) frames(1);
         EXPECT_EQ(game->getSavedLeftNum(), 0);
     }
+}
+
+TEST_F(ControllerTest, AVirtualPadWalksFromTheMainMenuToLevelTwo) {
+    HvWindowManager::releaseInstance();
+    KrPlayerInfo::releaseInstance();
+    startApp();
+    KrPlayerInfo::instance()->init();
+    eng::Director::instance().runWithScene(HvMainMenuScene::scene());
+    frames(1);
+    pressButton(SDL_CONTROLLER_BUTTON_A);  // shows the ring on the play button
+    pressButton(SDL_CONTROLLER_BUTTON_A);
+    frames(1);
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT);  // shows the ring on the furthest level open (3)
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    pressButton(SDL_CONTROLLER_BUTTON_A);
+    frames(1);
+    auto* game = dynamic_cast<KrGame*>(eng::Director::instance().getRunningScene()->getChildren().front());
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getLevelIndex(), 1);
+    KrPlayerInfo::releaseInstance();
 }
 
 }  // namespace
