@@ -125,6 +125,21 @@ TEST_F(KeyAimTest, AHeldArrowRepeatsAfterAShortWaitUntilItIsLetGo) {
     EXPECT_NEAR(aimAngle(bow), 101.0f, 1e-3f);
 }
 
+// Held for the same time, the cannon turns as far on a 60 Hz display as on a 144 Hz one.
+TEST_F(KeyAimTest, AHeldArrowTurnsAsFastAtAnyDisplayRate) {
+    float turned[2] = {};
+    const int rates[2] = {60, 144};
+    for (int r = 0; r < 2; ++r) {
+        KrGame* game = start();
+        key(K::Left, true);
+        stepFrames(rates[r], 1.0f / static_cast<float>(rates[r]));  // one second
+        key(K::Left, false);
+        turned[r] = aimAngle(game->getBow()) - 90.0f;
+    }
+    EXPECT_GT(turned[0], 30.0f);
+    EXPECT_NEAR(turned[1], turned[0], 1.01f);
+}
+
 TEST_F(KeyAimTest, AnArmedPreviewShowsTheKeyedAimAndGoesWithTheShot) {
     KrGame* game = start();
     KrAppSettings::instance()->setTrajectoryEnabled(true);

@@ -182,10 +182,11 @@ void KrGame::update(float dt) {
     for (int i = 0; i < steps; ++i) {
         if (runDueOutcome()) break;
         advance(FIXED_STEP);
+        // Holding an arrow turns on after a short wait, as a key repeats: counted in steps, so
+        // that the cannon turns as fast on any display.
+        if (_heldKey != eng::KeyCode::None && ++_heldFrames >= KEY_REPEAT_DELAY) stepKeyAim(_heldKey);
     }
     if (_hintShown) updateHint();
-    // Holding an arrow turns on after a short wait, a step a frame, as a key repeats.
-    if (_heldKey != eng::KeyCode::None && ++_heldFrames >= KEY_REPEAT_DELAY) stepKeyAim(_heldKey);
 }
 
 void KrGame::advance(float step) {

@@ -77,7 +77,7 @@ public:
     static constexpr float KEY_TURN_STEP = 1.0f;    // degrees a press turns
     static constexpr float KEY_POWER_STEP = 0.02f;  // power a press adds or takes
     static constexpr float KEY_START_POWER = 0.6f;  // before the cannon was ever aimed
-    static constexpr int KEY_REPEAT_DELAY = 15;     // frames a key is held before it repeats
+    static constexpr int KEY_REPEAT_DELAY = 15;     // steps a key is held before it repeats, then one a step
     // A key went down or up; true when it was one of the aiming keys and so used here.
     bool onAimKey(eng::KeyCode code, bool pressed);
     bool isAimingByKeys() const { return _aimingByKeys; }
@@ -239,5 +239,5 @@ private:
     float _keyAngle = 90;
     float _keyPower = KEY_START_POWER;
     eng::KeyCode _heldKey = eng::KeyCode::None;  // the aiming key held down, repeating after a delay
-    int _heldFrames = 0;
+    int _heldFrames = 0;                         // steps it has been held
 };
