@@ -373,11 +373,11 @@ TEST_F(MenusTest, KeysWalkFromTheMainMenuToLevelTwo) {
     EXPECT_TRUE(ring->isShown());
     EXPECT_EQ(ring->focused(), menu->playButton());  // the first arrow shows where the focus is
     key(eng::KeyCode::Right, true);
-    EXPECT_EQ(ring->focused(), menu->musicButton());
+    EXPECT_EQ(ring->focused(), menu->musicButton()->touchArea());
     key(eng::KeyCode::Right, true);
-    EXPECT_EQ(ring->focused(), menu->soundButton());
+    EXPECT_EQ(ring->focused(), menu->soundButton()->touchArea());
     key(eng::KeyCode::Right, true);
-    EXPECT_EQ(ring->focused(), menu->soundButton());  // nothing further that way
+    EXPECT_EQ(ring->focused(), menu->soundButton()->touchArea());  // nothing further that way
     const bool soundOn = KrAppSettings::instance()->isSoundEnabled();
     key(eng::KeyCode::Enter, true);
     EXPECT_NE(KrAppSettings::instance()->isSoundEnabled(), soundOn);

@@ -67,8 +67,8 @@ bool HvMainMenuScene::init() {
     _focusRing = HvFocusRing::create();
     addChild(_focusRing);
     _focusRing->addTarget(_playBtn, [this] { _playBtn->activate(); });
-    _focusRing->addTarget(_musicBtn, [this] { _musicBtn->btnPressed(); });
-    _focusRing->addTarget(_soundBtn, [this] { _soundBtn->btnPressed(); });
+    _focusRing->addTarget(_musicBtn->touchArea(), [this] { _musicBtn->btnPressed(); });
+    _focusRing->addTarget(_soundBtn->touchArea(), [this] { _soundBtn->btnPressed(); });
 
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_MENU, false);
     return true;
