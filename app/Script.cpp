@@ -19,6 +19,14 @@ bool keyNamed(const std::string& name, eng::KeyCode* key) {
         *key = eng::KeyCode::Enter;
     else if (name == "space")
         *key = eng::KeyCode::Space;
+    else if (name == "left")
+        *key = eng::KeyCode::Left;
+    else if (name == "right")
+        *key = eng::KeyCode::Right;
+    else if (name == "up")
+        *key = eng::KeyCode::Up;
+    else if (name == "down")
+        *key = eng::KeyCode::Down;
     else
         return false;
     return true;
@@ -81,7 +89,8 @@ ScriptParseResult parseScript(const std::string& text) {
             result.events.push_back(e);
         } else if (verb == "key") {
             eng::KeyCode key{};
-            if (words.size() < 3 || !keyNamed(words[2], &key)) return fail("key needs one of: back, enter, space");
+            if (words.size() < 3 || !keyNamed(words[2], &key))
+                return fail("key needs one of: back, enter, space, left, right, up, down");
             used = 3;
             e.event.type = T::KeyPressed;
             e.event.key = key;

@@ -12,7 +12,8 @@
 //   <frame> move <x> <y> [finger]
 //   <frame> up <x> <y> [finger]
 //   <frame> cancel <x> <y> [finger]
-//   <frame> key <name>                press and release: back, enter, space
+//   <frame> key <name>                press and release: back, enter, space, left, right,
+//                                     up, down (in a level the arrows aim, space and enter fire)
 //   <frame> quit
 //
 // Frames count from 0 (the first frame drawn); x and y are screen pixels from the

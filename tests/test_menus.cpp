@@ -11,6 +11,7 @@
 #include "KrSoundManager.h"
 #include "KrTexts.h"
 #include "game/KrGameScene.h"
+#include "game/gui/HvFocusRing.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
@@ -349,18 +350,66 @@ INSTANTIATE_TEST_SUITE_P(Back, LevelSelectBackTest,
                          ::testing::Values(BackCase{"BackButton", false}, BackCase{"BackKey", true}),
                          [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
-// Only the back key leaves the level selection: the others, Enter among them, do nothing
-// there, pressed or released.
+// Only the back key leaves the level selection by itself: the arrows move the focus ring
+// and the first Enter or Space shows it; the others do nothing there, pressed or released.
 TEST_F(MenusTest, OtherKeysLeaveTheLevelSelectionWhereItIs) {
     HvLevelSelectScene* select = openLevelSelect();
     audio().clear();
-    for (eng::KeyCode code : {eng::KeyCode::Enter, eng::KeyCode::Space, eng::KeyCode::Left, eng::KeyCode::Right,
+    for (eng::KeyCode code : {eng::KeyCode::Other, eng::KeyCode::Enter, eng::KeyCode::Left, eng::KeyCode::Right,
                               eng::KeyCode::Up, eng::KeyCode::Down, eng::KeyCode::Other}) {
         key(code, true);
         key(code, false);
         EXPECT_EQ(nextScreen<HvLevelSelectScene>(), select) << static_cast<int>(code);
     }
     EXPECT_EQ(sounds("sounds/button"), 0);
+}
+
+// Without touching: the arrows walk the focus ring over the buttons, Enter presses.
+TEST_F(MenusTest, KeysWalkFromTheMainMenuToLevelTwo) {
+    HvMainMenuScene* menu = openMainMenu();
+    HvFocusRing* ring = menu->focusRing();
+    EXPECT_FALSE(ring->isShown());  // a finger's player never sees it
+    key(eng::KeyCode::Right, true);
+    EXPECT_TRUE(ring->isShown());
+    EXPECT_EQ(ring->focused(), menu->playButton());  // the first arrow shows where the focus is
+    key(eng::KeyCode::Right, true);
+    EXPECT_EQ(ring->focused(), menu->musicButton()->touchArea());
+    key(eng::KeyCode::Right, true);
+    EXPECT_EQ(ring->focused(), menu->soundButton()->touchArea());
+    key(eng::KeyCode::Right, true);
+    EXPECT_EQ(ring->focused(), menu->soundButton()->touchArea());  // nothing further that way
+    const bool soundOn = KrAppSettings::instance()->isSoundEnabled();
+    key(eng::KeyCode::Enter, true);
+    EXPECT_NE(KrAppSettings::instance()->isSoundEnabled(), soundOn);
+    key(eng::KeyCode::Enter, true);  // and back
+    EXPECT_EQ(KrAppSettings::instance()->isSoundEnabled(), soundOn);
+    key(eng::KeyCode::Left, true);
+    key(eng::KeyCode::Left, true);
+    EXPECT_EQ(ring->focused(), menu->playButton());
+    // The ring is drawn around the button in focus.
+    const eng::Rect box = screenBox(menu->playButton());
+    std::vector<eng::Sprite*> sides = nodesUnder<eng::Sprite>(ring);
+    ASSERT_EQ(sides.size(), 4u);
+    for (eng::Sprite* side : sides) {
+        EXPECT_TRUE(side->isVisible());
+        const eng::Vec2 at = side->convertToWorldSpace(eng::Vec2(0, 0));
+        EXPECT_FALSE(box.containsPoint(at)) << "a side of the ring lies on the button";
+        EXPECT_NEAR(at.x, box.midX(), box.size.width) << "a side of the ring is far from the button";
+    }
+    key(eng::KeyCode::Space, true);
+
+    HvLevelSelectScene* select = nextScreen<HvLevelSelectScene>();
+    ASSERT_NE(select, nullptr);
+    key(eng::KeyCode::Right, true);  // shows the ring on the furthest level open: level 3 at first
+    ASSERT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), 2);
+    EXPECT_EQ(select->focusRing()->focused(), select->levelButtons()[2]);
+    key(eng::KeyCode::Left, true);
+    EXPECT_EQ(select->focusRing()->focused(), select->levelButtons()[1]);
+    key(eng::KeyCode::Enter, true);
+    stepFrames(1);
+    KrGame* game = runningLayer<KrGame>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getLevelIndex(), 1);
 }
 
 // A plain window, to pause the level selection.

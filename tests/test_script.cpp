@@ -37,6 +37,24 @@ TEST(Script, ReadsTimedTouchesKeysAndQuit) {
     EXPECT_EQ(r.events[6].event.type, T::Quit);
 }
 
+TEST(Script, KeyNamesAreTheBackKeyFireAndTheArrows) {
+    const std::pair<const char*, eng::KeyCode> names[] = {
+        {"back", eng::KeyCode::Back}, {"enter", eng::KeyCode::Enter}, {"space", eng::KeyCode::Space},
+        {"left", eng::KeyCode::Left}, {"right", eng::KeyCode::Right}, {"up", eng::KeyCode::Up},
+        {"down", eng::KeyCode::Down},
+    };
+    for (const auto& [name, code] : names) {
+        const ScriptParseResult r = parseScript(std::string("7 key ") + name + "\n");
+        ASSERT_TRUE(r.ok) << name << ": " << r.error;
+        ASSERT_EQ(r.events.size(), 2u) << name;
+        EXPECT_EQ(r.events[0].frame, 7);
+        EXPECT_EQ(r.events[0].event.type, T::KeyPressed);
+        EXPECT_EQ(r.events[0].event.key, code) << name;
+        EXPECT_EQ(r.events[1].event.type, T::KeyReleased);
+        EXPECT_EQ(r.events[1].event.key, code) << name;
+    }
+}
+
 TEST(Script, BadLinesAreNamedByNumber) {
     struct Case {
         const char* text;
@@ -49,6 +67,8 @@ TEST(Script, BadLinesAreNamedByNumber) {
         {"1 down 1\n", "line 1: down needs x and y"},
         {"1 jump 1 2\n", "line 1: unknown event 'jump'"},
         {"1 key escape\n", "line 1: key needs"},
+        {"1 key Left\n", "line 1: key needs"},
+        {"1 key\n", "line 1: key needs"},
         {"1 quit now\n", "line 1: unexpected 'now'"},
         {"10 down 1 1 garbage\n", "line 1: 'garbage' is not a finger number"},
         {"10 down 1 1 2 extra\n", "line 1: unexpected 'extra'"},

@@ -182,6 +182,9 @@ void KrGame::update(float dt) {
     for (int i = 0; i < steps; ++i) {
         if (runDueOutcome()) break;
         advance(FIXED_STEP);
+        // Holding an arrow turns on after a short wait, as a key repeats: counted in steps, so
+        // that the cannon turns as fast on any display.
+        if (_heldKey != eng::KeyCode::None && ++_heldFrames >= KEY_REPEAT_DELAY) stepKeyAim(_heldKey);
     }
     if (_hintShown) updateHint();
 }
@@ -266,6 +269,7 @@ void KrGame::pauseByWindow() {
         bow->cancelAim();
         removeTrajectoryDots();
     }
+    dropKeyAim();
     pause();  // the frame loop and the delayed outcome
     gui->setTouchEnabled(false);
 }

@@ -12,6 +12,7 @@
 #include "game/HvLevelPlan.h"
 #include "game/KrStepClock.h"
 #include "game/gui/HvWindowsContainer.h"
+#include "platform/Platform.h"
 #include "scene/Scene.h"
 
 class HvArrow;
@@ -69,6 +70,20 @@ public:
     b2Vec2 getTrajectoryPoint(b2Vec2& start, b2Vec2& velocity, float n);
     // Queues a projectile for the next frame; angle in degrees (node convention).
     void launchArrow(float angle, b2Vec2 velocity, b2Vec2 position, bool byPlayer);
+
+    // --- aiming by keys (a keyboard's arrows, a gamepad's stick): left and right turn the
+    // cannon, up and down set its power, Space or Enter fires. The aim is the one a drag
+    // makes, drawn the same, dots and all.
+    static constexpr float KEY_TURN_STEP = 1.0f;    // degrees a press turns
+    static constexpr float KEY_POWER_STEP = 0.02f;  // power a press adds or takes
+    static constexpr float KEY_START_POWER = 0.6f;  // before the cannon was ever aimed
+    static constexpr int KEY_REPEAT_DELAY = 15;     // steps a key is held before it repeats, then one a step
+    // A key went down or up; true when it was one of the aiming keys and so used here.
+    bool onAimKey(eng::KeyCode code, bool pressed);
+    bool isAimingByKeys() const { return _aimingByKeys; }
+    // The aim the keys hold: degrees counter-clockwise from +x, and the power (0.3 to 1).
+    float getKeyAimAngle() const { return _keyAngle; }
+    float getKeyAimPower() const { return _keyPower; }
 
     // --- contact rules (called from inside the physics step: they only record work)
     void cutTheRopeOnSensor(b2Body* sensorBody);
@@ -170,6 +185,14 @@ private:
     int hintIndex(bool* offPlan) const;
     // Redraws the hint when its shot changed and keeps its timing.
     void updateHint();
+    // One step of a held or pressed aiming key.
+    void stepKeyAim(eng::KeyCode code);
+    // Starts an aim by keys from where the cannon points now.
+    void beginKeyAim();
+    // Aims where the keys' angle and power point, as a finger there would.
+    void aimAsKeysHold();
+    void fireByKeys();
+    void dropKeyAim();
 
     std::unique_ptr<b2World> world;
     HvBow* bow = nullptr;
@@ -212,4 +235,9 @@ private:
     static std::map<int, bool> _hintAsked;   // level index -> the player asked for the hint
     static bool _hintAlways;
     std::shared_ptr<const HvLevelDefinition> _customLevel;  // null for a catalogue level
+    bool _aimingByKeys = false;
+    float _keyAngle = 90;
+    float _keyPower = KEY_START_POWER;
+    eng::KeyCode _heldKey = eng::KeyCode::None;  // the aiming key held down, repeating after a delay
+    int _heldFrames = 0;                         // steps it has been held
 };

@@ -1,5 +1,6 @@
 // The game scene's side of aiming and shooting: touches to the launcher, the dotted
 // trajectory preview, and queued projectiles.
+#include <algorithm>
 #include <cmath>
 
 #include "KrAppSettings.h"
@@ -10,7 +11,14 @@
 #include "scene/Sprite.h"
 
 void KrGame::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (_pausedByWindow || !bow || bow->isAiming() || touches.empty()) return;
+    if (_pausedByWindow || !bow || touches.empty()) return;
+    if (_aimingByKeys) {
+        // A finger takes over the aim the keys were making.
+        dropKeyAim();
+        UpdateShotVector(touches.front()->getLocation());
+        return;
+    }
+    if (bow->isAiming()) return;
     // Shots are never refused: the shot counter does not gate a touch.
     bow->onTouchBegan();
     UpdateShotVector(touches.front()->getLocation());
@@ -79,4 +87,82 @@ void KrGame::launchArrow(float angle, b2Vec2 velocity, b2Vec2 position, bool byP
     shotsFired += 1;
     arrowsLeftNum -= 1;
     dispatchEvent(EVENT_ARROWS_NUM_CHANGED);
+}
+
+bool KrGame::onAimKey(eng::KeyCode code, bool pressed) {
+    using K = eng::KeyCode;
+    const bool turnsOrPowers = code == K::Left || code == K::Right || code == K::Up || code == K::Down;
+    if (!turnsOrPowers && code != K::Space && code != K::Enter) return false;
+    if (!pressed) {
+        if (code == _heldKey) _heldKey = K::None;
+        return true;
+    }
+    if (_pausedByWindow || !bow) return true;
+    if (!turnsOrPowers) {
+        fireByKeys();
+        return true;
+    }
+    _heldKey = code;
+    _heldFrames = 0;
+    stepKeyAim(code);
+    return true;
+}
+
+void KrGame::beginKeyAim() {
+    // From where the cannon points now: after a shot or a drag the keys go on from there.
+    float angle = 90.0f - bow->getRotation();
+    while (angle > 180) angle -= 360;
+    while (angle <= -180) angle += 360;
+    _keyAngle = angle;
+    _keyPower = bow->getPower() > 0 ? bow->getPower() : KEY_START_POWER;
+    if (!bow->isAiming()) bow->onTouchBegan();
+    _aimingByKeys = true;
+}
+
+void KrGame::stepKeyAim(eng::KeyCode code) {
+    if (_pausedByWindow || !bow) return;
+    if (bow->isAiming() && !_aimingByKeys) return;  // a finger is aiming
+    if (!_aimingByKeys) beginKeyAim();
+    switch (code) {
+        case eng::KeyCode::Left: _keyAngle += KEY_TURN_STEP; break;
+        case eng::KeyCode::Right: _keyAngle -= KEY_TURN_STEP; break;
+        case eng::KeyCode::Up: _keyPower = std::min(1.0f, _keyPower + KEY_POWER_STEP); break;
+        case eng::KeyCode::Down: _keyPower = std::max(0.3f, _keyPower - KEY_POWER_STEP); break;
+        default: return;
+    }
+    if (_keyAngle > 180) _keyAngle -= 360;
+    if (_keyAngle <= -180) _keyAngle += 360;
+    aimAsKeysHold();
+}
+
+void KrGame::aimAsKeysHold() {
+    // The point a finger would be at for this aim, so that the launcher, the aiming arrow and
+    // the dots are the drag's own.
+    const eng::Vec2 launcher = bow->getParent()->convertToWorldSpace(bow->getPosition());
+    const float reach = bow->fingerDistanceForPower(_keyPower);
+    const float radians = _keyAngle * static_cast<float>(M_PI) / 180.0f;
+    UpdateShotVector(launcher + eng::Vec2(cosf(radians) * reach, sinf(radians) * reach));
+}
+
+void KrGame::fireByKeys() {
+    if (bow->isAiming() && !_aimingByKeys) return;  // a finger is aiming: its lift fires
+    if (!_aimingByKeys) {
+        // Fires the last aim again (or the first aim of the level, straight up).
+        beginKeyAim();
+        aimAsKeysHold();
+    }
+    _aimingByKeys = false;
+    _heldKey = eng::KeyCode::None;
+    KrAppSettings* settings = KrAppSettings::instance();
+    if (settings->isTrajectoryEnabled()) {
+        // As a lifted finger: one use of the preview lasts one aim.
+        removeTrajectoryDots();
+        settings->setTrajectoryEnabled(false);
+    }
+    bow->onTouchEnded();  // "fire" reaches handleEvent before this returns
+}
+
+void KrGame::dropKeyAim() {
+    _aimingByKeys = false;
+    _heldKey = eng::KeyCode::None;
 }

@@ -78,6 +78,12 @@ void HvBow::updateShotVec(float length, float angle) {
     recalcShotVec();
 }
 
+float HvBow::fingerDistanceForPower(float power) const {
+    // updateShotVec backwards: the arrow's two ends, then the body's share of the reach.
+    const double reach = KrAppSettings::visibleSize().height * 0.3;
+    return static_cast<float>(power * reach) + aimTail->getContentSize().height + aimHead->getContentSize().height;
+}
+
 void HvBow::recalcShotVec() {
     shotVec.Normalize();
     shotVec *= (MIN_BOW_POWER + power * (MAX_BOW_POWER - MIN_BOW_POWER)) * MAGIC_POWER_KOEF;

@@ -33,6 +33,8 @@ public:
     // length: screen pixels from the launcher to the finger; angle: radians, counter-clockwise from +x.
     void updateShotVec(float length, float angle);
     void recalcShotVec();
+    // The finger's distance from the launcher, in screen pixels, that gives `power` (while aiming).
+    float fingerDistanceForPower(float power) const;
     void onTouchEnded();
     // Drops an aim in progress without firing.
     void cancelAim();

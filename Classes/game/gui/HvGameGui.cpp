@@ -121,9 +121,12 @@ void HvGameGui::update(float) {
     _needRefresh = false;
 }
 
-void HvGameGui::onKeyPressed(eng::KeyCode, eng::Event*) {}
+void HvGameGui::onKeyPressed(eng::KeyCode code, eng::Event*) {
+    if (KrGame* game = KrGame::instance()) game->onAimKey(code, true);
+}
 
 void HvGameGui::onKeyReleased(eng::KeyCode code, eng::Event*) {
+    if (KrGame* game = KrGame::instance(); game && game->onAimKey(code, false)) return;
     if (code != eng::KeyCode::Back) return;
     // Over a window the back key steps back out of it, where the window allows that;
     // over the outcome windows it does nothing (they are left through their buttons).

@@ -13,6 +13,7 @@
 #include "game/HvLevelHelper.h"
 #include "game/KrGameScene.h"
 #include "game/gui/HvButtonFactory.h"
+#include "game/gui/HvFocusRing.h"
 #include "game/gui/HvGuiIcons.h"
 #include "game/gui/HvMainMenuScene.h"
 #include "game/gui/HvMenuScreen.h"
@@ -173,6 +174,14 @@ bool HvLevelSelectScene::init() {
     menu->setPosition(0, 0);
     addChild(menu);
 
+    // Under the windows: a window over the grid hides the ring with the grid.
+    _focusRing = HvFocusRing::create();
+    addChild(_focusRing);
+    for (eng::MenuItem* item : items) _focusRing->addTarget(item, [item] { item->activate(); });
+    // The focus starts on the furthest level open: where a player goes on.
+    const int furthest = std::min(KrPlayerInfo::instance()->lastLevelIndex(), static_cast<int>(_levelBtns.size()) - 1);
+    if (furthest >= 0) _focusRing->focus(_levelBtns[static_cast<size_t>(furthest)]);
+
     _windowsLayer = eng::Node::create();
     addChild(_windowsLayer);
     // This screen now hosts the windows; whatever the game left on the stack is dropped.
@@ -208,7 +217,9 @@ void HvLevelSelectScene::unlockNextLevel() {
     eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
 }
 
-void HvLevelSelectScene::onKeyPressed(eng::KeyCode, eng::Event*) {}
+void HvLevelSelectScene::onKeyPressed(eng::KeyCode code, eng::Event*) {
+    if (!_pausedByWindow) _focusRing->onKey(code);
+}
 
 void HvLevelSelectScene::onKeyReleased(eng::KeyCode code, eng::Event*) {
     if (code != eng::KeyCode::Back) return;

@@ -10,6 +10,7 @@
 namespace eng {
 class MenuItem;
 }
+class HvFocusRing;
 
 // The 30 levels as a grid of numbered buttons (later ones locked until reached), a
 // back button to the main menu and, while levels remain locked, a button that opens
@@ -36,6 +37,7 @@ public:
     const std::vector<eng::MenuItem*>& levelButtons() const { return _levelBtns; }
     eng::MenuItem* backButton() const { return _backBtn; }
     eng::MenuItem* unlockNextButton() const { return _unlockNextBtn; }
+    HvFocusRing* focusRing() const { return _focusRing; }
 
 protected:
     HvLevelSelectScene() = default;
@@ -46,4 +48,5 @@ private:
     eng::MenuItem* _backBtn = nullptr;
     std::vector<eng::MenuItem*> _levelBtns;
     std::vector<eng::Vec2> _levelHomes;  // where each level's button rests
+    HvFocusRing* _focusRing = nullptr;
 };

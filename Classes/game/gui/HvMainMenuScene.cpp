@@ -7,6 +7,7 @@
 #include "KrSoundManager.h"
 #include "base/Director.h"
 #include "game/gui/HvButtonFactory.h"
+#include "game/gui/HvFocusRing.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMenuScreen.h"
 #include "game/gui/HvMusicButton.h"
@@ -63,6 +64,12 @@ bool HvMainMenuScene::init() {
     menu->setPosition(0, 0);
     addChild(menu);
 
+    _focusRing = HvFocusRing::create();
+    addChild(_focusRing);
+    _focusRing->addTarget(_playBtn, [this] { _playBtn->activate(); });
+    _focusRing->addTarget(_musicBtn->touchArea(), [this] { _musicBtn->btnPressed(); });
+    _focusRing->addTarget(_soundBtn->touchArea(), [this] { _soundBtn->btnPressed(); });
+
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_MENU, false);
     return true;
 }
@@ -81,6 +88,6 @@ void HvMainMenuScene::btnOnPress(eng::MenuItem* item) {
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
 }
 
-void HvMainMenuScene::onKeyPressed(eng::KeyCode, eng::Event*) {}
+void HvMainMenuScene::onKeyPressed(eng::KeyCode code, eng::Event*) { _focusRing->onKey(code); }
 
 void HvMainMenuScene::onKeyReleased(eng::KeyCode, eng::Event*) {}

@@ -8,6 +8,7 @@ namespace eng {
 class MenuItem;
 }
 
+class HvFocusRing;
 class HvMusicButton;
 class HvSaveNotice;
 class HvSoundButton;
@@ -21,7 +22,7 @@ public:
     static eng::Scene* scene();
     static HvMainMenuScene* create();
     bool init() override;
-    // The back key does nothing here.
+    // The arrows move the focus ring, Enter and Space press; the back key does nothing here.
     void onKeyPressed(eng::KeyCode code, eng::Event* event) override;
     void onKeyReleased(eng::KeyCode code, eng::Event* event) override;
 
@@ -32,6 +33,7 @@ public:
     HvSoundButton* soundButton() const { return _soundBtn; }
     HvMusicButton* musicButton() const { return _musicBtn; }
     HvSaveNotice* saveNotice() const { return _saveNotice; }
+    HvFocusRing* focusRing() const { return _focusRing; }
 
 protected:
     HvMainMenuScene() = default;
@@ -42,4 +44,5 @@ private:
     HvSoundButton* _soundBtn = nullptr;
     HvMusicButton* _musicBtn = nullptr;
     HvSaveNotice* _saveNotice = nullptr;
+    HvFocusRing* _focusRing = nullptr;
 };

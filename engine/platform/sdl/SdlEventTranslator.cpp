@@ -30,7 +30,52 @@ PlatformEvent plainEvent(PlatformEvent::Type type) {
 
 constexpr int kMouseTouchId = 0;
 
+PlatformEvent keyEvent(bool pressed, KeyCode key) {
+    PlatformEvent e;
+    e.type = pressed ? PlatformEvent::Type::KeyPressed : PlatformEvent::Type::KeyReleased;
+    e.key = key;
+    return e;
+}
+
+// One axis of the stick as -1, 0 or 1, with the gap between pressing and letting go.
+int stickDirection(int was, int value) {
+    if (value >= kStickPressAt) return 1;
+    if (value <= -kStickPressAt) return -1;
+    if (was != 0 && value * was > kStickReleaseAt) return was;
+    return 0;
+}
+
 }  // namespace
+
+KeyCode keyCodeFromControllerButton(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::Right;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::Down;
+        case SDL_CONTROLLER_BUTTON_A: return KeyCode::Enter;
+        case SDL_CONTROLLER_BUTTON_B: return KeyCode::Back;
+        default: return KeyCode::None;
+    }
+}
+
+void SdlEventTranslator::stickMoved(int32_t controller, uint8_t axis, int16_t value, std::vector<PlatformEvent>& out) {
+    if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+    auto it = std::find_if(_sticks.begin(), _sticks.end(), [&](const Stick& s) { return s.controller == controller; });
+    if (it == _sticks.end()) it = _sticks.insert(_sticks.end(), Stick{controller});
+    const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    int& held = horizontal ? it->x : it->y;
+    const int now = stickDirection(held, value);
+    if (now == held) return;
+    // SDL's y grows downwards: a stick pushed up reads negative.
+    auto keyFor = [&](int direction) {
+        return horizontal ? (direction > 0 ? KeyCode::Right : KeyCode::Left)
+                          : (direction > 0 ? KeyCode::Down : KeyCode::Up);
+    };
+    if (held != 0) out.push_back(keyEvent(false, keyFor(held)));
+    if (now != 0) out.push_back(keyEvent(true, keyFor(now)));
+    held = now;
+}
 
 bool isFullscreenKey(const SDL_Keysym& key) {
     if (key.sym == SDLK_F11) return true;
@@ -206,6 +251,24 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
                 default: break;
             }
             break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const KeyCode code = keyCodeFromControllerButton(event.cbutton.button);
+            if (code != KeyCode::None) out.push_back(keyEvent(event.type == SDL_CONTROLLERBUTTONDOWN, code));
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: stickMoved(event.caxis.which, event.caxis.axis, event.caxis.value, out); break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            // A stick held over when its controller went lets go of its keys.
+            auto it = std::find_if(_sticks.begin(), _sticks.end(),
+                                   [&](const Stick& st) { return st.controller == event.cdevice.which; });
+            if (it != _sticks.end()) {
+                stickMoved(it->controller, SDL_CONTROLLER_AXIS_LEFTX, 0, out);
+                stickMoved(it->controller, SDL_CONTROLLER_AXIS_LEFTY, 0, out);
+                _sticks.erase(it);
+            }
+            break;
+        }
         case SDL_APP_WILLENTERBACKGROUND: setBackground(true, out); break;
         case SDL_APP_DIDENTERFOREGROUND: setBackground(false, out); break;
 

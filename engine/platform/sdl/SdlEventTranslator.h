@@ -15,7 +15,8 @@ namespace eng {
 
 // Turns SDL events into PlatformEvents: the left mouse button is touch 0, fingers
 // get the lowest free small id, positions become drawable pixels with the origin at
-// the bottom left. Kept apart from the window so it can be fed made-up events.
+// the bottom left; a game controller's d-pad, left stick and buttons become key presses.
+// Kept apart from the window so it can be fed made-up events.
 class SdlEventTranslator {
 public:
     // Window size in SDL's window coordinates and drawable size in pixels; they
@@ -34,6 +35,7 @@ private:
     int allocateId() const;
     void cancelAllTouches(std::vector<PlatformEvent>& out);
     void setBackground(bool background, std::vector<PlatformEvent>& out);
+    void stickMoved(int32_t controller, uint8_t axis, int16_t value, std::vector<PlatformEvent>& out);
 
     struct Finger {
         int64_t device;  // SDL_TouchID
@@ -48,7 +50,21 @@ private:
     Vec2 _mouseLast;
     std::vector<Finger> _fingers;
     bool _background = false;
+    // Where each controller's left stick points as keys: -1, 0 or 1 along each axis.
+    struct Stick {
+        int32_t controller;  // SDL_JoystickID
+        int x = 0, y = 0;
+    };
+    std::vector<Stick> _sticks;
 };
+
+// A controller's buttons as keys: the d-pad is the arrows, A is Enter and B the back key;
+// None for the rest. `button` is an SDL_GameControllerButton.
+KeyCode keyCodeFromControllerButton(int button);
+// The left stick's travel (of 32767) past which it holds an arrow down, and back within
+// which it lets go: apart, so that a stick resting near the edge does not chatter.
+constexpr int kStickPressAt = 16000;
+constexpr int kStickReleaseAt = 9000;
 
 // Escape and the phone back button are the back key; the rest as named.
 KeyCode keyCodeFromSdl(int32_t key);  // an SDL_Keycode

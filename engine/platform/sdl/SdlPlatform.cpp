@@ -8,6 +8,7 @@
 #define ENG_ASK_X11 1
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,6 +46,8 @@ SdlPlatform::SdlPlatform(const PlatformOptions& options, GlProfile profile) : _o
 
 SdlPlatform::~SdlPlatform() {
     closeWindow();
+    _controllers.closeAll();
+    if (_controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (_sdlStarted) SDL_QuitSubSystem(kSubsystems);
 }
 
@@ -217,6 +220,14 @@ bool SdlPlatform::init(std::string* error) {
         return false;
     }
     _sdlStarted = true;
+#ifndef __EMSCRIPTEN__
+    // Controllers are welcome but not needed: without them the game plays by mouse and keys.
+    // Those plugged in already arrive as "added" events like any later one.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        _controllersStarted = true;
+    else
+        std::fprintf(stderr, "game controllers cannot be used: %s\n", SDL_GetError());
+#endif
     // With no display SDL falls back to drawing into memory: a game nobody sees, running
     // until killed. Only a player (or a test) who asks for that driver gets it.
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "offscreen") == 0) {
@@ -331,6 +342,7 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
                 continue;
             }
         }
+        _controllers.handle(event);
         _translator.translate(event, out);
     }
     updateSizes(&out);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/sdl/SdlControllers.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "render/gl/GlDevice.h"
 
@@ -74,6 +75,8 @@ private:
     bool _gles = false;
     std::unique_ptr<GlDevice> _device;
     SdlEventTranslator _translator;
+    SdlControllers _controllers;
+    bool _controllersStarted = false;  // SDL's game controller subsystem is up
     unsigned long long _startCounter = 0;
     double _counterPeriod = 0;
     WindowPlacement _opened;    // asked of SDL when the window was made

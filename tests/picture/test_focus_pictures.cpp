@@ -1,0 +1,75 @@
+// The focus ring and a keyed aim drawn by the real OpenGL backend. The screenshots are kept
+// in the build's test-output folder; the test checks that the ring shows in its colour around
+// the button in focus.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "PictureStage.h"
+#include "base/Director.h"
+#include "game/KrGameScene.h"
+#include "game/gui/HvFocusRing.h"
+#include "game/gui/HvMainMenuScene.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+
+namespace {
+
+class FocusPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string error = stage.open(1280, 720);
+        ASSERT_TRUE(error.empty()) << error;
+        startGameStateAfresh();
+    }
+    void TearDown() override {
+        releaseGameState();
+        stage.close();
+    }
+    static void press(eng::KeyCode code) {
+        eng::PlatformEvent e;
+        e.key = code;
+        e.type = eng::PlatformEvent::Type::KeyPressed;
+        eng::Director::instance().handleEvent(e);
+        e.type = eng::PlatformEvent::Type::KeyReleased;
+        eng::Director::instance().handleEvent(e);
+    }
+    static const uint8_t* pixel(const Frame& f, eng::Vec2 at) {
+        return f.at(static_cast<int>(at.x), f.height - 1 - static_cast<int>(at.y));
+    }
+    PictureStage stage;
+};
+
+TEST_F(FocusPictureTest, TheRingShowsAroundTheButtonInFocus) {
+    eng::Director::instance().runWithScene(HvMainMenuScene::scene());
+    stage.render(3, "focus_none");
+    auto* menu = dynamic_cast<HvMainMenuScene*>(eng::Director::instance().getRunningScene()->getChildren().front());
+    ASSERT_NE(menu, nullptr);
+    for (const char* name : {"focus_play", "focus_music"}) {
+        press(eng::KeyCode::Right);  // shows the ring on the play button, then moves it on
+        const Frame f = stage.render(2, name);
+        int ringPixels = 0, sides = 0;
+        for (eng::Node* child : menu->focusRing()->getChildren()) {
+            auto* side = dynamic_cast<eng::Sprite*>(child);
+            if (!side || !side->isVisible()) continue;
+            ++sides;
+            const uint8_t* p = pixel(f, menu->focusRing()->convertToWorldSpace(side->getPosition()));
+            ringPixels += p[0] > 200 && p[1] > 180 && p[2] < 140;  // the ring's yellow
+        }
+        EXPECT_EQ(sides, 4);
+        EXPECT_EQ(ringPixels, 4) << "the ring's sides do not show in its colour";
+    }
+}
+
+TEST_F(FocusPictureTest, AKeyedAimShowsAsADragsDoes) {
+    srand48(1);
+    eng::Director::instance().runWithScene(KrGame::scene(0));
+    stage.render(3, "keys_before_aim");
+    for (int i = 0; i < 40; ++i) press(eng::KeyCode::Right);
+    for (int i = 0; i < 10; ++i) press(eng::KeyCode::Up);
+    stage.render(2, "keys_aimed");
+    EXPECT_TRUE(KrGame::instance()->isAimingByKeys());
+}
+
+}  // namespace
