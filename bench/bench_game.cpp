@@ -68,6 +68,28 @@ std::string worstAllowedLevel() {
     return text + "</level>";
 }
 
+// Steps the running level once per benchmark iteration, firing a shot every 6 frames until
+// `shots` are out, into the towers from the cannon, each a little steeper. Returns the
+// slowest frame in milliseconds.
+double stepUnderFire(benchmark::State& state, KrGame* scene, int shots) {
+    eng::Director& director = eng::Director::instance();
+    int frame = 0, fired = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        if (frame % 6 == 0 && fired < shots) {
+            const float up = 3.0f + 0.1f * static_cast<float>(fired);
+            scene->launchArrow(0, b2Vec2(9.0f, up), b2Vec2(1.7f, 3.2f), true);
+            ++fired;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        director.step(1.0f / 60.0f);
+        slowest = std::max(slowest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        ++frame;
+    }
+    return slowest;
+}
+
 void BM_WorstAllowedLevelStep(benchmark::State& state) {
     HeadlessGame game;
     auto level = std::make_shared<HvLevelDefinition>();
@@ -84,21 +106,7 @@ void BM_WorstAllowedLevelStep(benchmark::State& state) {
     director.runWithScene(KrGame::scene(std::shared_ptr<const HvLevelDefinition>(level)));
     director.step(1.0f / 60.0f);
     KrGame* scene = KrGame::instance();
-    int frame = 0, shots = 0;
-    double slowest = 0;
-    for (auto _ : state) {
-        if (frame % 6 == 0 && shots < HvLevelHelper::maxArrows()) {
-            // Into the towers from the cannon, each shot a little steeper.
-            const float up = 3.0f + 0.1f * static_cast<float>(shots);
-            scene->launchArrow(0, b2Vec2(9.0f, up), b2Vec2(1.7f, 3.2f), true);
-            ++shots;
-        }
-        const auto begin = std::chrono::steady_clock::now();
-        director.step(1.0f / 60.0f);
-        slowest = std::max(slowest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-        ++frame;
-    }
+    const double slowest = stepUnderFire(state, scene, HvLevelHelper::maxArrows());
     state.counters["slowest_ms"] = slowest;
     state.counters["projectiles"] = static_cast<double>(scene->getArrows().size());
     state.counters["paused"] = scene->isPausedByWindow() ? 1 : 0;
@@ -113,19 +121,7 @@ void BM_LargestCatalogueLevelStep(benchmark::State& state) {
     director.runWithScene(KrGame::scene(24));
     director.step(1.0f / 60.0f);
     KrGame* scene = KrGame::instance();
-    int frame = 0, shots = 0;
-    double slowest = 0;
-    for (auto _ : state) {
-        if (frame % 6 == 0 && shots < HvLevelHelper::getLevel(24).getArrowsNum()) {
-            scene->launchArrow(0, b2Vec2(9.0f, 3.0f + 0.1f * static_cast<float>(shots)), b2Vec2(1.7f, 3.2f), true);
-            ++shots;
-        }
-        const auto begin = std::chrono::steady_clock::now();
-        director.step(1.0f / 60.0f);
-        slowest = std::max(slowest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-        ++frame;
-    }
+    const double slowest = stepUnderFire(state, scene, HvLevelHelper::getLevel(24).getArrowsNum());
     state.counters["slowest_ms"] = slowest;
     state.counters["paused"] = scene->isPausedByWindow() ? 1 : 0;
 }

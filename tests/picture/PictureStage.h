@@ -108,3 +108,18 @@ private:
     std::unique_ptr<eng::SdlPlatform> _platform;
     std::filesystem::path _dataDir;
 };
+
+// A picture test that plays the game's screens on a 1280x720 stage, from fresh progress.
+class GamePictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string error = stage.open(1280, 720);
+        ASSERT_TRUE(error.empty()) << error;
+        startGameStateAfresh();
+    }
+    void TearDown() override {
+        releaseGameState();
+        stage.close();
+    }
+    PictureStage stage;
+};

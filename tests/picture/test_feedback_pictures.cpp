@@ -28,17 +28,8 @@ int colourDistance(const uint8_t* a, const uint8_t* b) {
 }
 int saturation(const uint8_t* p) { return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}); }
 
-class FeedbackPictureTest : public ::testing::Test {
+class FeedbackPictureTest : public GamePictureTest {
 protected:
-    void SetUp() override {
-        const std::string error = stage.open(1280, 720);
-        ASSERT_TRUE(error.empty()) << error;
-        startGameStateAfresh();
-    }
-    void TearDown() override {
-        releaseGameState();
-        stage.close();
-    }
     Frame show(eng::Scene* scene, int frames, const std::string& name) {
         eng::Director& director = eng::Director::instance();
         if (director.getRunningScene())
@@ -60,8 +51,6 @@ protected:
         return Box{int(std::min(a.x, b.x)), int(std::max(a.x, b.x)), frameHeight - int(std::max(a.y, b.y)),
                    frameHeight - int(std::min(a.y, b.y))};
     }
-
-    PictureStage stage;
 };
 
 TEST_F(FeedbackPictureTest, LevelSelectionShowsLocksAndBestScores) {

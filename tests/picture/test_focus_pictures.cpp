@@ -16,17 +16,8 @@
 
 namespace {
 
-class FocusPictureTest : public ::testing::Test {
+class FocusPictureTest : public GamePictureTest {
 protected:
-    void SetUp() override {
-        const std::string error = stage.open(1280, 720);
-        ASSERT_TRUE(error.empty()) << error;
-        startGameStateAfresh();
-    }
-    void TearDown() override {
-        releaseGameState();
-        stage.close();
-    }
     static void press(eng::KeyCode code) {
         eng::PlatformEvent e;
         e.key = code;
@@ -38,7 +29,6 @@ protected:
     static const uint8_t* pixel(const Frame& f, eng::Vec2 at) {
         return f.at(static_cast<int>(at.x), f.height - 1 - static_cast<int>(at.y));
     }
-    PictureStage stage;
 };
 
 TEST_F(FocusPictureTest, TheRingShowsAroundTheButtonInFocus) {

@@ -77,19 +77,7 @@ Rect screenBox(const eng::Node* node, int frameHeight) {
                 frameHeight - int(std::lround(std::max(a.y, b.y))), frameHeight - int(std::lround(std::min(a.y, b.y)))};
 }
 
-class HealthBarPictureTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string error = stage.open(1280, 720);
-        ASSERT_TRUE(error.empty()) << error;
-        startGameStateAfresh();
-    }
-    void TearDown() override {
-        releaseGameState();
-        stage.close();
-    }
-    PictureStage stage;
-};
+class HealthBarPictureTest : public GamePictureTest {};
 
 TEST_F(HealthBarPictureTest, HealthLeftAndLostDifferInLuminanceForEveryKindOfColourBlindness) {
     srand48(5);  // the same man and swing every run

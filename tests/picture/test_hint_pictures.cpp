@@ -28,25 +28,22 @@ int colourDistance(const uint8_t* a, const uint8_t* b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
-class HintPictureTest : public ::testing::Test {
+class HintPictureTest : public GamePictureTest {
 protected:
     void SetUp() override {
-        const std::string error = stage.open(1280, 720);
-        ASSERT_TRUE(error.empty()) << error;
-        startGameStateAfresh();
+        GamePictureTest::SetUp();
+        if (HasFatalFailure()) return;
         eng::FileUtils::instance().addSearchPath("tests/data/plans");
         KrGame::forgetHints();
     }
     void TearDown() override {
         KrGame::forgetHints();
-        releaseGameState();
-        stage.close();
+        GamePictureTest::TearDown();
     }
     // A screen point's pixel, rows counted from the bottom as the scene counts them.
     static const uint8_t* pixel(const Frame& f, eng::Vec2 at) {
         return f.at(static_cast<int>(at.x), f.height - 1 - static_cast<int>(at.y));
     }
-    PictureStage stage;
 };
 
 TEST_F(HintPictureTest, TheGhostAimShowsTheHandAndTheFlightOfTheNextShot) {

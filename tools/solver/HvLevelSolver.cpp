@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "base/Director.h"
 #include "base/Parse.h"
 #include "game/HvLevelHelper.h"
+#include "game/HvLevelPlan.h"
 #include "game/KrGameScene.h"
 #include "game/KrStepClock.h"
 #include "game/elements/HvArrowPack.h"
@@ -243,11 +245,11 @@ std::string planFileName(int level) {
         const std::string file = levelName(level).substr(std::string("level file ").size());
         return std::filesystem::path(file).stem().string() + ".plan";
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "level_%02d.plan", level + 1);
-    return name;
+    return HvLevelPlan::fileName(level);
 }
 
+// The game reads the same files for its hints: one reader, so a plan the solver proves is
+// the plan the player is shown.
 bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& error) {
     plan.clear();
     std::ifstream in(path);
@@ -255,21 +257,14 @@ bool readPlan(const std::string& path, std::vector<Shot>& plan, std::string& err
         error = "cannot open " + path;
         return false;
     }
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::vector<std::string_view> fields = splitFields(line);
-        if (fields.empty()) continue;  // blank or comment line
-        Shot shot{};
-        if (fields.size() != 3 || !eng::parseInt(fields[0], shot.frame) || !eng::parseFloat(fields[1], shot.angle) ||
-            !eng::parseFloat(fields[2], shot.drag) || shot.frame < 0 ||
-            (!plan.empty() && shot.frame < plan.back().frame)) {
-            error = path + ":" + std::to_string(number) + ": expected \"frame angle drag\" in frame order";
-            return false;
-        }
-        plan.push_back(shot);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<HvPlanShot> shots;
+    if (!HvLevelPlan::parse(text, shots, error)) {
+        const std::string line = "line ";
+        error = path + ":" + (error.compare(0, line.size(), line) == 0 ? error.substr(line.size()) : " " + error);
+        return false;
     }
+    for (const HvPlanShot& s : shots) plan.push_back(Shot{s.frame, s.angle, s.drag});
     return true;
 }
 
