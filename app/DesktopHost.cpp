@@ -1,6 +1,5 @@
 #ifndef __EMSCRIPTEN__
 #include "Host.h"
-#include "Session.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
@@ -15,13 +14,11 @@ void describeWindow(eng::PlatformOptions& window, const std::string& assetsDir) 
 
 eng::GlProfile glProfile() { return eng::GlProfile::Auto; }
 
-int run(std::unique_ptr<Session> session, eng::Application::RunOptions options) {
+void prepareRun(Session&, eng::Application::RunOptions&) {
     // Where progress is kept, for whoever looks at the terminal (a page has no such reader).
     // Without one, the data folder's absence was said already.
     const std::string& data = eng::FileUtils::instance().writablePath();
     if (!data.empty()) eng::log("%s", data.c_str());
-    session->app.run(*session->platform, options);
-    return session->exitStatus;
 }
 
 }  // namespace host

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/Application.h"
@@ -23,8 +22,8 @@ void describeWindow(eng::PlatformOptions& window, const std::string& assetsDir);
 // The OpenGL flavour the window asks for.
 eng::GlProfile glProfile();
 
-// Runs the session's loop, its platform open, and gives main() its status. Takes the session
-// because in the browser it has to outlive main().
-int run(std::unique_ptr<Session> session, eng::Application::RunOptions options);
+// The last touches before the session is launched: what this host adds to its run (the
+// page's hooks reach the session from here until the run has ended).
+void prepareRun(Session& session, eng::Application::RunOptions& run);
 
 }  // namespace host

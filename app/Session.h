@@ -9,13 +9,12 @@
 #include "AppDelegate.h"
 #include "Options.h"
 #include "Script.h"
-#include "platform/Platform.h"
 
-// Everything one run of the game uses, from the window opening until the loop has ended. In
-// the browser it outlives main(), which returns while the page runs the frames.
-struct Session {
+// One run of the game: the game itself and what this run was asked for. The engine owns it
+// from the launch until the loop has ended; in the browser that is long after main() returned.
+struct Session : AppDelegate {
     Session(const Options& o, std::vector<ScriptEvent> s, std::shared_ptr<const HvLevelDefinition> level)
-        : options(o), script(std::move(s)), app(startOptions(o, std::move(level))) {}
+        : AppDelegate(startOptions(o, std::move(level))), options(o), script(std::move(s)) {}
     static AppDelegate::StartOptions startOptions(const Options& o, std::shared_ptr<const HvLevelDefinition> level) {
         AppDelegate::StartOptions start;
         start.customLevel = std::move(level);
@@ -29,9 +28,5 @@ struct Session {
     const std::vector<ScriptEvent> script;
     size_t nextEvent = 0;
     bool relayoutPending = false;  // the page's viewport changed: lay the screens out anew
-    std::unique_ptr<eng::Platform> platform;
-    AppDelegate app;
-    bool dumped = true;
-    std::string finalState;
-    int exitStatus = 0;
+    std::string finalState;        // the --dump-state text, once the loop has ended
 };

@@ -12,16 +12,16 @@
 
 namespace {
 
-// The page runs the frames after main() has returned; the session lives here until the loop
-// ends, and the page's hooks below reach the game through it.
-std::unique_ptr<Session> running;
+// The session the page's hooks below reach, from its launch until its run has ended. The
+// engine owns it; this only points at it.
+Session* running = nullptr;
 
 }  // namespace
 
 // The page asks the game to pause (the phone was turned upright in a level): the same as
 // the page losing the focus.
 extern "C" EMSCRIPTEN_KEEPALIVE void hangets_pause() {
-    if (running) running->app.applicationDidLoseFocus();
+    if (running) running->applicationDidLoseFocus();
 }
 
 // The page's viewport has settled at a new size: the screens are laid out anew for it.
@@ -61,28 +61,26 @@ void describeWindow(eng::PlatformOptions& window, const std::string&) {
 
 eng::GlProfile glProfile() { return eng::GlProfile::Es; }  // WebGL 1 is OpenGL ES 2.0
 
-int run(std::unique_ptr<Session> session, eng::Application::RunOptions options) {
+void prepareRun(Session& session, eng::Application::RunOptions& run) {
     eng::web::syncStoreAfterEveryFlush();
-    Session& s = *session;
-    running = std::move(session);
+    running = &session;
+    Session& s = session;
     // A scripted page run steps the same fixed frames as a headless one, so both end alike.
-    if (!s.script.empty() || s.options.frames > 0) options.fixedDeltaTime = 1.0 / 60.0;
+    if (!s.script.empty() || s.options.frames > 0) run.fixedDeltaTime = 1.0 / 60.0;
     // The page's viewport changes for good when the browser's toolbar comes or goes or full
     // screen begins or ends: the screens follow it (a level only from the screen after it).
-    options.beforeFrame = [&s, scripted = options.beforeFrame](int64_t frame) {
+    run.beforeFrame = [&s, scripted = run.beforeFrame](int64_t frame) {
         if (scripted) scripted(frame);
-        if (s.relayoutPending && s.app.relayoutForWindowSize()) s.relayoutPending = false;
+        if (s.relayoutPending && s.relayoutForWindowSize()) s.relayoutPending = false;
     };
-    options.afterExit = [&s, ended = options.afterExit](int status) {
+    run.afterExit = [&s, ended = run.afterExit](int status) {
         if (ended) ended(status);
-        const std::unique_ptr<Session> done = std::move(running);  // main() returned long ago
-        eng::web::reportExit(s.exitStatus, s.finalState,
-                             s.exitStatus != 0 && s.finalState.empty()
-                                 ? "the game could not start or stopped (status " + std::to_string(s.exitStatus) + ")"
+        running = nullptr;  // the engine lets the session go once this returns
+        eng::web::reportExit(status, s.finalState,
+                             status != 0 && s.finalState.empty()
+                                 ? "the game could not start or stopped (status " + std::to_string(status) + ")"
                                  : "");
     };
-    s.app.run(*s.platform, options);  // returns only when the start failed
-    return 1;
 }
 
 }  // namespace host

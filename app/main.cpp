@@ -26,10 +26,6 @@
 
 namespace {
 
-#ifndef HANGETS_DATA_DIR_FROM_BIN
-#define HANGETS_DATA_DIR_FROM_BIN "../share/hangets"
-#endif
-
 using Stop = std::optional<int>;  // set: main() ends now with this status
 
 // Ends main() before the game runs: the reason on stderr (usage and version on stdout) as
@@ -86,10 +82,10 @@ Stop prepareFiles(const Options& options, const char* argv0, std::string& assets
     search.option = options.assetsDir;
     if (const char* env = std::getenv("HANGETS_ASSETS")) search.environment = env;
     search.exeDir = executableDir(argv0);
+    // Both come from the build: the data folder as installed, and the source tree (empty
+    // unless a development build).
     search.dataDirFromExe = HANGETS_DATA_DIR_FROM_BIN;
-#ifdef HANGETS_DEV_DATA_DIR
     search.devDir = HANGETS_DEV_DATA_DIR;
-#endif
     const AssetLocation assets = findAssets(search);
     if (!assets.found) return leave(1, describeNotFound(search, assets));
     assetsDir = assets.assets;
@@ -132,21 +128,21 @@ eng::PlatformOptions windowOptions(const Options& options, const std::string& as
     return window;
 }
 
-// The window (or none, headless) and the sound's way out.
-bool openPlatform(Session& session, const eng::PlatformOptions& window, std::string& error) {
-    const Options& options = session.options;
+// The window (or none, headless) and the sound's way out; null with the reason when the
+// window cannot open.
+std::unique_ptr<eng::Platform> openPlatform(const Options& options, const eng::PlatformOptions& window,
+                                            std::string& error) {
     if (options.headless) {
-        session.platform = std::make_unique<eng::HeadlessPlatform>(
-            eng::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
         eng::AudioEngine::instance().setBackend(std::make_unique<eng::RecordingBackend>());
-        return true;
+        return std::make_unique<eng::HeadlessPlatform>(
+            eng::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
     }
-    session.platform = eng::SdlPlatform::create(window, &error, host::glProfile());
-    if (!session.platform) return false;
+    std::unique_ptr<eng::Platform> platform = eng::SdlPlatform::create(window, &error, host::glProfile());
+    if (!platform) return nullptr;
     // HANGETS_SOUND_REPORT: how loud the mix got, said at the end (the recorded-mix test).
     const bool soundReport = std::getenv("HANGETS_SOUND_REPORT") != nullptr;
     eng::AudioEngine::instance().setBackend(std::make_unique<eng::SdlMixerBackend>(soundReport));
-    return true;
+    return platform;
 }
 
 eng::Application::RunOptions runOptions(Session& session) {
@@ -166,22 +162,17 @@ eng::Application::RunOptions runOptions(Session& session) {
         };
     }
     if (!options.dumpState.empty()) {
-        session.dumped = false;
         run.beforeExit = [&session] {
             session.finalState = hangets::stateAsJson(eng::Director::instance().frameCount());
             const std::string problem = writeDumpFile(session.options.dumpState, session.finalState);
-            session.dumped = problem.empty();
-            if (!session.dumped)
-                std::fprintf(stderr, "hangets: cannot write '%s': %s\n", session.options.dumpState.c_str(),
-                             problem.c_str());
+            if (problem.empty()) return true;
+            std::fprintf(stderr, "hangets: cannot write '%s': %s\n", session.options.dumpState.c_str(),
+                         problem.c_str());
+            return false;
         };
     }
-    run.afterExit = [&session](int status) {
-        if (!session.dumped && status == 0) status = 1;
-        session.exitStatus = status;
-        eng::AudioEngine::instance().setBackend(nullptr);  // before the window closes SDL
-        session.platform.reset();
-    };
+    // The engine closes the window next: the sound's way out goes first, while SDL is up.
+    run.afterExit = [](int) { eng::AudioEngine::instance().setBackend(nullptr); };
     return run;
 }
 
@@ -202,13 +193,11 @@ int main(int argc, char** argv) {
     std::string assetsDir;
     if (const Stop stop = prepareFiles(options, argv[0], assetsDir)) return *stop;
 
-    const eng::PlatformOptions window = windowOptions(options, assetsDir);
-    auto session = std::make_unique<Session>(options, std::move(script), std::move(customLevel));
     std::string error;
-    if (!openPlatform(*session, window, error)) {
-        session.reset();
-        return leave(1, error);
-    }
+    std::unique_ptr<eng::Platform> platform = openPlatform(options, windowOptions(options, assetsDir), error);
+    if (!platform) return leave(1, error);
+    auto session = std::make_unique<Session>(options, std::move(script), std::move(customLevel));
     eng::Application::RunOptions run = runOptions(*session);
-    return host::run(std::move(session), std::move(run));
+    host::prepareRun(*session, run);
+    return eng::Application::launch(std::move(session), std::move(platform), std::move(run));
 }

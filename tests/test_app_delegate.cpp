@@ -93,6 +93,7 @@ TEST_F(AppDelegateTest, BackgroundStopsTheGameAndTheSoundAndForegroundBringsBoth
         EXPECT_NE(audio().currentMusic().find("sounds/level.mp3"), std::string::npos);
         // The game went on after coming back: the man has hung long enough to weaken.
         EXPECT_LT(KrGame::instance()->getHangedMen().front()->health(), healthAtBackground);
+        return true;
     };
     ASSERT_EQ(app.run(platform(), run), 0);
 

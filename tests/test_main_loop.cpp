@@ -35,7 +35,8 @@ struct LoopCase {
     const char* name;
     bool starts;
     int64_t frames;
-    bool quitAfterTwo;  // a quit event arrives before frame 2
+    bool quitAfterTwo;   // a quit event arrives before frame 2
+    bool resultWritten;  // what beforeExit answers: false when the run could not write its result
     std::vector<std::string> calls;
     int64_t drawn;
     int status;
@@ -59,7 +60,10 @@ TEST_P(LoopCallbacksTest, CallbacksRunInOrderAndTheStatusReachesAfterExit) {
             platform.queueEvent(quit);
         }
     };
-    run.beforeExit = [&] { app.calls.push_back("before exit"); };
+    run.beforeExit = [&] {
+        app.calls.push_back("before exit");
+        return c.resultWritten;
+    };
     int seen = -1;
     run.afterExit = [&](int status) {
         app.calls.push_back("after exit");
@@ -76,19 +80,71 @@ TEST_P(LoopCallbacksTest, CallbacksRunInOrderAndTheStatusReachesAfterExit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, LoopCallbacksTest,
-    ::testing::Values(
-        LoopCase{"ThreeFrames",
-                 true,
-                 3,
-                 false,
-                 {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"},
-                 3,
-                 0},
-        // The quit arrives with frame 2's events: the script still sees that frame, nothing draws it.
-        LoopCase{
-            "QuitEvent", true, -1, true, {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"}, 2, 0},
-        LoopCase{"StartFails", false, 3, false, {"start", "after exit"}, 0, 1}),
+    ::testing::Values(LoopCase{"ThreeFrames",
+                               true,
+                               3,
+                               false,
+                               true,
+                               {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"},
+                               3,
+                               0},
+                      // A run that played but could not write what it was asked for (the state dump) failed.
+                      LoopCase{"ResultNotWritten",
+                               true,
+                               3,
+                               false,
+                               false,
+                               {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"},
+                               3,
+                               1},
+                      // The quit arrives with frame 2's events: the script still sees that frame, nothing draws it.
+                      LoopCase{"QuitEvent",
+                               true,
+                               -1,
+                               true,
+                               true,
+                               {"start", "frame 0", "frame 1", "frame 2", "before exit", "after exit"},
+                               2,
+                               0},
+                      LoopCase{"StartFails", false, 3, false, true, {"start", "after exit"}, 0, 1}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+
+// A launched run owns its application and platform: both outlive the last callback (the
+// browser's page runs the frames after main() has returned), then the platform goes first.
+TEST(LaunchedRun, OwnsTheApplicationAndPlatformUntilTheLoopHasEnded) {
+    std::vector<std::string> events;
+    class Platform : public eng::HeadlessPlatform {
+    public:
+        explicit Platform(std::vector<std::string>& e) : eng::HeadlessPlatform(eng::Size(320, 240)), _events(e) {}
+        ~Platform() override { _events.push_back("platform gone"); }
+
+    private:
+        std::vector<std::string>& _events;
+    };
+    class App : public ScriptedApp {
+    public:
+        App(bool starts, std::vector<std::string>& e) : ScriptedApp(starts), _events(e) {}
+        ~App() override { _events.push_back("application gone"); }
+
+    private:
+        std::vector<std::string>& _events;
+    };
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "starts" : "start fails");
+        events.clear();
+        eng::Director::instance().reset();
+        auto app = std::make_unique<App>(starts, events);
+        eng::Application::RunOptions run;
+        run.frames = 2;
+        run.fixedDeltaTime = 1.0 / 60.0;
+        run.afterExit = [&](int status) { events.push_back("after exit " + std::to_string(status)); };
+        const int status = eng::Application::launch(std::move(app), std::make_unique<Platform>(events), run);
+        EXPECT_EQ(status, starts ? 0 : 1);
+        EXPECT_EQ(events, (std::vector<std::string>{"after exit " + std::to_string(status), "platform gone",
+                                                    "application gone"}));
+        EXPECT_EQ(eng::Director::instance().platform(), nullptr);
+    }
+}
 
 TEST(StoreFlushListener, HearsEveryFlushSavedOrNot) {
     namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -36,12 +37,19 @@ bool saveScreenshot(Platform& platform, const std::string& path) {
     return true;
 }
 
+// What a launched run owns. Members go in reverse order: the platform before the
+// application that drew on it.
+struct Owned {
+    std::unique_ptr<Application> app;
+    std::unique_ptr<Platform> platform;
+};
+
 // The loop's state between frames: the desktop steps it in a while loop, the browser
 // once per animation frame.
 class Loop {
 public:
-    Loop(Application& app, Platform& platform, const Application::RunOptions& options)
-        : _app(app), _platform(platform), _options(options), _last(platform.now()) {
+    Loop(Application& app, Platform& platform, const Application::RunOptions& options, Owned owned)
+        : _app(app), _platform(platform), _options(options), _owned(std::move(owned)), _last(platform.now()) {
         // A window keeps showing its last picture: a still screen need not be drawn again.
         Director::instance().getRenderer().setSkipUnchangedFrames(!platform.isHeadless());
     }
@@ -117,7 +125,7 @@ public:
 
     int finish() {
         _app.applicationWillTerminate();
-        if (_options.beforeExit) _options.beforeExit();
+        if (_options.beforeExit && !_options.beforeExit()) _status = 1;
         Director& director = Director::instance();
         director.getRenderer().setSkipUnchangedFrames(false);
         director.getRenderer().invalidate();
@@ -132,6 +140,7 @@ private:
     Application& _app;
     Platform& _platform;
     const Application::RunOptions _options;
+    Owned _owned;  // empty unless launched
     std::vector<PlatformEvent> _events;
     double _last = 0, _frameStart = 0, _lastRetry = 0;
     int64_t _frames = 0;
@@ -146,33 +155,43 @@ void browserFrame(void* arg) {
     if (loop->frame()) return;
     emscripten_cancel_main_loop();
     const int status = loop->finish();
-    const auto afterExit = loop->options().afterExit;
-    delete loop;
-    if (afterExit) afterExit(status);
+    // The loop goes first; what it owned (a launched run) outlives the last callback.
+    const std::unique_ptr<Loop> ended(loop);
+    if (ended->options().afterExit) ended->options().afterExit(status);
 }
 #endif
 
-}  // namespace
-
-int Application::run(Platform& platform, const RunOptions& options) {
+int runLoop(Application& app, Platform& platform, const Application::RunOptions& options, Owned owned) {
     Director& director = Director::instance();
     director.setPlatform(&platform);
-    if (!applicationDidFinishLaunching()) {
+    if (!app.applicationDidFinishLaunching()) {
+        director.setPlatform(nullptr);
         if (options.afterExit) options.afterExit(1);
         return 1;
     }
 #ifdef __EMSCRIPTEN__
     // Driven by requestAnimationFrame (fps 0): the browser paces it to the display and
-    // stops it in a hidden tab. Does not return.
-    emscripten_set_main_loop_arg(&browserFrame, new Loop(*this, platform, options), 0, 1);
+    // stops it in a hidden tab. Does not return: the stack is given up, so the loop and what
+    // it owns live on the heap until its last frame.
+    emscripten_set_main_loop_arg(&browserFrame, new Loop(app, platform, options, std::move(owned)), 0, 1);
     return 0;
 #else
-    Loop loop(*this, platform, options);
+    Loop loop(app, platform, options, std::move(owned));
     while (loop.frame()) loop.pace();
     const int status = loop.finish();
     if (options.afterExit) options.afterExit(status);
     return status;
 #endif
+}
+
+}  // namespace
+
+int Application::run(Platform& platform, const RunOptions& options) { return runLoop(*this, platform, options, {}); }
+
+int Application::launch(std::unique_ptr<Application> app, std::unique_ptr<Platform> platform, RunOptions options) {
+    Application& a = *app;
+    Platform& p = *platform;
+    return runLoop(a, p, options, Owned{std::move(app), std::move(platform)});
 }
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -18,8 +19,9 @@ public:
         std::string screenshotPath;  // save the last frame here before leaving
         // Called before each frame with the number of frames drawn so far (scripted input).
         std::function<void(int64_t frame)> beforeFrame;
-        // Called once when the loop ends, while the last scene still runs.
-        std::function<void()> beforeExit;
+        // Called once when the loop ends, while the last scene still runs. False when the run
+        // could not do what it was asked (a result it could not write): the status becomes 1.
+        std::function<bool()> beforeExit;
         // Called with the exit status once the loop has ended and the director is reset.
         // In the browser run() never returns: the program goes on here.
         std::function<void(int status)> afterExit;
@@ -43,6 +45,12 @@ public:
     // the page stays idle between them, and run() does not return (the caller's stack is
     // given up): everything the options refer to must outlive main().
     int run(Platform& platform, const RunOptions& options);
+
+    // The program's run: like run(), and it owns the application and its platform until the
+    // loop has ended, then destroys the platform and the application, in that order, after
+    // options.afterExit. In the browser the page's frames go on after this returns, so main()
+    // keeps nothing alive itself.
+    static int launch(std::unique_ptr<Application> app, std::unique_ptr<Platform> platform, RunOptions options);
 };
 
 }  // namespace eng
