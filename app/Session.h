@@ -23,6 +23,8 @@ struct Session {
         start.seed = o.seed;
         start.levelIndex = o.level - 1;  // -1 without --level: the main menu
         start.hint = o.hint;
+        start.languageGiven = o.languageGiven;
+        start.language = o.language;
         return start;
     }
     const Options options;

@@ -33,7 +33,7 @@ std::string format(const char* pattern, int value) {
 
 // The use counter may fall below zero (it never blocks the preview); the button then
 // reads 0 rather than a negative number.
-std::string trajectoryLabel(int count) { return format(hangets::texts::kUseTrajectory, std::max(count, 0)); }
+std::string trajectoryLabel(int count) { return format(hangets::texts::current().useTrajectory, std::max(count, 0)); }
 
 eng::Size scaledSize(const eng::Node* node) {
     return eng::Size(node->getContentSize().width * node->getScaleX(),
@@ -76,7 +76,7 @@ bool HvGameGui::init() {
     menu->setPosition(0, 0);
     addChild(menu);
 
-    _ammoLabel = eng::Label::createWithTTF(hangets::texts::kAmmoInfinite, KrAppSettings::FONT_PATH_TTF, 32);
+    _ammoLabel = eng::Label::createWithTTF(hangets::texts::current().ammoInfinite, KrAppSettings::FONT_PATH_TTF, 32);
     if (_ammoLabel->getContentSize().height > 0) _ammoLabel->setScale(Vh * 0.05f / _ammoLabel->getContentSize().height);
     const eng::Size ammoSize = scaledSize(_ammoLabel);
     _ammoLabel->setPosition(ammoSize.width * 0.6f, Vh - ammoSize.height * 0.8f);
@@ -85,7 +85,7 @@ bool HvGameGui::init() {
     addChild(_ammoLabel);
 
     const int savedLeft = KrGame::instance() ? KrGame::instance()->getSavedLeftNum() : 0;
-    _savedLabel = eng::Label::createWithTTF(format(hangets::texts::kSavedLeftInitial, savedLeft),
+    _savedLabel = eng::Label::createWithTTF(format(hangets::texts::current().savedLeft, savedLeft),
                                             KrAppSettings::FONT_PATH_TTF, 32);
     _savedLabel->setTextColor(kTextColor);
     _savedLabel->enableOutline(kOutlineColor, 2);
@@ -144,7 +144,7 @@ void HvGameGui::onKeyReleased(eng::KeyCode code, eng::Event*) {
 void HvGameGui::handleEvent(const std::string& name) {
     if (name == KrGame::EVENT_SAVED_NUM_CHANGED) {
         const int savedLeft = KrGame::instance() ? KrGame::instance()->getSavedLeftNum() : 0;
-        _savedLabel->setString(format(hangets::texts::kSavedLeft, savedLeft));
+        _savedLabel->setString(format(hangets::texts::current().savedLeft, savedLeft));
     }
     // "arrows_num_changed": shots are unlimited for the player, the text stays.
 }

@@ -42,7 +42,7 @@ bool HvGamePauseWindow::init() {
     music->touchArea()->setMinTouchSize(eng::Size(finger, finger));
     addChild(music);
 
-    eng::MenuItem* quit = createTextBtn(hangets::texts::kQuit, BTN_QUIT);
+    eng::MenuItem* quit = createTextBtn(hangets::texts::current().quit, BTN_QUIT);
     // No taller than 0.13 of the screen: on wide screens the width's share would push it out
     // of the window's foot and into the toggles' touch boxes.
     quit->setScale(

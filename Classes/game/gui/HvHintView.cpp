@@ -38,7 +38,7 @@ bool HvHintView::init() {
     _timing->setVisible(false);
     addChild(_timing, 3);
 
-    _notice = eng::Label::createWithTTF(hangets::texts::kHintOffPlan, KrAppSettings::FONT_PATH_TTF, 32);
+    _notice = eng::Label::createWithTTF(hangets::texts::current().hintOffPlan, KrAppSettings::FONT_PATH_TTF, 32);
     _notice->setTextColor(eng::Color4B(255, 224, 74, 255));
     _notice->enableOutline(eng::Color4B(42, 26, 16, 255), 2);
     _notice->setScale(visible.height / 720.0f);
@@ -48,7 +48,7 @@ bool HvHintView::init() {
 
     static const HvTextButtonStyle style{40, 0.6f, 0.55f, 0.5f, nullptr};
     eng::MenuItem* restart =
-        HvButtonFactory::createTextButton(hangets::texts::kRestart, BTN_RESTART, style, [](eng::MenuItem*) {
+        HvButtonFactory::createTextButton(hangets::texts::current().restart, BTN_RESTART, style, [](eng::MenuItem*) {
             KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
             KrGame::restart();
         });
@@ -95,12 +95,12 @@ void HvHintView::showShot(const std::vector<eng::Vec2>& dots, eng::Vec2 touchPoi
 void HvHintView::setTiming(float secondsToWait, float pulse) {
     if (secondsToWait > 0) {
         char text[64];
-        std::snprintf(text, sizeof text, hangets::texts::kHintWait, static_cast<double>(secondsToWait));
+        std::snprintf(text, sizeof text, hangets::texts::current().hintWait, static_cast<double>(secondsToWait));
         _timing->setString(text);
         _hand->setOpacity(150);
         _hand->setScale(_handScale);
     } else {
-        _timing->setString(hangets::texts::kHintFire);
+        _timing->setString(hangets::texts::current().hintFire);
         _hand->setOpacity(255);
         _hand->setScale(_handScale * (1.0f + 0.12f * std::sin(pulse * 6.2831853f)));
     }
