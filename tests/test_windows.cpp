@@ -5,6 +5,7 @@
 #include "game/KrGameScene.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvLanguageButton.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
@@ -79,12 +80,17 @@ TEST_F(WindowsTest, PauseWindowLayout) {
     ASSERT_TRUE(w->hasClosingBounds());
     expectBox(w->closingRect(), eng::Rect(-320, -32.4f, 640, 216));
 
+    // Sound, music and language in a row, two of their widths apart, the middle one centred.
     HvSoundButton* sound = childOf<HvSoundButton>(w);
     HvMusicButton* music = childOf<HvMusicButton>(w);
-    ASSERT_TRUE(sound && music);
-    EXPECT_NEAR(sound->getScale(), 64.8f / 96, 1e-5f);  // 0.3 of the background's height
-    expectAt(screenCentre(sound->touchArea()), {640 - 64.8f, 489.6f});
-    expectAt(screenCentre(music->touchArea()), {640 + 64.8f, 489.6f});
+    HvLanguageButton* language = childOf<HvLanguageButton>(w);
+    ASSERT_TRUE(sound && music && language);
+    for (HvStateButton* toggle : {static_cast<HvStateButton*>(sound), static_cast<HvStateButton*>(music),
+                                  static_cast<HvStateButton*>(language)})
+        EXPECT_NEAR(toggle->getScale(), 64.8f / 96, 1e-5f);  // 0.3 of the background's height
+    expectAt(screenCentre(sound->touchArea()), {640 - 129.6f, 489.6f});
+    expectAt(screenCentre(music->touchArea()), {640, 489.6f});
+    expectAt(screenCentre(language->touchArea()), {640 + 129.6f, 489.6f});
 
     eng::MenuItem* quit = itemWithTag(w, HvGamePauseWindow::BTN_QUIT);
     ASSERT_NE(quit, nullptr);

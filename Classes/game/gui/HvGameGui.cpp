@@ -24,6 +24,7 @@ bool HvGameGui::_needRefresh = false;
 namespace {
 const eng::Color4B kTextColor(255, 227, 90, 255);
 const eng::Color4B kOutlineColor(0, 0, 0, 255);
+const HvTextButtonStyle kTextButtonStyle{40, 0.5f, 0.55f, 0.55f, HvGameGui::LABEL_NAME};
 
 std::string format(const char* pattern, int value) {
     char text[96];
@@ -111,8 +112,8 @@ bool HvGameGui::init() {
 }
 
 eng::MenuItem* HvGameGui::createTextBtn(const char* text, HvGuiButtons tag) {
-    static const HvTextButtonStyle style{40, 0.5f, 0.55f, 0.55f, LABEL_NAME};
-    return HvButtonFactory::createTextButton(text, tag, style, [this](eng::MenuItem* item) { btnOnPress(item); });
+    return HvButtonFactory::createTextButton(text, tag, kTextButtonStyle,
+                                             [this](eng::MenuItem* item) { btnOnPress(item); });
 }
 
 void HvGameGui::update(float) {
@@ -174,10 +175,16 @@ void HvGameGui::useTrajectory() {
 void HvGameGui::refreshTraj() { setTrajectoryText(trajectoryLabel(KrAppSettings::instance()->trajectoryCount())); }
 
 void HvGameGui::setTrajectoryText(const std::string& text) {
-    for (eng::Node* picture : {_trajectoryBtn->getNormalImage(), _trajectoryBtn->getSelectedImage()}) {
-        if (!picture) continue;
-        if (auto* label = dynamic_cast<eng::Label*>(picture->getChildByName(LABEL_NAME))) label->setString(text);
-    }
+    HvButtonFactory::setTextButtonText(_trajectoryBtn, text, kTextButtonStyle);
+}
+
+void HvGameGui::refreshTexts() {
+    _ammoLabel->setString(hangets::texts::current().ammoInfinite);
+    const int savedLeft = KrGame::instance() ? KrGame::instance()->getSavedLeftNum() : 0;
+    _savedLabel->setString(format(hangets::texts::current().savedLeft, savedLeft));
+    // The counters stand as init() placed them: 0.6 of their width from the left edge.
+    for (eng::Label* label : {_ammoLabel, _savedLabel}) label->setPositionX(scaledSize(label).width * 0.6f);
+    refreshTraj();
 }
 
 std::string HvGameGui::trajectoryText() const {
