@@ -182,8 +182,11 @@ void HvGameGui::refreshTexts() {
     _ammoLabel->setString(hangets::texts::current().ammoInfinite);
     const int savedLeft = KrGame::instance() ? KrGame::instance()->getSavedLeftNum() : 0;
     _savedLabel->setString(format(hangets::texts::current().savedLeft, savedLeft));
-    // The counters stand as init() placed them: 0.6 of their width from the left edge.
-    for (eng::Label* label : {_ammoLabel, _savedLabel}) label->setPositionX(scaledSize(label).width * 0.6f);
+    // The counters stand as init() placed them: 0.6 of their width from the left edge, the
+    // shots' width taken before its outline was drawn round it.
+    const float ammoOutline = 2.0f * static_cast<float>(_ammoLabel->getOutlineWidth()) * _ammoLabel->getScaleX();
+    _ammoLabel->setPositionX((scaledSize(_ammoLabel).width - ammoOutline) * 0.6f);
+    _savedLabel->setPositionX(scaledSize(_savedLabel).width * 0.6f);
     refreshTraj();
 }
 
