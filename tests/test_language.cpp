@@ -20,10 +20,10 @@
 #include "game/gui/HvMainMenuScene.h"
 #include "game/gui/HvSaveNotice.h"
 #include "game/gui/HvWindow.h"
-#include "ui/Scale9Sprite.h"
 #include "scene/Sprite.h"
 #include "storage/UserDefault.h"
 #include "support/UiTest.h"
+#include "ui/Scale9Sprite.h"
 #include "ui/Widget.h"
 
 namespace texts = hangets::texts;
@@ -376,8 +376,8 @@ protected:
             const eng::Rect room = roomOf(label, &what);
             const eng::Rect box = screenBox(label);
             ASSERT_GT(box.size.width, 0) << "\"" << label->getString() << "\" has no size: no font?";
-            EXPECT_TRUE(inside(box, room)) << "\"" << label->getString() << "\" " << describe(box) << " leaves " << what
-                                           << " " << describe(room);
+            EXPECT_TRUE(inside(box, room))
+                << "\"" << label->getString() << "\" " << describe(box) << " leaves " << what << " " << describe(room);
             ++checked;
         }
         EXPECT_GT(checked, 0) << "no text found";
