@@ -98,8 +98,7 @@ protected:
         }
         eng::Director::instance().runWithScene(scene);
         if (c.window) HvWindowManager::instance()->showWindow(c.window());
-        const Frame frame =
-            stage.render(30, std::string(c.name) + "_" + hangets::texts::code(language));
+        const Frame frame = stage.render(30, std::string(c.name) + "_" + hangets::texts::code(language));
         std::vector<eng::Label*> labels;
         collectLabels(eng::Director::instance().getRunningScene(), labels);
         for (eng::Label* label : labels) {
@@ -107,10 +106,9 @@ protected:
             const eng::Size s = label->getContentSize();
             const eng::Vec2 a = label->convertToWorldSpace(eng::Vec2(0, 0));
             const eng::Vec2 b = label->convertToWorldSpace(eng::Vec2(s.width, s.height));
-            boxes.push_back({static_cast<int>(std::min(a.x, b.x)) - 2,
-                             kHeight - static_cast<int>(std::max(a.y, b.y)) - 2,
-                             static_cast<int>(std::max(a.x, b.x)) + 2,
-                             kHeight - static_cast<int>(std::min(a.y, b.y)) + 2});
+            boxes.push_back(
+                {static_cast<int>(std::min(a.x, b.x)) - 2, kHeight - static_cast<int>(std::max(a.y, b.y)) - 2,
+                 static_cast<int>(std::max(a.x, b.x)) + 2, kHeight - static_cast<int>(std::min(a.y, b.y)) + 2});
         }
         return frame;
     }
@@ -149,21 +147,19 @@ TEST_P(LanguagePictureTest, OnlyTheTextsChangeWithTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, LanguagePictureTest,
-    ::testing::Values(ScreenCase{"language_main_menu", [] { return HvMainMenuScene::scene(); }, nullptr},
-                      ScreenCase{"language_level_selection", [] { return HvLevelSelectScene::scene(); }, nullptr},
-                      ScreenCase{"language_pause_window", nullptr,
-                                 [] { return static_cast<HvWindow*>(HvGamePauseWindow::create()); }},
-                      ScreenCase{"language_options_window", nullptr,
-                                 [] {
-                                     return static_cast<HvWindow*>(
-                                         HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS));
-                                 }},
-                      ScreenCase{"language_failed_window", nullptr,
-                                 [] { return static_cast<HvWindow*>(HvGameOverWindow::create()); }},
-                      ScreenCase{"language_complete_window", nullptr,
-                                 [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(4, 3600)); }},
-                      ScreenCase{"language_last_complete_window", nullptr,
-                                 [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(29, 3600)); }}),
+    ::testing::Values(
+        ScreenCase{"language_main_menu", [] { return HvMainMenuScene::scene(); }, nullptr},
+        ScreenCase{"language_level_selection", [] { return HvLevelSelectScene::scene(); }, nullptr},
+        ScreenCase{"language_pause_window", nullptr,
+                   [] { return static_cast<HvWindow*>(HvGamePauseWindow::create()); }},
+        ScreenCase{"language_options_window", nullptr,
+                   [] { return static_cast<HvWindow*>(HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS)); }},
+        ScreenCase{"language_failed_window", nullptr,
+                   [] { return static_cast<HvWindow*>(HvGameOverWindow::create()); }},
+        ScreenCase{"language_complete_window", nullptr,
+                   [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(4, 3600)); }},
+        ScreenCase{"language_last_complete_window", nullptr,
+                   [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(29, 3600)); }}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
