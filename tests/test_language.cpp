@@ -14,6 +14,7 @@
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvHintView.h"
 #include "game/gui/HvLanguageButton.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvLevelSelectScene.h"
@@ -211,6 +212,19 @@ TEST_F(LanguageSwitchTest, TheSwitchRelabelsThePauseWindowAndTheHudAndSwitchingB
     tapNode(language->touchArea());
     EXPECT_EQ(KrAppSettings::instance()->language(), Language::Zh);
     EXPECT_EQ(shown(w), chinese);
+}
+
+TEST_F(LanguageSwitchTest, TheHintsNoticeAndRestartButtonFollowTheSwitch) {
+    KrGame::setHintAlwaysShown(true);
+    KrGame* game = startLevel();
+    KrGame::setHintAlwaysShown(false);
+    HvHintView* hint = game->hintView();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(labelWithText(hint, texts::kZh.hintOffPlan), nullptr);
+    tapNode(openPause()->languageButton()->touchArea());
+    EXPECT_NE(labelWithText(hint, texts::kEn.hintOffPlan), nullptr);
+    ASSERT_EQ(menuItemsUnder(hint).size(), 1u);
+    EXPECT_EQ(buttonText(menuItemsUnder(hint)[0]), texts::kEn.restart);
 }
 
 TEST_F(LanguageSwitchTest, TheNextWindowAndScreenComeInTheNewLanguage) {

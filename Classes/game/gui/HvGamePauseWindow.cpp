@@ -10,6 +10,7 @@
 #include "game/KrGameScene.h"
 #include "game/gui/HvButtonFactory.h"
 #include "game/gui/HvGameGui.h"
+#include "game/gui/HvHintView.h"
 #include "game/gui/HvLanguageButton.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMusicButton.h"
@@ -71,8 +72,10 @@ const HvTextButtonStyle kPauseTextStyle{32, 0.6f, 0.55f, 0.5f, nullptr};
 void HvGamePauseWindow::relabel() {
     HvButtonFactory::setTextButtonText(_quit, hangets::texts::current().quit, kPauseTextStyle);
     // The level behind the window speaks the new language at once.
-    if (KrGame* game = KrGame::instance())
+    if (KrGame* game = KrGame::instance()) {
         if (HvGameGui* hud = game->getGui()) hud->refreshTexts();
+        if (HvHintView* hint = game->hintView()) hint->refreshTexts();
+    }
 }
 
 eng::MenuItem* HvGamePauseWindow::createTextBtn(const char* text, int tag) {

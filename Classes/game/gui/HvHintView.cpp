@@ -16,6 +16,7 @@
 namespace {
 // The hint's colour: the hand's ring, so the ghost never passes for the real preview.
 const eng::Color3B kGhostColour(255, 224, 74);
+const HvTextButtonStyle kRestartStyle{40, 0.6f, 0.55f, 0.5f, nullptr};
 }  // namespace
 
 HvHintView* HvHintView::create() { return eng::createAutoreleased(new HvHintView()); }
@@ -46,9 +47,8 @@ bool HvHintView::init() {
     _notice->setVisible(false);
     addChild(_notice, 3);
 
-    static const HvTextButtonStyle style{40, 0.6f, 0.55f, 0.5f, nullptr};
-    eng::MenuItem* restart =
-        HvButtonFactory::createTextButton(hangets::texts::current().restart, BTN_RESTART, style, [](eng::MenuItem*) {
+    eng::MenuItem* restart = HvButtonFactory::createTextButton(
+        hangets::texts::current().restart, BTN_RESTART, kRestartStyle, [](eng::MenuItem*) {
             KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
             KrGame::restart();
         });
@@ -90,6 +90,13 @@ void HvHintView::showShot(const std::vector<eng::Vec2>& dots, eng::Vec2 touchPoi
     _notice->setVisible(offPlan);
     _restartMenu->setVisible(offPlan);
     _restartMenu->setEnabled(offPlan);
+}
+
+void HvHintView::refreshTexts() {
+    _notice->setString(hangets::texts::current().hintOffPlan);
+    for (eng::Node* child : _restartMenu->getChildren())
+        if (auto* item = dynamic_cast<eng::MenuItem*>(child))
+            HvButtonFactory::setTextButtonText(item, hangets::texts::current().restart, kRestartStyle);
 }
 
 void HvHintView::setTiming(float secondsToWait, float pulse) {
