@@ -1,6 +1,6 @@
 // The screens and windows in English beside Chinese, drawn by the real OpenGL backend; the
 // screenshots are kept in the build's test-output folder (NAME_en_1280x720.png beside
-// NAME_zh_1280x720.png). Only the texts change with the language: every pixel where the two
+// NAME_zh_1280x720.png, and the same at 640x360). Only the texts change with the language: every pixel where the two
 // pictures differ lies within a text's box of one or the other.
 #include <gtest/gtest.h>
 
@@ -9,12 +9,14 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "KrAppSettings.h"
 #include "KrTexts.h"
 #include "PictureStage.h"
 #include "base/Director.h"
+#include "game/KrGameScene.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvLevelCompleteWindow.h"
@@ -72,7 +74,7 @@ void collectLabels(eng::Node* node, std::vector<eng::Label*>& out) {
     for (eng::Node* child : node->getChildren()) collectLabels(child, out);
 }
 
-class LanguagePictureTest : public ::testing::TestWithParam<ScreenCase> {
+class LanguagePictureTest : public ::testing::TestWithParam<std::tuple<ScreenCase, eng::Size>> {
 protected:
     void TearDown() override {
         eng::Director::instance().reset();
@@ -85,12 +87,15 @@ protected:
     Frame draw(Language language, std::vector<PixelBox>& boxes) {
         eng::Director::instance().reset();
         stage.close();
-        const std::string error = stage.open(kWidth, kHeight);
+        const eng::Size size = std::get<1>(GetParam());
+        width = static_cast<int>(size.width);
+        height = static_cast<int>(size.height);
+        const std::string error = stage.open(width, height);
         EXPECT_TRUE(error.empty()) << error;
         startGameStateAfresh();
         KrAppSettings::instance()->setLanguage(language);
         srand48(1);
-        const ScreenCase& c = GetParam();
+        const ScreenCase& c = std::get<0>(GetParam());
         eng::Scene* scene = c.scene ? c.scene() : nullptr;
         if (!scene) {
             scene = eng::Scene::create();
@@ -107,13 +112,13 @@ protected:
             const eng::Vec2 a = label->convertToWorldSpace(eng::Vec2(0, 0));
             const eng::Vec2 b = label->convertToWorldSpace(eng::Vec2(s.width, s.height));
             boxes.push_back(
-                {static_cast<int>(std::min(a.x, b.x)) - 2, kHeight - static_cast<int>(std::max(a.y, b.y)) - 2,
-                 static_cast<int>(std::max(a.x, b.x)) + 2, kHeight - static_cast<int>(std::min(a.y, b.y)) + 2});
+                {static_cast<int>(std::min(a.x, b.x)) - 2, height - static_cast<int>(std::max(a.y, b.y)) - 2,
+                 static_cast<int>(std::max(a.x, b.x)) + 2, height - static_cast<int>(std::min(a.y, b.y)) + 2});
         }
         return frame;
     }
 
-    static constexpr int kWidth = 1280, kHeight = 720;
+    int width = 0, height = 0;
     PictureStage stage;
 };
 
@@ -147,19 +152,26 @@ TEST_P(LanguagePictureTest, OnlyTheTextsChangeWithTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, LanguagePictureTest,
-    ::testing::Values(
-        ScreenCase{"language_main_menu", [] { return HvMainMenuScene::scene(); }, nullptr},
-        ScreenCase{"language_level_selection", [] { return HvLevelSelectScene::scene(); }, nullptr},
-        ScreenCase{"language_pause_window", nullptr,
-                   [] { return static_cast<HvWindow*>(HvGamePauseWindow::create()); }},
-        ScreenCase{"language_options_window", nullptr,
-                   [] { return static_cast<HvWindow*>(HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS)); }},
-        ScreenCase{"language_failed_window", nullptr,
-                   [] { return static_cast<HvWindow*>(HvGameOverWindow::create()); }},
-        ScreenCase{"language_complete_window", nullptr,
-                   [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(4, 3600)); }},
-        ScreenCase{"language_last_complete_window", nullptr,
-                   [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(29, 3600)); }}),
-    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            ScreenCase{"language_main_menu", [] { return HvMainMenuScene::scene(); }, nullptr},
+            ScreenCase{"language_level_1", [] { return static_cast<eng::Scene*>(KrGame::scene(0)); }, nullptr},
+            ScreenCase{"language_level_selection", [] { return HvLevelSelectScene::scene(); }, nullptr},
+            ScreenCase{"language_pause_window", nullptr,
+                       [] { return static_cast<HvWindow*>(HvGamePauseWindow::create()); }},
+            ScreenCase{"language_options_window", nullptr,
+                       [] { return static_cast<HvWindow*>(HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS)); }},
+            ScreenCase{"language_failed_window", nullptr,
+                       [] { return static_cast<HvWindow*>(HvGameOverWindow::create()); }},
+            ScreenCase{"language_complete_window", nullptr,
+                       [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(4, 3600)); }},
+            ScreenCase{"language_last_complete_window", nullptr,
+                       [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(29, 3600)); }}),
+        ::testing::Values(eng::Size(1280, 720), eng::Size(640, 360))),
+    [](const ::testing::TestParamInfo<std::tuple<ScreenCase, eng::Size>>& info) {
+        const eng::Size size = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(static_cast<int>(size.width)) + "x" +
+               std::to_string(static_cast<int>(size.height));
+    });
 
 }  // namespace
