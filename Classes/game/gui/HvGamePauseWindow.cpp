@@ -19,6 +19,10 @@
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 
+namespace {
+const HvTextButtonStyle kPauseTextStyle{32, 0.6f, 0.55f, 0.5f, nullptr};
+}  // namespace
+
 HvGamePauseWindow* HvGamePauseWindow::create() {
     return eng::createAutoreleased(new (std::nothrow) HvGamePauseWindow());
 }
@@ -37,6 +41,7 @@ bool HvGamePauseWindow::init() {
     HvStateButton* switches[] = {HvSoundButton::create(), HvMusicButton::create(), HvLanguageButton::create()};
     for (int i = 0; i < 3; ++i) {
         HvStateButton* toggle = switches[i];
+        if (!toggle) return false;  // the icon sheet is missing
         toggle->setScale(Bh * 0.3f / toggle->getContentSize().height);
         const float width = toggle->getContentSize().width * toggle->getScaleX();
         toggle->setPosition(Bx + Bw * 0.5f + width * 2.0f * static_cast<float>(i - 1), By + Bh * 0.75f);
@@ -63,10 +68,6 @@ bool HvGamePauseWindow::init() {
     menu->setPosition(0, 0);
     addChild(menu);
     return true;
-}
-
-namespace {
-const HvTextButtonStyle kPauseTextStyle{32, 0.6f, 0.55f, 0.5f, nullptr};
 }
 
 void HvGamePauseWindow::relabel() {
