@@ -31,6 +31,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     eng::FileUtils::instance().addSearchPath("plans");
     eng::FileUtils::instance().addSearchPath("tests/data/plans");
     KrGame::setHintAlwaysShown(_options.hint);
+    if (_options.languageGiven) KrAppSettings::instance()->setRunLanguage(_options.language);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
     eng::Platform* platform = director.platform();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "KrTexts.h"
 #include "base/AppInfo.h"
 #include "platform/Application.h"
 
@@ -14,8 +15,10 @@ public:
     struct StartOptions {
         bool seedGiven = false;  // otherwise the random generator is seeded with the time
         long seed = 0;
-        int levelIndex = -1;  // >= 0: open this level instead of the main menu
-        bool hint = false;    // every level shows its hint from the start
+        int levelIndex = -1;         // >= 0: open this level instead of the main menu
+        bool hint = false;           // every level shows its hint from the start
+        bool languageGiven = false;  // otherwise the stored language
+        hangets::texts::Language language = hangets::texts::Language::Zh;
         // Set: play this level (read from a file) instead of the main menu or levelIndex.
         std::shared_ptr<const HvLevelDefinition> customLevel;
     };

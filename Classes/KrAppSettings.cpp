@@ -1,6 +1,7 @@
 #include "KrAppSettings.h"
 
 #include <climits>
+#include <cstring>
 
 #include "KrSoundManager.h"
 #include "base/Director.h"
@@ -11,13 +12,30 @@ const char* const kSoundKey = "soundEnabled";
 const char* const kMusicKey = "musicEnabled";
 const char* const kTrajectoryCountKey = "trajectoryCount";
 const char* const kTrajectoryEnabledKey = "trajectoryEnabled";
+const char* const kLanguageKey = "language";
 const char* const kFullscreenKey = "fullscreenEnabled";
 const char* const kWindowXKey = "windowX";
 const char* const kWindowYKey = "windowY";
 const char* const kWindowWidthKey = "windowWidth";
 const char* const kWindowHeightKey = "windowHeight";
 constexpr int kWindowSideMin = 64, kWindowSideMax = 16384;  // as --size takes them
+
+void (*gLanguageObserver)(hangets::texts::Language) = nullptr;
 }  // namespace
+
+namespace hangets::texts {
+bool parseCode(const char* text, Language* out) {
+    for (Language language : kLanguages) {
+        if (text && std::strcmp(text, code(language)) == 0) {
+            *out = language;
+            return true;
+        }
+    }
+    return false;
+}
+
+const Table& current() { return table(KrAppSettings::instance()->language()); }
+}  // namespace hangets::texts
 
 const char* const KrAppSettings::FONT_PATH = "fonts/font.fnt";
 const char* const KrAppSettings::FONT_PATH_TTF = "fonts/w12_p.ttf";
@@ -37,7 +55,32 @@ void KrAppSettings::init() {
     setMusicEnabled(store.getBool(kMusicKey, true));
     setTrajectoryCount(store.getInt(kTrajectoryCountKey, 3));
     setTrajectoryEnabled(store.getBool(kTrajectoryEnabledKey, false));
+    hangets::texts::Language stored = hangets::texts::Language::Zh;
+    hangets::texts::parseCode(store.getString(kLanguageKey, "").c_str(), &stored);
+    if (_runLanguageGiven) {
+        _language = _runLanguage;
+    } else {
+        _language = stored;
+        store.setString(kLanguageKey, hangets::texts::code(stored));  // written back like the switches
+        store.flush();
+    }
+    if (gLanguageObserver) gLanguageObserver(_language);
 }
+
+void KrAppSettings::setLanguage(hangets::texts::Language language) {
+    const bool changed = language != _language;
+    _language = language;
+    eng::UserDefault::instance().setString(kLanguageKey, hangets::texts::code(language));
+    eng::UserDefault::instance().flush();
+    if (changed && gLanguageObserver) gLanguageObserver(language);
+}
+
+void KrAppSettings::setRunLanguage(hangets::texts::Language language) {
+    _runLanguageGiven = true;
+    _runLanguage = language;
+}
+
+void KrAppSettings::setLanguageObserver(void (*observer)(hangets::texts::Language)) { gLanguageObserver = observer; }
 
 const eng::Size& KrAppSettings::visibleSize() { return instance()->_visibleSize; }
 const eng::Size& KrAppSettings::fullSize() { return instance()->_fullSize; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KrSingleton.h"
+#include "KrTexts.h"
 #include "base/Types.h"
 #include "platform/WindowPlacement.h"
 
@@ -36,6 +37,17 @@ public:
     void addTrajectoryCount(int delta);
     bool isTrajectoryEnabled() const { return _trajectoryEnabled; }
     void setTrajectoryEnabled(bool on);
+    // The language of every text, stored as "zh" or "en" (Chinese when none or anything else
+    // is stored, whatever the system's language). The texts of a screen are chosen when it is
+    // made: a change shows from the next screen or window on.
+    hangets::texts::Language language() const { return _language; }
+    void setLanguage(hangets::texts::Language language);
+    // A language for this run only (the command line's): init() applies it instead of the
+    // stored one and leaves the store as it is, until the player switches in the game.
+    void setRunLanguage(hangets::texts::Language language);
+    // Told of every change of the language after init(), so the page can follow (a browser
+    // stores the choice for its own texts); null for none.
+    static void setLanguageObserver(void (*observer)(hangets::texts::Language));
     // The player's last choice of full screen (F11, Alt+Enter), read before the first
     // screen exists, so straight from the store.
     static bool isFullscreenStored();
@@ -55,6 +67,9 @@ private:
     bool _musicEnabled = false;  // counts as off until init() applies the stored value
     bool _trajectoryEnabled = false;
     int _trajectoryCount = 0;
+    hangets::texts::Language _language = hangets::texts::Language::Zh;
+    bool _runLanguageGiven = false;
+    hangets::texts::Language _runLanguage = hangets::texts::Language::Zh;
 };
 
 namespace hangets {

@@ -44,8 +44,8 @@ std::string stateAsJson(uint64_t frames) {
     out << "{\"frames\": " << frames << ", \"lastUnlockedLevel\": " << KrPlayerInfo::instance()->lastLevelIndex() + 1
         << ", \"windows\": " << HvWindowManager::instance()->windows().size()
         << ", \"sound\": " << boolText(KrAppSettings::instance()->isSoundEnabled())
-        << ", \"music\": " << boolText(KrAppSettings::instance()->isMusicEnabled()) << ", \"window\": \""
-        << windowName() << "\"";
+        << ", \"music\": " << boolText(KrAppSettings::instance()->isMusicEnabled()) << ", \"lang\": \""
+        << hangets::texts::code(KrAppSettings::instance()->language()) << "\", \"window\": \"" << windowName() << "\"";
     // The size the screens are laid out for (the window's, unless it changed since).
     const eng::Size layout = KrAppSettings::visibleSize();
     out << ", \"layout\": [" << layout.width << ", " << layout.height << "]";

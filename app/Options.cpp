@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "KrTexts.h"
 #include "base/Parse.h"
 #include "game/HvLevelHelper.h"
 
@@ -30,6 +31,7 @@ enum class Flag {
     Script,
     DumpState,
     Assets,
+    Lang,
     Help,
     Version
 };
@@ -60,6 +62,8 @@ const FlagInfo kFlags[] = {
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
     {"--assets", Flag::Assets, true, "DIR", "find the pictures, fonts and sounds in DIR"},
+    {"--lang", Flag::Lang, true, "zh|en",
+     "show the texts in Chinese (zh) or English (en) for this run (default: as last chosen, else zh)"},
     {"--help", Flag::Help, false, nullptr, "show this help and exit"},
     {"--version", Flag::Version, false, nullptr, "show the version and exit"},
 };
@@ -237,6 +241,15 @@ private:
                 _options.assetsDir = value;
                 *canonical = value;
                 return true;
+            case Flag::Lang: {
+                hangets::texts::Language language = hangets::texts::Language::Zh;
+                if (!hangets::texts::parseCode(value.c_str(), &language))
+                    return *error = flag + ": " + quoted(value) + " is no language (zh or en)", false;
+                _options.language = language;
+                _options.languageGiven = true;
+                *canonical = value;
+                return true;
+            }
             case Flag::Script:
             case Flag::DumpState:
             case Flag::LevelFile:

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "KrTexts.h"
+
 // What the command line asked for. Pure parsing: nothing here opens a window or a file.
 struct Options {
     int width = 1280, height = 720;
@@ -14,14 +16,16 @@ struct Options {
     bool frameRateGiven = false;
     bool seedGiven = false;
     long seed = 0;
-    std::string dataDir;     // empty: the user's data directory
-    std::string screenshot;  // empty: none
-    int level = 0;           // 0 = not given; 1..30
-    bool hint = false;       // every level shows its hint from the start
-    std::string levelFile;   // empty: none; a level text to play instead of a built-in level
-    std::string script;      // empty: none; timed input to play (see Script.h)
-    std::string dumpState;   // empty: none; where to write the final state as JSON
-    std::string assetsDir;   // empty: search the usual places (see AssetSearch.h)
+    std::string dataDir;         // empty: the user's data directory
+    std::string screenshot;      // empty: none
+    int level = 0;               // 0 = not given; 1..30
+    bool hint = false;           // every level shows its hint from the start
+    std::string levelFile;       // empty: none; a level text to play instead of a built-in level
+    std::string script;          // empty: none; timed input to play (see Script.h)
+    std::string dumpState;       // empty: none; where to write the final state as JSON
+    std::string assetsDir;       // empty: search the usual places (see AssetSearch.h)
+    bool languageGiven = false;  // otherwise the stored choice (Chinese when none)
+    hangets::texts::Language language = hangets::texts::Language::Zh;
     bool help = false, version = false;
 };
 

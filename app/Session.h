@@ -22,6 +22,8 @@ struct Session : AppDelegate {
         start.seed = o.seed;
         start.levelIndex = o.level - 1;  // -1 without --level: the main menu
         start.hint = o.hint;
+        start.languageGiven = o.languageGiven;
+        start.language = o.language;
         return start;
     }
     const Options options;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Host.h"
+#include "KrAppSettings.h"
 #include "KrStateDump.h"
+#include "KrTexts.h"
 #include "Session.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
@@ -15,6 +17,18 @@ namespace {
 // The session the page's hooks below reach, from its launch until its run has ended. The
 // engine owns it; this only points at it.
 Session* running = nullptr;
+
+// The page shows its own texts (loading, the prompts, the failure panels) in the game's
+// language: it reads it from its storage at the next start and hears of each change now.
+void tellPageTheLanguage(hangets::texts::Language language) {
+    // clang-format off
+    EM_ASM({
+        var code = UTF8ToString($0);
+        try { localStorage.setItem('hangets.lang', code); } catch (e) { /* no storage: the page stays Chinese */ }
+        if (Module['hangetsLanguage']) Module['hangetsLanguage'](code);
+    }, hangets::texts::code(language));
+    // clang-format on
+}
 
 }  // namespace
 
@@ -63,6 +77,7 @@ eng::GlProfile glProfile() { return eng::GlProfile::Es; }  // WebGL 1 is OpenGL 
 
 void prepareRun(Session& session, eng::Application::RunOptions& run) {
     eng::web::syncStoreAfterEveryFlush();
+    KrAppSettings::setLanguageObserver(tellPageTheLanguage);
     running = &session;
     Session& s = session;
     // A scripted page run steps the same fixed frames as a headless one, so both end alike.

@@ -401,7 +401,10 @@ void checkBitmapFont(const Asset& a, const std::string& full) {
 void checkTrueType(const Asset& a, const std::string& full) {
     std::unique_ptr<TTF_Font, void (*)(TTF_Font*)> font(TTF_OpenFont(full.c_str(), 24), TTF_CloseFont);
     ASSERT_TRUE(font) << a.path << ": " << TTF_GetError();
-    std::vector<std::string> texts(std::begin(hangets::texts::kAll), std::end(hangets::texts::kAll));
+    std::vector<std::string> texts{hangets::texts::kGameTitle};
+    for (hangets::texts::Language language : hangets::texts::kLanguages)
+        for (const char* hangets::texts::Table::*entry : hangets::texts::kEntries)
+            texts.emplace_back(hangets::texts::table(language).*entry);
     texts.emplace_back("\xE2\x88\x9E 0123456789");  // the infinity sign and digits of the HUD counters
     std::string ascii;
     for (char c = 0x20; c < 0x7F; ++c) ascii += c;
@@ -524,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(All, AssetFile, ::testing::ValuesIn(kAssetTable), asset
 TEST(AssetHelpers, Utf8DecoderReadsGameTextsAndRejectsBrokenBytes) {
     std::vector<uint32_t> cps;
     std::string error;
-    ASSERT_TRUE(decodeUtf8(hangets::texts::kAmmoInfinite, cps, error)) << error;
+    ASSERT_TRUE(decodeUtf8(hangets::texts::kZh.ammoInfinite, cps, error)) << error;
     ASSERT_FALSE(cps.empty());
     EXPECT_EQ(cps.back(), 0x221Eu);  // "剩余弹药: ∞"
     EXPECT_EQ(cps.front(), 0x5269u);

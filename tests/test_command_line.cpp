@@ -102,7 +102,8 @@ TEST_F(CommandLine, AScriptPlaysTheSameAtAnyFrameRate) {
 }
 
 TEST_F(CommandLine, BadFlagsPrintTheUsageAndExitWithTwo) {
-    for (const char* args : {"--bogus", "--level 31", "--size 10x10", "--frames", "--script /nonexistent/run.txt"}) {
+    for (const char* args :
+         {"--bogus", "--level 31", "--size 10x10", "--frames", "--script /nonexistent/run.txt", "--lang de"}) {
         const GameRun run = runGame(std::string("--headless ") + args);
         EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
     }
@@ -404,6 +405,41 @@ std::string valueOf(const std::string& state, const std::string& key) {
 }
 
 }  // namespace
+
+// The language: Chinese on a fresh start whatever the system's locale says, --lang for one
+// run only, and the pause window's switch kept for the next start.
+TEST_F(CommandLine, TheLanguageIsChineseUntilChosenAndAFlagLastsOneRun) {
+    const std::string english =
+        "LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 LANGUAGE=en HANGETS_ASSETS='" + kSourceAssets + "'";
+    // Opens the pause window and taps its third switch (centre 0.1 of the width right of the
+    // middle, 0.68 of the height up at 1280x720).
+    std::ofstream(dir / "switch.txt") << "30 key back\n40 down 769.6 489.6\n41 up 769.6 489.6\n";
+    const std::string switchScript = " --level 1 --script " + (dir / "switch.txt").string();
+    struct Step {
+        const char* name;
+        std::string args;
+        const char* lang;
+    };
+    const Step steps[] = {
+        {"fresh start", "", "\"zh\""},          {"--lang en", " --lang en", "\"en\""},
+        {"after a --lang run", "", "\"zh\""},   {"the switch", switchScript, "\"en\""},
+        {"after the switch", "", "\"en\""},     {"--lang zh over a stored en", " --lang=zh", "\"zh\""},
+        {"still the stored en", "", "\"en\""},  {"the switch back", switchScript, "\"zh\""},
+        {"after switching back", "", "\"zh\""},
+    };
+    for (const Step& step : steps) {
+        const GameRun run = runGame("--headless --frames 60 --size 1280x720 " + data() + step.args + " --dump-state " +
+                                        (dir / "state.json").string(),
+                                    english);
+        ASSERT_EQ(run.status, 0) << step.name << "\n" << run.output;
+        EXPECT_EQ(valueOf(readAll(dir / "state.json"), "lang"), step.lang) << step.name;
+    }
+    const GameRun help = runGame("--help");
+    EXPECT_NE(help.output.find("--lang zh|en"), std::string::npos) << help.output;
+    const GameRun bad = runGame("--headless --frames 2 " + data() + " --lang de");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("--lang: 'de' is no language (zh or en)"), std::string::npos) << bad.output;
+}
 
 // A level file is judged before anything opens: without a display a window would fail with 1,
 // so a 2 shows that the file was refused first, with the reason.

@@ -210,10 +210,11 @@ TEST_F(HintTest, TheGhostIsTheAimOfTheNextShotAndSaysWhenToFireIt) {
     EXPECT_NEAR(d.length(), HvLevelPlan::fingerDistance(plan[0].drag), 1e-3);
     // Before its frame the hint counts down; at it, it says to fire.
     char wait[64];
-    std::snprintf(wait, sizeof wait, hangets::texts::kHintWait, (plan[0].frame - game->getStepsTaken()) / 60.0);
+    std::snprintf(wait, sizeof wait, hangets::texts::current().hintWait,
+                  (plan[0].frame - game->getStepsTaken()) / 60.0);
     EXPECT_EQ(view->timingLabel()->getString(), wait);
     stepFrames(plan[0].frame - static_cast<int>(game->getStepsTaken()));
-    EXPECT_EQ(view->timingLabel()->getString(), hangets::texts::kHintFire);
+    EXPECT_EQ(view->timingLabel()->getString(), hangets::texts::current().hintFire);
     EXPECT_FALSE(view->restartMenu()->isVisible());
 
     // The shot fired as planned: the hint moves on to the second.
@@ -302,7 +303,7 @@ TEST_F(HintTest, ShowsByItselfFromTheSecondFailedTryAndFromTheOptionsWindow) {
     ASSERT_NE(options, nullptr);
     eng::MenuItem* hint = itemWithTag(options, HvGameOverWindow::BTN_HINT);
     ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(buttonText(hint), hangets::texts::kHint);
+    EXPECT_EQ(buttonText(hint), hangets::texts::current().hint);
     // The three buttons do not overlap.
     std::vector<eng::Rect> boxes;
     for (int tag : {HvGameOverWindow::BTN_RESTART, HvGameOverWindow::BTN_HINT, HvGameOverWindow::BTN_BACK})

@@ -47,7 +47,7 @@ TEST_F(HudTest, ALevelStartsWithUnlimitedShotsTheMenToSaveAndThreeTrajectories) 
     KrGame* game = startLevel(1);
     ASSERT_NE(hud(), nullptr);
     EXPECT_EQ(hud()->getParent(), game->getGuiLayer());
-    EXPECT_EQ(hud()->ammoLabel()->getString(), texts::kAmmoInfinite);
+    EXPECT_EQ(hud()->ammoLabel()->getString(), texts::current().ammoInfinite);
     // No trailing space: the label keeps its place when the number changes.
     EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: " + std::to_string(game->getSavedLeftNum()));
     EXPECT_EQ(game->getSavedLeftNum(), 2);
@@ -96,7 +96,7 @@ TEST_F(HudTest, TheMenStillNeededFollowTheScenesEvent) {
     EXPECT_FLOAT_EQ(after.origin.x, before.origin.x);
     EXPECT_FLOAT_EQ(after.size.width, before.size.width);
     game->dispatchEvent(KrGame::EVENT_ARROWS_NUM_CHANGED);
-    EXPECT_EQ(hud()->ammoLabel()->getString(), texts::kAmmoInfinite);
+    EXPECT_EQ(hud()->ammoLabel()->getString(), texts::current().ammoInfinite);
     hud()->handleEvent("no_such_event");
     EXPECT_EQ(hud()->savedLabel()->getString(), "还需救助: 2");
 }
@@ -182,7 +182,7 @@ TEST_P(HudButtonTest, OpensItsWindowAndSwitchesTheHudsTouchesOffUntilItCloses) {
         auto* options = dynamic_cast<HvGameOverWindow*>(topWindow());
         ASSERT_NE(options, nullptr);
         EXPECT_EQ(options->mode(), HvGameOverWindow::MODE_OPTIONS);
-        EXPECT_NE(labelWithText(options, texts::kOptions), nullptr);
+        EXPECT_NE(labelWithText(options, texts::current().options), nullptr);
         EXPECT_EQ(sounds("sounds/loose"), 1);
     }
 

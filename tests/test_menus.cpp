@@ -165,7 +165,7 @@ TEST_F(MenusTest, ANewInstallationShowsThreeOpenLevelsAndTheUnlockButton) {
     }
     ASSERT_NE(select->unlockNextButton(), nullptr);
     EXPECT_EQ(select->unlockNextButton()->getTag(), HvLevelSelectScene::TAG_UNLOCK_NEXT);
-    EXPECT_NE(labelWithText(select->unlockNextButton(), texts::kUnlockNext), nullptr);
+    EXPECT_NE(labelWithText(select->unlockNextButton(), texts::current().unlockNext), nullptr);
     EXPECT_NE(audio().currentMusic().find("sounds/menu.mp3"), std::string::npos);
 }
 
@@ -448,7 +448,7 @@ TEST_F(MenusTest, WhileProgressCannotBeSavedTheMenuAndTheCompleteWindowSaySo) {
     HvMainMenuScene* menu = openMainMenu();
     ASSERT_NE(menu->saveNotice(), nullptr);
     EXPECT_FALSE(menu->saveNotice()->isShown());
-    EXPECT_NE(labelWithText(menu->saveNotice(), texts::kProgressNotSaved), nullptr);
+    EXPECT_NE(labelWithText(menu->saveNotice(), texts::current().progressNotSaved), nullptr);
 
     // The data folder turns into a plain file: every save fails from now on.
     fs::remove_all(folder);

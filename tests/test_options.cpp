@@ -48,6 +48,8 @@ void expectSame(const Options& want, const Options& got, const std::string& cmd)
     EXPECT_EQ(want.script, got.script);
     EXPECT_EQ(want.dumpState, got.dumpState);
     EXPECT_EQ(want.assetsDir, got.assetsDir);
+    EXPECT_EQ(want.languageGiven, got.languageGiven);
+    EXPECT_EQ(want.language, got.language);
     EXPECT_EQ(want.help, got.help);
     EXPECT_EQ(want.version, got.version);
 }
@@ -97,6 +99,11 @@ TEST(Options, GoodCommandLines) {
         {{"--assets=../assets"}, with([](Options& o) { o.assetsDir = "../assets"; })},
         {{"--screenshot", "out/shot.PNG"}, with([](Options& o) { o.screenshot = "out/shot.PNG"; })},
         {{"--level", "1"}, with([](Options& o) { o.level = 1; })},
+        {{"--lang", "en"}, with([](Options& o) {
+             o.languageGiven = true;
+             o.language = hangets::texts::Language::En;
+         })},
+        {{"--lang=zh", "--lang", "zh"}, with([](Options& o) { o.languageGiven = true; })},
         {{"--level=30"}, with([](Options& o) { o.level = 30; })},
         {{"--headless", "--script", "run.txt", "--dump-state=out.json"}, with([](Options& o) {
              o.headless = true;
@@ -180,6 +187,12 @@ TEST(Options, BadCommandLinesNameTheFlagAndValue) {
         {{"--level", "0"}, {"--level", "0"}},
         {{"--level", "31"}, {"--level", "31"}},
         {{"--level", "three"}, {"--level", "three"}},
+        {{"--lang", "fr"}, {"--lang", "'fr'", "zh or en"}},
+        {{"--lang", "EN"}, {"--lang", "'EN'", "zh or en"}},
+        {{"--lang", "en_US"}, {"--lang", "'en_US'"}},
+        {{"--lang="}, {"--lang", "zh or en"}},
+        {{"--lang"}, {"--lang"}},
+        {{"--lang", "zh", "--lang", "en"}, {"--lang", "'zh'", "'en'"}},
         {{"--data-dir"}, {"--data-dir"}},
         {{"--script="}, {"--script"}},
         {{"--dump-state"}, {"--dump-state"}},

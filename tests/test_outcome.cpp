@@ -268,7 +268,7 @@ protected:
     void playAgain(eng::Node* window, int tag) {
         eng::MenuItem* again = itemWithTag(window, tag);
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(buttonText(again), hangets::texts::kPlayAgain);
+        EXPECT_EQ(buttonText(again), hangets::texts::current().playAgain);
         const KrGame* before = KrGame::instance();
         tapNode(again);
         stepFrames(2);
@@ -313,6 +313,6 @@ TEST_F(CustomLevelTest, LosingOffersToPlayAgain) {
     stepFrames(185);
     auto* window = topWindow<HvGameOverWindow>();
     ASSERT_NE(window, nullptr);
-    EXPECT_NE(labelWithText(window, hangets::texts::kLevelFailed), nullptr);
+    EXPECT_NE(labelWithText(window, hangets::texts::current().levelFailed), nullptr);
     playAgain(window, HvGameOverWindow::BTN_RESTART);
 }

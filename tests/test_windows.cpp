@@ -5,6 +5,7 @@
 #include "game/KrGameScene.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvLanguageButton.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
@@ -79,16 +80,21 @@ TEST_F(WindowsTest, PauseWindowLayout) {
     ASSERT_TRUE(w->hasClosingBounds());
     expectBox(w->closingRect(), eng::Rect(-320, -32.4f, 640, 216));
 
+    // Sound, music and language in a row, two of their widths apart, the middle one centred.
     HvSoundButton* sound = childOf<HvSoundButton>(w);
     HvMusicButton* music = childOf<HvMusicButton>(w);
-    ASSERT_TRUE(sound && music);
-    EXPECT_NEAR(sound->getScale(), 64.8f / 96, 1e-5f);  // 0.3 of the background's height
-    expectAt(screenCentre(sound->touchArea()), {640 - 64.8f, 489.6f});
-    expectAt(screenCentre(music->touchArea()), {640 + 64.8f, 489.6f});
+    HvLanguageButton* language = childOf<HvLanguageButton>(w);
+    ASSERT_TRUE(sound && music && language);
+    for (HvStateButton* toggle : {static_cast<HvStateButton*>(sound), static_cast<HvStateButton*>(music),
+                                  static_cast<HvStateButton*>(language)})
+        EXPECT_NEAR(toggle->getScale(), 64.8f / 96, 1e-5f);  // 0.3 of the background's height
+    expectAt(screenCentre(sound->touchArea()), {640 - 129.6f, 489.6f});
+    expectAt(screenCentre(music->touchArea()), {640, 489.6f});
+    expectAt(screenCentre(language->touchArea()), {640 + 129.6f, 489.6f});
 
     eng::MenuItem* quit = itemWithTag(w, HvGamePauseWindow::BTN_QUIT);
     ASSERT_NE(quit, nullptr);
-    EXPECT_EQ(buttonText(quit), texts::kQuit);
+    EXPECT_EQ(buttonText(quit), texts::current().quit);
     expectAt(screenCentre(quit), {640, 392.4f});
     // 0.75 of the background's width (480), unless that is taller than 0.13 of the screen's
     // height (93.6): the button's picture is four times as wide as tall.
@@ -185,7 +191,7 @@ TEST_P(LevelCompleteTest, ShowsTheScoreAndLeadsOn) {
     EXPECT_FALSE(w->hasClosingBounds());
 
     expectBox(screenBox(background(w)), eng::Rect(320, 180, 640, 360));
-    eng::Label* title = labelWithText(w, texts::kComplete);
+    eng::Label* title = labelWithText(w, texts::current().complete);
     eng::Label* score = labelWithText(w, "得分: 3600");
     ASSERT_TRUE(title && score);
     expectAt(screenCentre(title), {640, 468});
@@ -213,8 +219,9 @@ TEST_P(LevelCompleteTest, ShowsTheScoreAndLeadsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Complete, LevelCompleteTest,
-                         ::testing::Values(CompleteCase{0, texts::kNextLevel}, CompleteCase{28, texts::kNextLevel},
-                                           CompleteCase{29, texts::kMainMenu}),
+                         ::testing::Values(CompleteCase{0, texts::kZh.nextLevel},
+                                           CompleteCase{28, texts::kZh.nextLevel},
+                                           CompleteCase{29, texts::kZh.mainMenu}),
                          [](const ::testing::TestParamInfo<CompleteCase>& info) {
                              return ::testing::PrintToString(info.param);
                          });
@@ -251,8 +258,8 @@ TEST_P(GameOverTest, OffersRestartAndBackWithTheLossSound) {
     eng::MenuItem* restart = itemWithTag(w, HvGameOverWindow::BTN_RESTART);
     eng::MenuItem* back = itemWithTag(w, HvGameOverWindow::BTN_BACK);
     ASSERT_TRUE(restart && back);
-    EXPECT_EQ(buttonText(restart), texts::kRestart);
-    EXPECT_EQ(buttonText(back), texts::kBack);
+    EXPECT_EQ(buttonText(restart), texts::current().restart);
+    EXPECT_EQ(buttonText(back), texts::current().back);
     expectAt(screenCentre(restart), {640, 468});
     expectAt(screenCentre(back), {640, 338.4f});
 
@@ -272,18 +279,18 @@ TEST_P(GameOverTest, OffersRestartAndBackWithTheLossSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcome, GameOverTest,
-    ::testing::Values(FailedCase{"FailedRestart", 0, HvGameOverWindow::BTN_RESTART, texts::kLevelFailed},
-                      FailedCase{"FailedBack", 0, HvGameOverWindow::BTN_BACK, texts::kLevelFailed},
-                      FailedCase{"OptionsRestart", 1, HvGameOverWindow::BTN_RESTART, texts::kOptions},
-                      FailedCase{"OptionsBack", 1, HvGameOverWindow::BTN_BACK, texts::kOptions}),
+    ::testing::Values(FailedCase{"FailedRestart", 0, HvGameOverWindow::BTN_RESTART, texts::kZh.levelFailed},
+                      FailedCase{"FailedBack", 0, HvGameOverWindow::BTN_BACK, texts::kZh.levelFailed},
+                      FailedCase{"OptionsRestart", 1, HvGameOverWindow::BTN_RESTART, texts::kZh.options},
+                      FailedCase{"OptionsBack", 1, HvGameOverWindow::BTN_BACK, texts::kZh.options}),
     [](const ::testing::TestParamInfo<FailedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsTest, TheOptionsTitleKeepsTheScaleFittedToTheLongerTitle) {
     startLevel(0);
     HvGameOverWindow* failed = show(HvGameOverWindow::create());
     HvGameOverWindow* options = show(HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS));
-    eng::Label* failedTitle = labelWithText(failed, texts::kLevelFailed);
-    eng::Label* optionsTitle = labelWithText(options, texts::kOptions);
+    eng::Label* failedTitle = labelWithText(failed, texts::current().levelFailed);
+    eng::Label* optionsTitle = labelWithText(options, texts::current().options);
     ASSERT_TRUE(failedTitle && optionsTitle);
     EXPECT_FLOAT_EQ(optionsTitle->getScale(), failedTitle->getScale());
     EXPECT_NEAR(screenBox(failedTitle).size.width, 640 * 0.4f, 0.05f);

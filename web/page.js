@@ -2,9 +2,84 @@
 // the first screen's "点击开始" tap (full screen, landscape, sound), the canvas size, the
 // turn-sideways prompt (which pauses a level), the back key, every failure as a message,
 // and the game's arguments from the address (?level=3&seed=7; test flags only with test=1).
+// Its texts come in Chinese and English, in the language the game last showed.
 'use strict';
 
 (function () {
+  // --- the page's texts, one table per language ----------------------------------------
+  // The name 拯救海盗 is the same in both, as the logo is.
+  var TEXTS = {
+    zh: {
+      loading: '正在加载…',
+      start: '点击开始',
+      licence: '许可',
+      wqyFont: '文泉驿微米黑字体',
+      dejavuFont: 'DejaVu 字体',
+      turnSideways: '请将手机横过来',
+      cannotRun: '游戏无法运行',
+      reopen: '重新打开',
+      update: '有新版本，重新打开即可更新',
+      levelUnplayable: '这个关卡无法游玩',
+      levelDamaged: function (why) { return '网址中的关卡已损坏，无法读出（' + why + '）。请检查链接是否完整。'; },
+      stopped: '出错了',
+      stoppedText: function (what) { return '游戏意外停止了，请重新打开页面。' + (what ? '\n（' + what + '）' : ''); },
+      badAddress: '网址中的参数有误',
+      cannotStart: '游戏无法启动',
+      failedWith: function (status) { return '出错了 (' + status + ')'; },
+      pictureLost: '画面已丢失，请重新打开',
+      pictureLostText: '浏览器收回了游戏的画面（例如内存不足时）。进度已保存。',
+      filesMissing: '无法加载游戏文件',
+      filesMissingText: '请检查网络后重新打开页面。',
+      noWebgl: '这个浏览器无法显示游戏画面',
+      noWebglText: '它不支持 WebGL，或者 WebGL 被关掉了。请换一个浏览器，或在浏览器的设置里打开硬件加速，然后重新打开页面。',
+    },
+    en: {
+      loading: 'Loading…',
+      start: 'Tap to start',
+      licence: 'Licence',
+      wqyFont: 'WenQuanYi Micro Hei font',
+      dejavuFont: 'DejaVu fonts',
+      turnSideways: 'Please turn your phone sideways',
+      cannotRun: 'The game cannot run',
+      reopen: 'Open again',
+      update: 'A new version is ready: open the game again to update',
+      levelUnplayable: 'This level cannot be played',
+      levelDamaged: function (why) { return 'The level in the address is damaged and cannot be read (' + why + '). Please check that the link is complete.'; },
+      stopped: 'Something went wrong',
+      stoppedText: function (what) { return 'The game stopped unexpectedly; please open the page again.' + (what ? '\n(' + what + ')' : ''); },
+      badAddress: 'The address has a wrong setting',
+      cannotStart: 'The game cannot start',
+      failedWith: function (status) { return 'Something went wrong (' + status + ')'; },
+      pictureLost: 'The picture was lost: please open the game again',
+      pictureLostText: 'The browser took the game\'s picture back (for example when memory ran short). Your progress is saved.',
+      filesMissing: 'The game\'s files did not load',
+      filesMissingText: 'Please check the network and open the page again.',
+      noWebgl: 'This browser cannot show the game',
+      noWebglText: 'It has no WebGL, or WebGL is switched off. Please use another browser, or switch on hardware acceleration in the browser\'s settings, then open the page again.',
+    },
+  };
+  // The game writes its language here whenever it is set or changed; Chinese until then,
+  // whatever the browser's language.
+  var LANGUAGE_KEY = 'hangets.lang';
+  function storedLanguage() {
+    try {
+      var code = localStorage.getItem(LANGUAGE_KEY);
+      return TEXTS.hasOwnProperty(code) ? code : null;
+    } catch (e) {
+      return null;  // no storage (a private window may refuse it): Chinese
+    }
+  }
+  var language = storedLanguage() || 'zh';
+  var T = TEXTS[language];
+  // The texts of the page's own elements (data-text names the entry).
+  function showTexts() {
+    document.documentElement.lang = language === 'en' ? 'en' : 'zh-CN';
+    Array.prototype.forEach.call(document.querySelectorAll('[data-text]'), function (e) {
+      e.textContent = T[e.getAttribute('data-text')];
+    });
+  }
+  showTexts();
+
   var build = JSON.parse(document.getElementById('build').textContent);
   var canvas = document.getElementById('canvas');
   var body = document.body;
@@ -64,6 +139,8 @@
     args.push('--' + key);
     if (value !== '') args.push(value);
   });
+  // The game speaks the page's language, unless the address names one.
+  if (storedLanguage() && !params.some(function (p) { return p[0] === 'lang'; })) args.push('--lang', language);
   var LEVEL_PATH = '/tmp/hangets-level.xml';
   if (linkedLevel !== null) args.push('--level-file', LEVEL_PATH);
   if (ignored.length) console.info('拯救海盗: ' + ignored.join(', ') + ' only count with test=1 in the address; left out');
@@ -110,7 +187,7 @@
       more[LEVEL_PATH] = text;
       return more;
     }, function (e) {
-      fail('这个关卡无法游玩', '网址中的关卡已损坏，无法读出（' + e.message + '）。请检查链接是否完整。', false);
+      fail(T.levelUnplayable, T.levelDamaged(e.message), false);
       return null;  // the program never starts
     });
   }
@@ -255,7 +332,7 @@
       if (m) {
         var share = Number(m[1]) / Number(m[2]);
         progress.style.width = Math.round(share * 100) + '%';
-        statusText.textContent = '正在加载… ' + Math.round(share * 100) + '%';
+        statusText.textContent = T.loading + ' ' + Math.round(share * 100) + '%';
       } else if (!text) {
         progress.style.width = '100%';
       }
@@ -266,7 +343,7 @@
       else offerStart();
     },
     onAbort: function (what) {
-      fail('出错了', '游戏意外停止了，请重新打开页面。' + (what ? '\n（' + what + '）' : ''), true);
+      fail(T.stopped, T.stoppedText(what), true);
     },
     // The program ended: a run for tests (frames=...) with 0, anything else with the reason.
     onHangetsExit: function (status, state, reason) {
@@ -274,9 +351,16 @@
       if (status === 0 && !reason) return;
       var problem = status === 2 ? levelProblem(reason) : null;
       if (status === 0) fail('拯救海盗', reason, true);
-      else if (problem !== null) fail('这个关卡无法游玩', problem, false);
-      else if (status === 2) fail('网址中的参数有误', (reason || '').replace(/--/g, ''), false);
-      else fail('游戏无法启动', reason || '出错了 (' + status + ')', true);
+      else if (problem !== null) fail(T.levelUnplayable, problem, false);
+      else if (status === 2) fail(T.badAddress, (reason || '').replace(/--/g, ''), false);
+      else fail(T.cannotStart, reason || T.failedWith(status), true);
+    },
+    // The game's language was set or changed (the game has stored it under LANGUAGE_KEY).
+    hangetsLanguage: function (code) {
+      if (!TEXTS.hasOwnProperty(code)) return;
+      language = code;
+      T = TEXTS[code];
+      showTexts();
     },
   };
 
@@ -334,7 +418,7 @@
     if (Module['pauseMainLoop']) Module['pauseMainLoop']();
     var ctx = audioContext();
     if (ctx && ctx.suspend) ctx.suspend();
-    fail('画面已丢失，请重新打开', '浏览器收回了游戏的画面（例如内存不足时）。进度已保存。', true);
+    fail(T.pictureLost, T.pictureLostText, true);
   });
 
   // For tests and tools: the game's state as the JSON text of --dump-state, null
@@ -345,7 +429,7 @@
 
   // A file that does not load (the program or its data) stops the start.
   window.addEventListener('error', function (e) {
-    if ((e.target && e.target.tagName === 'SCRIPT') || !ready) fail('无法加载游戏文件', '请检查网络后重新打开页面。', true);
+    if ((e.target && e.target.tagName === 'SCRIPT') || !ready) fail(T.filesMissing, T.filesMissingText, true);
   }, true);
 
   function webglWorks() {
@@ -359,7 +443,7 @@
 
   function loadProgram() {
     if (!webglWorks()) {
-      fail('这个浏览器无法显示游戏画面', '它不支持 WebGL，或者 WebGL 被关掉了。请换一个浏览器，或在浏览器的设置里打开硬件加速，然后重新打开页面。', true);
+      fail(T.noWebgl, T.noWebglText, true);
       return;
     }
     var script = document.createElement('script');

@@ -137,6 +137,7 @@ public:
     long getStepsTaken() const { return _stepsTaken; }
     HvBow* getBow() const { return bow; }
     HvGameGui* getGui() const { return gui; }
+    HvHintView* hintView() const { return _hintView; }
     KrPointerView<HvArrow> getArrows() const { return KrPointerView<HvArrow>(arrows); }
     KrPointerView<HvHangedMan> getHangedMen() const { return KrPointerView<HvHangedMan>(hangedMen); }
     bool isFinished() const { return finished; }

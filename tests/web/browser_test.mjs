@@ -565,6 +565,39 @@ async function main() {
     return 'prompt shown upright, canvas 1280x720 at ratio 2 both ways';
   });
 
+  // The page keeps the game's language under hangets.lang: with "en" there, the page's own
+  // texts are English from the first screen on and the game starts in English; without it,
+  // Chinese (the browser's own language plays no part).
+  await check('with the language key at "en" the page and the game speak English', async () => {
+    await evaluate(`localStorage.setItem('hangets.lang', 'en')`);
+    await navigate(base + '?seed=1');
+    const until = Date.now() + 30000;
+    let shown = null;
+    while (!shown) {
+      shown = await evaluate(`(function () { var b = document.getElementById('start');
+          if (!b || b.hidden || !b.offsetWidth) return null;
+          return [b.textContent, document.documentElement.lang, document.querySelector('#rotate p').textContent]; })()`).catch(() => null);
+      if (!shown && Date.now() > until) throw new StepError('no start button within 30 s');
+      if (!shown) await sleep(30);
+    }
+    if (shown[0] !== 'Tap to start' || shown[1] !== 'en' || shown[2] !== 'Please turn your phone sideways')
+      throw new StepError(`the first screen reads ${JSON.stringify(shown)}`);
+    await screenshot('start-en.png');
+    await startTap();
+    const s = await waitFor('the main menu in English', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+    if (s.lang !== 'en') throw new StepError(`the game's state says "lang": ${JSON.stringify(s.lang)}`);
+    await evaluate(`localStorage.removeItem('hangets.lang')`);
+    return `"${shown[0]}", html lang ${shown[1]}, the game's "lang": "${s.lang}"`;
+  });
+  await check('without the language key the page is Chinese whatever the browser says', async () => {
+    await navigate(base + '?seed=1&test=1');
+    const s = await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+    const page = await evaluate(`[navigator.language, document.documentElement.lang, document.querySelector('#rotate p').textContent, localStorage.getItem('hangets.lang')]`);
+    if (s.lang !== 'zh' || page[1] !== 'zh-CN' || page[2] !== '请将手机横过来' || page[3] !== 'zh')
+      throw new StepError(`with the browser in ${page[0]}: the game says ${s.lang}, the page ${JSON.stringify(page.slice(1))}`);
+    return `browser language ${page[0]}, page and game in Chinese, the key written back as "zh"`;
+  });
+
   // The same script, seed and frame count in the page and natively.
   const tmp = mkdtempSync(join(tmpdir(), 'hangets-compare-'));
   const same = [];

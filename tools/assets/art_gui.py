@@ -203,6 +203,8 @@ ICON_CELLS = [
     (2, 3, "add", "green", glyph_plus),
     (3, 3, "star (empty)", "grey", lambda: glyph_star("#d9dde3")),
     (4, 3, "note", "orange", glyph_music_note_single),
+    # no glyph: the game writes a text on it (the language switch)
+    (5, 3, "plain", "orange", lambda: ""),
 ]
 
 CELL = 96

@@ -8,6 +8,20 @@
 
 namespace {
 const char* const kTextButtonPicture = "gui/button_orange.png";
+// The share of the picture's width a label may take: the rest is the rounded ends and
+// their outline.
+constexpr float kTextRoom = 0.84f;
+
+// A label as tall as the style asks; a text too long for that (English runs up to about
+// twice as wide as Chinese) is made smaller instead of running over the button's ends.
+void fitLabel(eng::Label* label, const eng::Size& picture, const HvTextButtonStyle& style, float shrink) {
+    const eng::Size text = label->getContentSize();
+    if (text.height <= 0) return;
+    float scale = picture.height * style.labelHeight * shrink / text.height;
+    const float room = picture.width * kTextRoom * shrink;
+    if (text.width * scale > room) scale = room / text.width;
+    label->setScale(scale);
+}
 
 // One picture of a text button: the sprite filling the node from (0, 0), the label on it.
 eng::Node* makeTextPicture(const char* text, const HvTextButtonStyle& style, float labelY, float shrink) {
@@ -17,8 +31,7 @@ eng::Node* makeTextPicture(const char* text, const HvTextButtonStyle& style, flo
     const eng::Size p = picture->getContentSize();
     picture->setPosition(p.width * 0.5f, p.height * 0.5f);
     label->setPosition(p.width * 0.5f, p.height * labelY);
-    const float labelH = label->getContentSize().height;
-    if (labelH > 0) label->setScale(p.height * style.labelHeight * shrink / labelH);
+    fitLabel(label, p, style, shrink);
     if (style.labelName) label->setName(style.labelName);
     node->addChild(picture);
     node->addChild(label);
@@ -44,6 +57,25 @@ eng::MenuItem* createTextButton(const char* text, int tag, const HvTextButtonSty
     eng::MenuItem* item = eng::MenuItem::create(normal, selected, std::move(callback));
     item->setTag(tag);
     return item;
+}
+
+void setTextButtonText(eng::MenuItem* item, const std::string& text, const HvTextButtonStyle& style) {
+    const float shrinks[] = {1.0f, 0.9f};
+    eng::Node* pictures[] = {item->getNormalImage(), item->getSelectedImage()};
+    for (int i = 0; i < 2; ++i) {
+        if (!pictures[i]) continue;
+        eng::Label* label = nullptr;
+        eng::Sprite* picture = nullptr;
+        for (eng::Node* child : pictures[i]->getChildren()) {
+            if (auto* l = dynamic_cast<eng::Label*>(child))
+                label = l;
+            else if (auto* p = dynamic_cast<eng::Sprite*>(child))
+                picture = p;
+        }
+        if (!label || !picture) continue;
+        label->setString(text);
+        fitLabel(label, picture->getContentSize(), style, shrinks[i]);
+    }
 }
 
 eng::MenuItem* createIconButton(const std::string& file, const eng::Rect& cell, bool flippedX,

@@ -23,6 +23,9 @@ namespace HvButtonFactory {
 // The orange text button; the pressed picture shrinks to 0.9.
 eng::MenuItem* createTextButton(const char* text, int tag, const HvTextButtonStyle& style,
                                 std::function<void(eng::MenuItem*)> callback);
+// Writes a new text on both pictures of a button made by createTextButton with this style,
+// fitted as createTextButton fits it.
+void setTextButtonText(eng::MenuItem* item, const std::string& text, const HvTextButtonStyle& style);
 // A picture (or a cell of one) as a button whose pressed picture shrinks to 0.9
 // around its centre.
 eng::MenuItem* createIconButton(const std::string& file, const eng::Rect& cell, bool flippedX,

@@ -24,6 +24,7 @@ bool HvGameGui::_needRefresh = false;
 namespace {
 const eng::Color4B kTextColor(255, 227, 90, 255);
 const eng::Color4B kOutlineColor(0, 0, 0, 255);
+const HvTextButtonStyle kTextButtonStyle{40, 0.5f, 0.55f, 0.55f, HvGameGui::LABEL_NAME};
 
 std::string format(const char* pattern, int value) {
     char text[96];
@@ -33,7 +34,7 @@ std::string format(const char* pattern, int value) {
 
 // The use counter may fall below zero (it never blocks the preview); the button then
 // reads 0 rather than a negative number.
-std::string trajectoryLabel(int count) { return format(hangets::texts::kUseTrajectory, std::max(count, 0)); }
+std::string trajectoryLabel(int count) { return format(hangets::texts::current().useTrajectory, std::max(count, 0)); }
 
 eng::Size scaledSize(const eng::Node* node) {
     return eng::Size(node->getContentSize().width * node->getScaleX(),
@@ -76,7 +77,7 @@ bool HvGameGui::init() {
     menu->setPosition(0, 0);
     addChild(menu);
 
-    _ammoLabel = eng::Label::createWithTTF(hangets::texts::kAmmoInfinite, KrAppSettings::FONT_PATH_TTF, 32);
+    _ammoLabel = eng::Label::createWithTTF(hangets::texts::current().ammoInfinite, KrAppSettings::FONT_PATH_TTF, 32);
     if (_ammoLabel->getContentSize().height > 0) _ammoLabel->setScale(Vh * 0.05f / _ammoLabel->getContentSize().height);
     const eng::Size ammoSize = scaledSize(_ammoLabel);
     _ammoLabel->setPosition(ammoSize.width * 0.6f, Vh - ammoSize.height * 0.8f);
@@ -85,7 +86,7 @@ bool HvGameGui::init() {
     addChild(_ammoLabel);
 
     const int savedLeft = KrGame::instance() ? KrGame::instance()->getSavedLeftNum() : 0;
-    _savedLabel = eng::Label::createWithTTF(format(hangets::texts::kSavedLeftInitial, savedLeft),
+    _savedLabel = eng::Label::createWithTTF(format(hangets::texts::current().savedLeft, savedLeft),
                                             KrAppSettings::FONT_PATH_TTF, 32);
     _savedLabel->setTextColor(kTextColor);
     _savedLabel->enableOutline(kOutlineColor, 2);
@@ -111,8 +112,8 @@ bool HvGameGui::init() {
 }
 
 eng::MenuItem* HvGameGui::createTextBtn(const char* text, HvGuiButtons tag) {
-    static const HvTextButtonStyle style{40, 0.5f, 0.55f, 0.55f, LABEL_NAME};
-    return HvButtonFactory::createTextButton(text, tag, style, [this](eng::MenuItem* item) { btnOnPress(item); });
+    return HvButtonFactory::createTextButton(text, tag, kTextButtonStyle,
+                                             [this](eng::MenuItem* item) { btnOnPress(item); });
 }
 
 void HvGameGui::update(float) {
@@ -144,7 +145,7 @@ void HvGameGui::onKeyReleased(eng::KeyCode code, eng::Event*) {
 void HvGameGui::handleEvent(const std::string& name) {
     if (name == KrGame::EVENT_SAVED_NUM_CHANGED) {
         const int savedLeft = KrGame::instance() ? KrGame::instance()->getSavedLeftNum() : 0;
-        _savedLabel->setString(format(hangets::texts::kSavedLeft, savedLeft));
+        _savedLabel->setString(format(hangets::texts::current().savedLeft, savedLeft));
     }
     // "arrows_num_changed": shots are unlimited for the player, the text stays.
 }
@@ -174,10 +175,19 @@ void HvGameGui::useTrajectory() {
 void HvGameGui::refreshTraj() { setTrajectoryText(trajectoryLabel(KrAppSettings::instance()->trajectoryCount())); }
 
 void HvGameGui::setTrajectoryText(const std::string& text) {
-    for (eng::Node* picture : {_trajectoryBtn->getNormalImage(), _trajectoryBtn->getSelectedImage()}) {
-        if (!picture) continue;
-        if (auto* label = dynamic_cast<eng::Label*>(picture->getChildByName(LABEL_NAME))) label->setString(text);
-    }
+    HvButtonFactory::setTextButtonText(_trajectoryBtn, text, kTextButtonStyle);
+}
+
+void HvGameGui::refreshTexts() {
+    _ammoLabel->setString(hangets::texts::current().ammoInfinite);
+    const int savedLeft = KrGame::instance() ? KrGame::instance()->getSavedLeftNum() : 0;
+    _savedLabel->setString(format(hangets::texts::current().savedLeft, savedLeft));
+    // The counters stand as init() placed them: 0.6 of their width from the left edge, the
+    // shots' width taken before its outline was drawn round it.
+    const float ammoOutline = 2.0f * static_cast<float>(_ammoLabel->getOutlineWidth()) * _ammoLabel->getScaleX();
+    _ammoLabel->setPositionX((scaledSize(_ammoLabel).width - ammoOutline) * 0.6f);
+    _savedLabel->setPositionX(scaledSize(_savedLabel).width * 0.6f);
+    refreshTraj();
 }
 
 std::string HvGameGui::trajectoryText() const {

@@ -31,6 +31,8 @@ public:
     void btnOnPress(eng::MenuItem* item);
     void useTrajectory();
     void refreshTraj();
+    // Writes every text anew in the language chosen now.
+    void refreshTexts();
     // Every HUD rewrites its trajectory text on its next frame.
     static void changeRefresh() { _needRefresh = true; }
     void setTouchEnabled(bool enabled) { _touchEnabled = enabled; }

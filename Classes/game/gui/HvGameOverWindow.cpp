@@ -38,13 +38,14 @@ bool HvGameOverWindow::init() {
         button->setMinTouchSize(eng::Size(finger, finger));
     };
 
-    eng::Label* title = eng::Label::createWithTTF(hangets::texts::kLevelFailed, KrAppSettings::FONT_PATH_TTF, 32);
+    eng::Label* title =
+        eng::Label::createWithTTF(hangets::texts::current().levelFailed, KrAppSettings::FONT_PATH_TTF, 32);
     title->setTextColor(eng::Color4B(0, 0, 0, 255));
     if (title->getContentSize().width > 0) title->setScale(Bw / title->getContentSize().width * 0.4f);
     title->setPosition(Bx + Bw * 0.5f, By + Bh * 0.8f);
     addChild(title);
     // The options title keeps the scale fitted to the longer one, so it stands narrower.
-    if (_mode == MODE_OPTIONS) title->setString(hangets::texts::kOptions);
+    if (_mode == MODE_OPTIONS) title->setString(hangets::texts::current().options);
 
     // With the hint's button the three stand closer, a little narrower so they do not touch.
     // A level from a file has no level selection to come from: its failed window asks to play again.
@@ -52,19 +53,20 @@ bool HvGameOverWindow::init() {
     const bool hint = _mode == MODE_OPTIONS && game && game->hasPlan();
     const bool again = _mode == MODE_FAILED && game && game->isCustomLevel();
     const float width = hint ? 0.5f : 0.75f;
-    eng::MenuItem* restart = createTextBtn(again ? hangets::texts::kPlayAgain : hangets::texts::kRestart, BTN_RESTART);
+    eng::MenuItem* restart =
+        createTextBtn(again ? hangets::texts::current().playAgain : hangets::texts::current().restart, BTN_RESTART);
     // The buttons stand 0.18 of the screen's height apart, 0.132 with the hint's button.
     const float tallest = visible.height * (hint ? 0.125f : 0.17f);
     fit(restart, width, tallest);
     restart->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.62f : 0.55f));
 
-    eng::MenuItem* back = createTextBtn(hangets::texts::kBack, BTN_BACK);
+    eng::MenuItem* back = createTextBtn(hangets::texts::current().back, BTN_BACK);
     fit(back, width, tallest);
     back->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.18f : 0.25f));
 
     std::vector<eng::MenuItem*> buttons{restart, back};
     if (hint) {
-        eng::MenuItem* hintBtn = createTextBtn(hangets::texts::kHint, BTN_HINT);
+        eng::MenuItem* hintBtn = createTextBtn(hangets::texts::current().hint, BTN_HINT);
         fit(hintBtn, width, tallest);
         hintBtn->setPosition(Bx + Bw * 0.5f, By + Bh * 0.4f);
         buttons.push_back(hintBtn);

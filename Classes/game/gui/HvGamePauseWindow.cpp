@@ -7,13 +7,21 @@
 #include "KrSoundManager.h"
 #include "KrTexts.h"
 #include "base/Director.h"
+#include "game/KrGameScene.h"
 #include "game/gui/HvButtonFactory.h"
+#include "game/gui/HvGameGui.h"
+#include "game/gui/HvHintView.h"
+#include "game/gui/HvLanguageButton.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMusicButton.h"
 #include "game/gui/HvSoundButton.h"
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+
+namespace {
+const HvTextButtonStyle kPauseTextStyle{32, 0.6f, 0.55f, 0.5f, nullptr};
+}  // namespace
 
 HvGamePauseWindow* HvGamePauseWindow::create() {
     return eng::createAutoreleased(new (std::nothrow) HvGamePauseWindow());
@@ -28,21 +36,23 @@ bool HvGamePauseWindow::init() {
 
     addClosingBounds(eng::Rect(Bx, By, Bw, Bh));
 
-    HvSoundButton* sound = HvSoundButton::create();
-    sound->setScale(Bh * 0.3f / sound->getContentSize().height);
-    const float soundW = sound->getContentSize().width * sound->getScaleX();
-    sound->setPosition(Bx + Bw * 0.5f - soundW, By + Bh * 0.75f);
-    sound->touchArea()->setMinTouchSize(eng::Size(finger, finger));
-    addChild(sound);
+    // The three switches in a row, two of their widths apart centre to centre: sound,
+    // music, language.
+    HvStateButton* switches[] = {HvSoundButton::create(), HvMusicButton::create(), HvLanguageButton::create()};
+    for (int i = 0; i < 3; ++i) {
+        HvStateButton* toggle = switches[i];
+        if (!toggle) return false;  // the icon sheet is missing
+        toggle->setScale(Bh * 0.3f / toggle->getContentSize().height);
+        const float width = toggle->getContentSize().width * toggle->getScaleX();
+        toggle->setPosition(Bx + Bw * 0.5f + width * 2.0f * static_cast<float>(i - 1), By + Bh * 0.75f);
+        toggle->touchArea()->setMinTouchSize(eng::Size(finger, finger));
+        addChild(toggle);
+    }
+    _language = static_cast<HvLanguageButton*>(switches[2]);
+    _language->setOnChange([this] { relabel(); });
 
-    HvMusicButton* music = HvMusicButton::create();
-    music->setScale(Bh * 0.3f / music->getContentSize().height);
-    const float musicW = music->getContentSize().width * music->getScaleX();
-    music->setPosition(Bx + Bw * 0.5f + musicW, By + Bh * 0.75f);
-    music->touchArea()->setMinTouchSize(eng::Size(finger, finger));
-    addChild(music);
-
-    eng::MenuItem* quit = createTextBtn(hangets::texts::kQuit, BTN_QUIT);
+    eng::MenuItem* quit = createTextBtn(hangets::texts::current().quit, BTN_QUIT);
+    _quit = quit;
     // No taller than 0.13 of the screen: on wide screens the width's share would push it out
     // of the window's foot and into the toggles' touch boxes.
     quit->setScale(
@@ -60,9 +70,18 @@ bool HvGamePauseWindow::init() {
     return true;
 }
 
+void HvGamePauseWindow::relabel() {
+    HvButtonFactory::setTextButtonText(_quit, hangets::texts::current().quit, kPauseTextStyle);
+    // The level behind the window speaks the new language at once.
+    if (KrGame* game = KrGame::instance()) {
+        if (HvGameGui* hud = game->getGui()) hud->refreshTexts();
+        if (HvHintView* hint = game->hintView()) hint->refreshTexts();
+    }
+}
+
 eng::MenuItem* HvGamePauseWindow::createTextBtn(const char* text, int tag) {
-    static const HvTextButtonStyle style{32, 0.6f, 0.55f, 0.5f, nullptr};
-    return HvButtonFactory::createTextButton(text, tag, style, [this](eng::MenuItem* item) { btnOnPress(item); });
+    return HvButtonFactory::createTextButton(text, tag, kPauseTextStyle,
+                                             [this](eng::MenuItem* item) { btnOnPress(item); });
 }
 
 eng::MenuItem* HvGamePauseWindow::createCloseBtn() {

@@ -15,4 +15,6 @@ inline constexpr eng::Rect CLOSE{384, 192, 96, 96};
 inline constexpr eng::Rect OPTIONS{480, 96, 96, 96};
 inline constexpr eng::Rect LOCKED{0, 96, 96, 96};
 inline constexpr eng::Rect STAR{96, 96, 96, 96};
+// an orange disc without a glyph, for a switch that writes a text on it
+inline constexpr eng::Rect PLAIN{480, 288, 96, 96};
 }  // namespace HvGuiIcons

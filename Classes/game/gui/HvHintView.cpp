@@ -16,6 +16,7 @@
 namespace {
 // The hint's colour: the hand's ring, so the ghost never passes for the real preview.
 const eng::Color3B kGhostColour(255, 224, 74);
+const HvTextButtonStyle kRestartStyle{40, 0.6f, 0.55f, 0.5f, nullptr};
 }  // namespace
 
 HvHintView* HvHintView::create() { return eng::createAutoreleased(new HvHintView()); }
@@ -38,7 +39,7 @@ bool HvHintView::init() {
     _timing->setVisible(false);
     addChild(_timing, 3);
 
-    _notice = eng::Label::createWithTTF(hangets::texts::kHintOffPlan, KrAppSettings::FONT_PATH_TTF, 32);
+    _notice = eng::Label::createWithTTF(hangets::texts::current().hintOffPlan, KrAppSettings::FONT_PATH_TTF, 32);
     _notice->setTextColor(eng::Color4B(255, 224, 74, 255));
     _notice->enableOutline(eng::Color4B(42, 26, 16, 255), 2);
     _notice->setScale(visible.height / 720.0f);
@@ -46,9 +47,8 @@ bool HvHintView::init() {
     _notice->setVisible(false);
     addChild(_notice, 3);
 
-    static const HvTextButtonStyle style{40, 0.6f, 0.55f, 0.5f, nullptr};
-    eng::MenuItem* restart =
-        HvButtonFactory::createTextButton(hangets::texts::kRestart, BTN_RESTART, style, [](eng::MenuItem*) {
+    eng::MenuItem* restart = HvButtonFactory::createTextButton(
+        hangets::texts::current().restart, BTN_RESTART, kRestartStyle, [](eng::MenuItem*) {
             KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
             KrGame::restart();
         });
@@ -92,15 +92,22 @@ void HvHintView::showShot(const std::vector<eng::Vec2>& dots, eng::Vec2 touchPoi
     _restartMenu->setEnabled(offPlan);
 }
 
+void HvHintView::refreshTexts() {
+    _notice->setString(hangets::texts::current().hintOffPlan);
+    for (eng::Node* child : _restartMenu->getChildren())
+        if (auto* item = dynamic_cast<eng::MenuItem*>(child))
+            HvButtonFactory::setTextButtonText(item, hangets::texts::current().restart, kRestartStyle);
+}
+
 void HvHintView::setTiming(float secondsToWait, float pulse) {
     if (secondsToWait > 0) {
         char text[64];
-        std::snprintf(text, sizeof text, hangets::texts::kHintWait, static_cast<double>(secondsToWait));
+        std::snprintf(text, sizeof text, hangets::texts::current().hintWait, static_cast<double>(secondsToWait));
         _timing->setString(text);
         _hand->setOpacity(150);
         _hand->setScale(_handScale);
     } else {
-        _timing->setString(hangets::texts::kHintFire);
+        _timing->setString(hangets::texts::current().hintFire);
         _hand->setOpacity(255);
         _hand->setScale(_handScale * (1.0f + 0.12f * std::sin(pulse * 6.2831853f)));
     }

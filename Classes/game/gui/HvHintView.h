@@ -29,6 +29,9 @@ public:
     void clear();
     // Seconds until the shot is due (<= 0: fire now); `pulse` runs 0..1 for the hand's beat.
     void setTiming(float secondsToWait, float pulse);
+    // Writes the notice and the restart button anew in the language chosen now (the
+    // countdown is written every frame anyway).
+    void refreshTexts();
 
     eng::Sprite* hand() const { return _hand; }
     eng::Label* timingLabel() const { return _timing; }

@@ -26,14 +26,14 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     const eng::Rect panel = addPanel(0.5f, 1, 0.5f);
     const float Bx = panel.origin.x, By = panel.origin.y, Bw = panel.size.width, Bh = panel.size.height;
 
-    eng::Label* title = eng::Label::createWithTTF(hangets::texts::kComplete, KrAppSettings::FONT_PATH_TTF, 32);
+    eng::Label* title = eng::Label::createWithTTF(hangets::texts::current().complete, KrAppSettings::FONT_PATH_TTF, 32);
     title->setTextColor(eng::Color4B(0, 0, 0, 255));
     if (title->getContentSize().width > 0) title->setScale(Bw / title->getContentSize().width * 0.3f);
     title->setPosition(Bx + Bw * 0.5f, By + Bh * 0.8f);
     addChild(title);
 
     char text[64];
-    std::snprintf(text, sizeof text, hangets::texts::kScore, score);
+    std::snprintf(text, sizeof text, hangets::texts::current().score, score);
     eng::Label* scoreLabel = eng::Label::createWithTTF(text, KrAppSettings::FONT_PATH_TTF, 32);
     scoreLabel->setTextColor(eng::Color4B(0, 0, 0, 255));
     if (scoreLabel->getContentSize().width > 0) scoreLabel->setScale(Bw / scoreLabel->getContentSize().width * 0.4f);
@@ -47,9 +47,10 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     _saveNotice = notice;
 
     const bool last = levelIndex == HvLevelHelper::getLevelsNum() - 1;
-    eng::MenuItem* next = levelIndex < 0
-                              ? createTextBtn(hangets::texts::kPlayAgain, BTN_PLAY_AGAIN)
-                              : createTextBtn(last ? hangets::texts::kMainMenu : hangets::texts::kNextLevel, BTN_NEXT);
+    eng::MenuItem* next =
+        levelIndex < 0
+            ? createTextBtn(hangets::texts::current().playAgain, BTN_PLAY_AGAIN)
+            : createTextBtn(last ? hangets::texts::current().mainMenu : hangets::texts::current().nextLevel, BTN_NEXT);
     next->setScale(Bw / next->getContentSize().width * 0.75f);
     next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
     next->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));

@@ -144,7 +144,8 @@ bool HvLevelSelectScene::init() {
         p->setScale(backH / p->getContentSize().height);
         const eng::Size pSize = scaledSize(p);
         p->setPosition(pSize.width * 0.5f, pSize.height * 0.5f);
-        eng::Label* l = eng::Label::createWithTTF(hangets::texts::kUnlockNext, KrAppSettings::FONT_PATH_TTF, 32);
+        eng::Label* l =
+            eng::Label::createWithTTF(hangets::texts::current().unlockNext, KrAppSettings::FONT_PATH_TTF, 32);
         if (l->getContentSize().width > 0) l->setScale(pSize.width * 0.8f / l->getContentSize().width);
         l->setPosition(p->getPosition());
         normal->addChild(p);
@@ -157,7 +158,8 @@ bool HvLevelSelectScene::init() {
         const eng::Size p2Size = scaledSize(p2);
         p2->setPosition(p2Size.width * 0.5f, p2Size.height * 0.5f);
         p2->setScale(backH * 0.9f / p2->getContentSize().height);
-        eng::Label* l2 = eng::Label::createWithTTF(hangets::texts::kUnlockNext, KrAppSettings::FONT_PATH_TTF, 32);
+        eng::Label* l2 =
+            eng::Label::createWithTTF(hangets::texts::current().unlockNext, KrAppSettings::FONT_PATH_TTF, 32);
         if (l2->getContentSize().width > 0) l2->setScale(pSize.width * 0.75f / l2->getContentSize().width);
         l2->setPosition(p2->getPosition());
         selected->addChild(p2);

@@ -13,7 +13,7 @@ HvSaveNotice* HvSaveNotice::create(float height) {
 
 bool HvSaveNotice::init(float height) {
     if (!eng::Node::init()) return false;
-    _label = eng::Label::createWithTTF(hangets::texts::kProgressNotSaved, KrAppSettings::FONT_PATH_TTF, 32);
+    _label = eng::Label::createWithTTF(hangets::texts::current().progressNotSaved, KrAppSettings::FONT_PATH_TTF, 32);
     _label->setTextColor(eng::Color4B(255, 64, 48, 255));
     _label->enableOutline(eng::Color4B(40, 0, 0, 255), 2);
     if (_label->getContentSize().height > 0) _label->setScale(height / _label->getContentSize().height);
