@@ -13,6 +13,11 @@
 #include "game/HvLevelPlan.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBow.h"
+#include "game/gui/HvFocusRing.h"
+#include "game/gui/HvGameOverWindow.h"
+#include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvLevelCompleteWindow.h"
+#include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
 #include "game/gui/HvWindowManager.h"
 #include "platform/FileUtils.h"
@@ -115,6 +120,7 @@ TEST_F(ControllerTest, ButtonsAreTheArrowsEnterAndTheBackKey) {
         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::Right},
         {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::Down},
         {SDL_CONTROLLER_BUTTON_A, KeyCode::Enter},        {SDL_CONTROLLER_BUTTON_B, KeyCode::Back},
+        {SDL_CONTROLLER_BUTTON_START, KeyCode::Menu},
     };
     for (const auto& [b, code] : cases) {
         EXPECT_EQ(keys(button(b, true)), press(code)) << b;
@@ -202,7 +208,45 @@ TEST_F(ControllerTest, AVirtualPadAimsFiresAndWinsLevelOne) {
         EXPECT_EQ(game->getShotsFired(), 1);
         for (int f = 0; f < 2400 && game->getSavedLeftNum() > 0; ++f) frames(1);
         EXPECT_EQ(game->getSavedLeftNum(), 0);
+        // On from the complete window by the pad too: A shows the ring on "next", A presses it.
+        for (int f = 0; f < 600 && !HvWindowManager::instance()->currentWindow(); ++f) frames(1);
+        ASSERT_NE(dynamic_cast<HvLevelCompleteWindow*>(HvWindowManager::instance()->currentWindow()), nullptr);
+        pressButton(SDL_CONTROLLER_BUTTON_A, 2);
+        frames(1);
+        ASSERT_NE(KrGame::instance(), nullptr);
+        EXPECT_EQ(KrGame::instance()->getLevelIndex(), 1);
     }
+}
+
+// The pad alone opens the windows over a level, moves their focus and presses.
+TEST_F(ControllerTest, AVirtualPadPausesMovesToRestartAndPressesIt) {
+    startApp();
+    KrGame* game = playLevel(0);
+    frames(1);
+    pressButton(SDL_CONTROLLER_BUTTON_START);  // the options: restart, back
+    auto* options = dynamic_cast<HvGameOverWindow*>(HvWindowManager::instance()->currentWindow());
+    ASSERT_NE(options, nullptr);
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // shows the ring on restart
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    ASSERT_NE(options->focusRing(), nullptr);
+    EXPECT_EQ(options->focusRing()->focused()->getTag(), HvGameOverWindow::BTN_RESTART);
+    pressButton(SDL_CONTROLLER_BUTTON_A);
+    frames(1);
+    ASSERT_NE(KrGame::instance(), nullptr);
+    EXPECT_NE(KrGame::instance(), game);
+    EXPECT_EQ(KrGame::instance()->getLevelIndex(), 0);
+    EXPECT_EQ(HvWindowManager::instance()->currentWindow(), nullptr);
+
+    // B pauses; the ring's way down leads to the exit.
+    pressButton(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_NE(dynamic_cast<HvGamePauseWindow*>(HvWindowManager::instance()->currentWindow()), nullptr);
+    pressButton(SDL_CONTROLLER_BUTTON_A);  // shows the ring on the close icon
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, 2);
+    pressButton(SDL_CONTROLLER_BUTTON_A);
+    frames(1);
+    EXPECT_NE(dynamic_cast<HvLevelSelectScene*>(eng::Director::instance().getRunningScene()->getChildren().front()),
+              nullptr);
 }
 
 TEST_F(ControllerTest, AVirtualPadWalksFromTheMainMenuToLevelTwo) {

@@ -218,7 +218,10 @@ void HvLevelSelectScene::unlockNextLevel() {
 }
 
 void HvLevelSelectScene::onKeyPressed(eng::KeyCode code, eng::Event*) {
-    if (!_pausedByWindow) _focusRing->onKey(code);
+    if (_pausedByWindow)
+        HvWindowManager::instance()->onKey(code);  // a window over the grid takes the keys
+    else
+        _focusRing->onKey(code);
 }
 
 void HvLevelSelectScene::onKeyReleased(eng::KeyCode code, eng::Event*) {
