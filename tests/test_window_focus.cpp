@@ -110,35 +110,38 @@ TEST_P(WindowFocusWalkTest, StartsOnItsWayOnAndWalksToEveryControl) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowFocusWalkTest,
-    ::testing::Values(
-        WalkCase{"Pause",
-                 [] { return HvGamePauseWindow::create(); },
-                 "close",
-                 {{K::Down, "music"},  // the toggles stand higher than the exit
-                  {K::Up, "close"},
-                  {K::Left, "music"},
-                  {K::Left, "sound"},
-                  {K::Left, "sound"},
-                  {K::Down, "quit"},
-                  {K::Right, "music"},
-                  {K::Up, "close"}}},
-        WalkCase{"Failed",
-                 [] { return HvGameOverWindow::create(); },
-                 "restart",
-                 {{K::Down, "back"}, {K::Down, "back"}, {K::Up, "restart"}, {K::Right, "restart"}}},
-        WalkCase{"OptionsWithTheHint",
-                 [] { return HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS); },
-                 "restart",
-                 {{K::Down, "hint"}, {K::Down, "back"}, {K::Up, "hint"}, {K::Up, "restart"}, {K::Right, "close"},
-                  {K::Down, "restart"}}},
-        WalkCase{"Complete",
-                 [] { return HvLevelCompleteWindow::create(0, 3600); },
-                 "next",
-                 {{K::Up, "next"}, {K::Left, "next"}}},
-        WalkCase{"CompleteCustomLevel",
-                 [] { return HvLevelCompleteWindow::create(-1, 3600); },
-                 "again",
-                 {{K::Down, "again"}}}),
+    ::testing::Values(WalkCase{"Pause",
+                               [] { return HvGamePauseWindow::create(); },
+                               "close",
+                               {{K::Down, "music"},  // the toggles stand higher than the exit
+                                {K::Up, "close"},
+                                {K::Left, "music"},
+                                {K::Left, "sound"},
+                                {K::Left, "sound"},
+                                {K::Down, "quit"},
+                                {K::Right, "music"},
+                                {K::Up, "close"}}},
+                      WalkCase{"Failed",
+                               [] { return HvGameOverWindow::create(); },
+                               "restart",
+                               {{K::Down, "back"}, {K::Down, "back"}, {K::Up, "restart"}, {K::Right, "restart"}}},
+                      WalkCase{"OptionsWithTheHint",
+                               [] { return HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS); },
+                               "restart",
+                               {{K::Down, "hint"},
+                                {K::Down, "back"},
+                                {K::Up, "hint"},
+                                {K::Up, "restart"},
+                                {K::Right, "close"},
+                                {K::Down, "restart"}}},
+                      WalkCase{"Complete",
+                               [] { return HvLevelCompleteWindow::create(0, 3600); },
+                               "next",
+                               {{K::Up, "next"}, {K::Left, "next"}}},
+                      WalkCase{"CompleteCustomLevel",
+                               [] { return HvLevelCompleteWindow::create(-1, 3600); },
+                               "again",
+                               {{K::Down, "again"}}}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 // The first Enter shows where the focus is; the next presses it, as a tap would.
@@ -170,39 +173,52 @@ TEST_P(WindowFocusPressTest, KeysAloneOpenAWindowMoveAndPress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowFocusPressTest,
-    ::testing::Values(
-        PressCase{"PauseResumes", K::Back, {}, K::Enter,
-                  [](KrGame* before) {
-                      EXPECT_EQ(KrGame::instance(), before);
-                      EXPECT_FALSE(before->isPausedByWindow());
-                  }},
-        PressCase{"PauseQuits", K::Back, {K::Down, K::Down}, K::Space,
-                  [](KrGame*) {
-                      EXPECT_NE(running<HvLevelSelectScene>(), nullptr);
-                  }},
-        PressCase{"PauseSwitchesTheMusic", K::Back, {K::Left}, K::Enter,
-                  [](KrGame* before) {
-                      EXPECT_FALSE(KrAppSettings::instance()->isMusicEnabled());
-                      EXPECT_TRUE(before->isPausedByWindow());  // the window stays open
-                  }},
-        PressCase{"OptionsRestart", K::Menu, {}, K::Enter,
-                  [](KrGame* before) {
-                      KrGame* now = running<KrGame>();
-                      ASSERT_NE(now, nullptr);
-                      EXPECT_NE(now, before);
-                      EXPECT_EQ(now->getLevelIndex(), 0);
-                      EXPECT_FALSE(now->isPausedByWindow());
-                  }},
-        PressCase{"OptionsHint", K::Menu, {K::Down}, K::Enter,
-                  [](KrGame* before) {
-                      EXPECT_EQ(KrGame::instance(), before);
-                      EXPECT_TRUE(before->isHintShown());
-                      EXPECT_FALSE(before->isPausedByWindow());
-                  }},
-        PressCase{"OptionsBackToTheLevels", K::Menu, {K::Down, K::Down}, K::Enter,
-                  [](KrGame*) {
-                      EXPECT_NE(running<HvLevelSelectScene>(), nullptr);
-                  }}),
+    ::testing::Values(PressCase{"PauseResumes",
+                                K::Back,
+                                {},
+                                K::Enter,
+                                [](KrGame* before) {
+                                    EXPECT_EQ(KrGame::instance(), before);
+                                    EXPECT_FALSE(before->isPausedByWindow());
+                                }},
+                      PressCase{"PauseQuits",
+                                K::Back,
+                                {K::Down, K::Down},
+                                K::Space,
+                                [](KrGame*) { EXPECT_NE(running<HvLevelSelectScene>(), nullptr); }},
+                      PressCase{"PauseSwitchesTheMusic",
+                                K::Back,
+                                {K::Left},
+                                K::Enter,
+                                [](KrGame* before) {
+                                    EXPECT_FALSE(KrAppSettings::instance()->isMusicEnabled());
+                                    EXPECT_TRUE(before->isPausedByWindow());  // the window stays open
+                                }},
+                      PressCase{"OptionsRestart",
+                                K::Menu,
+                                {},
+                                K::Enter,
+                                [](KrGame* before) {
+                                    KrGame* now = running<KrGame>();
+                                    ASSERT_NE(now, nullptr);
+                                    EXPECT_NE(now, before);
+                                    EXPECT_EQ(now->getLevelIndex(), 0);
+                                    EXPECT_FALSE(now->isPausedByWindow());
+                                }},
+                      PressCase{"OptionsHint",
+                                K::Menu,
+                                {K::Down},
+                                K::Enter,
+                                [](KrGame* before) {
+                                    EXPECT_EQ(KrGame::instance(), before);
+                                    EXPECT_TRUE(before->isHintShown());
+                                    EXPECT_FALSE(before->isPausedByWindow());
+                                }},
+                      PressCase{"OptionsBackToTheLevels",
+                                K::Menu,
+                                {K::Down, K::Down},
+                                K::Enter,
+                                [](KrGame*) { EXPECT_NE(running<HvLevelSelectScene>(), nullptr); }}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 // Over a window the arrows and Enter are the window's: nothing turns or fires behind it.
