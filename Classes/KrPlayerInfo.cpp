@@ -1,6 +1,8 @@
 #include "KrPlayerInfo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <variant>
 
 #include "game/HvLevelHelper.h"
 #include "storage/UserDefault.h"
@@ -35,6 +37,13 @@ void keepTheFurthestProgress(const eng::store::Entries& saved, eng::store::Entri
     }
 }
 
+// Of two copies' saves, a win without the hint in either one takes the mark away.
+eng::store::Value keepSmallerInt(const eng::store::Value& saved, const eng::store::Value& mine) {
+    const int32_t* a = std::get_if<int32_t>(&saved);
+    const int32_t* b = std::get_if<int32_t>(&mine);
+    return a && b && *a < *b ? saved : mine;
+}
+
 }  // namespace
 
 void KrPlayerInfo::init() {
@@ -42,6 +51,7 @@ void KrPlayerInfo::init() {
     store.setStoreMerge(kLastLevelKey, keepTheFurthestProgress);
     for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i)
         store.setKeyMerge(bestScoreKey(i), eng::UserDefault::keepLargerInt);
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) store.setKeyMerge(hintWinKey(i), keepSmallerInt);
     _storeGeneration = store.generation();
     lastLevel.asdfefijflr(2);
     lastLevel.arlsdfefjfr(kLastLevelKey);
@@ -86,6 +96,32 @@ void KrPlayerInfo::recordScore(int levelIndex, int score) {
     if (score <= bestScore(levelIndex)) return;
     eng::UserDefault& store = eng::UserDefault::instance();
     store.setInt(bestScoreKey(levelIndex), std::max(score, 0));
+    store.flush();
+}
+
+std::string KrPlayerInfo::hintWinKey(int levelIndex) { return "hintWin" + std::to_string(levelIndex + 1); }
+
+bool KrPlayerInfo::wonOnlyWithHint(int levelIndex) const {
+    const std::string key = hintWinKey(levelIndex);
+    eng::UserDefault& store = eng::UserDefault::instance();
+    // Anything but the mark's own value, a doctored entry included, shows no mark.
+    return store.hasKey(key) && store.getInt(key, 0) == 1;
+}
+
+void KrPlayerInfo::recordHintUse(int levelIndex, bool hintShown) {
+    if (levelIndex < 0 || levelIndex >= HvLevelHelper::getLevelsNum()) return;
+    eng::UserDefault& store = eng::UserDefault::instance();
+    const std::string key = hintWinKey(levelIndex);
+    if (!hintShown) {
+        // Written also where nothing was kept: another copy's hinted first win, saved at the
+        // same time, must not bring the mark back.
+        if (store.hasKey(key) && store.getInt(key, 1) == 0) return;
+        store.setInt(key, 0);
+    } else {
+        // Only a first win gives the mark; one before it, with no entry, was without the hint.
+        if (store.hasKey(key) || bestScore(levelIndex) >= 0) return;
+        store.setInt(key, 1);
+    }
     store.flush();
 }
 

@@ -33,6 +33,16 @@ public:
     void recordScore(int levelIndex, int score);
     static std::string bestScoreKey(int levelIndex);
 
+    // Whether every win of the level so far came with its hint shown during the play: its
+    // tile then carries the hint's mark. One win without the hint takes the mark away for
+    // good, and a level won before the mark was kept counts as won without it. Kept under
+    // "hintWin" and the level's number (1: only with the hint, 0: once without).
+    bool wonOnlyWithHint(int levelIndex) const;
+    // A win of the level, with or without the hint shown; called before recordScore, which
+    // tells a first win from a later one. Flushed at once.
+    void recordHintUse(int levelIndex, bool hintShown);
+    static std::string hintWinKey(int levelIndex);
+
 private:
     friend class KrSingleton<KrPlayerInfo>;
     KrPlayerInfo() = default;

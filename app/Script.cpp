@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
 #include "base/Parse.h"
+#include "input/GamePad.h"
 
 namespace {
 
@@ -27,9 +30,44 @@ bool keyNamed(const std::string& name, eng::KeyCode* key) {
         *key = eng::KeyCode::Up;
     else if (name == "down")
         *key = eng::KeyCode::Down;
+    else if (name == "menu")
+        *key = eng::KeyCode::Menu;
     else
         return false;
     return true;
+}
+
+// SDL's names for the buttons (its game controller mappings use them), the d-pad's spelled out.
+const char* const kPadButtonNames[] = {"a",
+                                       "b",
+                                       "x",
+                                       "y",
+                                       "back",
+                                       "guide",
+                                       "start",
+                                       "leftstick",
+                                       "rightstick",
+                                       "leftshoulder",
+                                       "rightshoulder",
+                                       "dpad-up",
+                                       "dpad-down",
+                                       "dpad-left",
+                                       "dpad-right"};
+static_assert(sizeof kPadButtonNames / sizeof kPadButtonNames[0] == static_cast<size_t>(eng::PadButton::Count),
+              "a name for every pad button");
+
+bool padButtonNamed(const std::string& name, eng::PadButton* button) {
+    for (size_t i = 0; i < static_cast<size_t>(eng::PadButton::Count); ++i)
+        if (name == kPadButtonNames[i]) {
+            *button = static_cast<eng::PadButton>(i);
+            return true;
+        }
+    return false;
+}
+
+// A stick's share of its travel as the pad reports it.
+int stickValue(float share) {
+    return static_cast<int>(std::lround(std::clamp(share, -1.0f, 1.0f) * eng::kStickFullTravel));
 }
 
 // A script is typed by hand; anything this long is not one.
@@ -44,6 +82,9 @@ ScriptParseResult parseScript(const std::string& text) {
     std::string line;
     long lineNo = 0;
     int64_t lastFrame = 0;
+    // The pad as the lines so far have left it, so that its events are a real pad's.
+    bool buttonDown[static_cast<size_t>(eng::PadButton::Count)] = {};
+    eng::StickKeys leftStick;
     auto fail = [&](const std::string& why) {
         result.ok = false;
         result.events.clear();
@@ -90,13 +131,60 @@ ScriptParseResult parseScript(const std::string& text) {
         } else if (verb == "key") {
             eng::KeyCode key{};
             if (words.size() < 3 || !keyNamed(words[2], &key))
-                return fail("key needs one of: back, enter, space, left, right, up, down");
+                return fail("key needs one of: back, enter, space, left, right, up, down, menu");
             used = 3;
             e.event.type = T::KeyPressed;
             e.event.key = key;
             result.events.push_back(e);
             e.event.type = T::KeyReleased;
             result.events.push_back(e);
+        } else if (verb == "pad") {
+            eng::PadButton button{};
+            if (words.size() < 3 || !padButtonNamed(words[2], &button)) {
+                std::string names;
+                for (const char* name : kPadButtonNames) names += std::string(names.empty() ? "" : ", ") + name;
+                return fail("pad needs a button: " + names);
+            }
+            used = 3;
+            bool press = true, release = true;
+            if (words.size() > 3 && (words[3] == "down" || words[3] == "up")) {
+                press = words[3] == "down";
+                release = !press;
+                used = 4;
+            }
+            bool& down = buttonDown[static_cast<size_t>(button)];
+            if (press && down) return fail("pad " + words[2] + " is down already");
+            if (release && !press && !down) return fail("pad " + words[2] + " is not down");
+            down = press && !release;
+            const eng::KeyCode key = eng::keyForPadButton(button);
+            if (key != eng::KeyCode::None) {
+                e.event.key = key;
+                if (press) {
+                    e.event.type = T::KeyPressed;
+                    result.events.push_back(e);
+                }
+                if (release) {
+                    e.event.type = T::KeyReleased;
+                    result.events.push_back(e);
+                }
+            }
+        } else if (verb == "stick") {
+            float x = 0, y = 0;
+            if (words.size() < 5 || (words[2] != "left" && words[2] != "right") || !eng::parseFloat(words[3], x) ||
+                !eng::parseFloat(words[4], y))
+                return fail("stick needs left or right, then x and y");
+            if (std::fabs(x) > 1 || std::fabs(y) > 1) return fail("stick x and y go from -1 to 1");
+            used = 5;
+            if (words[2] == "left") {
+                // As the pad reports it: the x axis, then the y axis, which grows downwards.
+                std::vector<eng::PlatformEvent> keys;
+                leftStick.move(true, stickValue(x), keys);
+                leftStick.move(false, stickValue(-y), keys);
+                for (const eng::PlatformEvent& k : keys) {
+                    e.event = k;
+                    result.events.push_back(e);
+                }
+            }
         } else if (verb == "quit") {
             e.event.type = T::Quit;
             result.events.push_back(e);

@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "KrPlayerInfo.h"
+#include "Script.h"
 #include "base/Director.h"
 #include "game/HvLevelPlan.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBow.h"
+#include "game/gui/HvFocusRing.h"
+#include "game/gui/HvGameOverWindow.h"
+#include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvLevelCompleteWindow.h"
+#include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMainMenuScene.h"
 #include "game/gui/HvWindowManager.h"
 #include "platform/FileUtils.h"
@@ -115,6 +121,7 @@ TEST_F(ControllerTest, ButtonsAreTheArrowsEnterAndTheBackKey) {
         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::Right},
         {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::Down},
         {SDL_CONTROLLER_BUTTON_A, KeyCode::Enter},        {SDL_CONTROLLER_BUTTON_B, KeyCode::Back},
+        {SDL_CONTROLLER_BUTTON_START, KeyCode::Menu},
     };
     for (const auto& [b, code] : cases) {
         EXPECT_EQ(keys(button(b, true)), press(code)) << b;
@@ -145,6 +152,59 @@ TEST_F(ControllerTest, TheLeftStickHoldsAnArrowPastAThresholdAndLetsGoNearTheMid
         {SDL_CONTROLLER_AXIS_RIGHTX, 32767, ""},  // the right stick aims nothing
     };
     for (const Step& s : steps) EXPECT_EQ(keys(stick(s.axis, s.value)), s.keys) << s.axis << " at " << s.value;
+}
+
+// A script's pad and stick lines give what the same moves of a real pad give.
+TEST_F(ControllerTest, AScriptedPadGivesTheKeysOfTheRealOne) {
+    struct Move {
+        const char* line;  // the script's line
+        int button;        // or -1 for the left stick
+        bool down;
+        float x, y;  // the stick, y up
+    };
+    const Move moves[] = {
+        {"pad a down", SDL_CONTROLLER_BUTTON_A, true, 0, 0},
+        {"pad a up", SDL_CONTROLLER_BUTTON_A, false, 0, 0},
+        {"pad start down", SDL_CONTROLLER_BUTTON_START, true, 0, 0},
+        {"pad start up", SDL_CONTROLLER_BUTTON_START, false, 0, 0},
+        {"pad dpad-up down", SDL_CONTROLLER_BUTTON_DPAD_UP, true, 0, 0},
+        {"pad dpad-left down", SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, 0, 0},
+        {"pad dpad-up up", SDL_CONTROLLER_BUTTON_DPAD_UP, false, 0, 0},
+        {"pad dpad-left up", SDL_CONTROLLER_BUTTON_DPAD_LEFT, false, 0, 0},
+        {"pad y down", SDL_CONTROLLER_BUTTON_Y, true, 0, 0},
+        {"pad y up", SDL_CONTROLLER_BUTTON_Y, false, 0, 0},
+        {"stick left 0.5 0", -1, false, 0.5f, 0},
+        {"stick left 0.3 0", -1, false, 0.3f, 0},
+        {"stick left 0.25 0", -1, false, 0.25f, 0},
+        {"stick left -1 1", -1, false, -1, 1},
+        {"stick left 1 -0.75", -1, false, 1, -0.75f},
+        {"stick left 0 0", -1, false, 0, 0},
+    };
+    std::string script, real;
+    float x = 0, y = 0;
+    for (const Move& m : moves) {
+        script += std::string("1 ") + m.line + "\n";
+        std::vector<eng::PlatformEvent> events;
+        if (m.button >= 0) {
+            events = button(static_cast<SDL_GameControllerButton>(m.button), m.down);
+        } else {
+            auto value = [](float share) { return static_cast<int16_t>(std::lround(share * 32767)); };
+            if (m.x != x) events = stick(SDL_CONTROLLER_AXIS_LEFTX, value(m.x));
+            if (m.y != y) {
+                const auto more = stick(SDL_CONTROLLER_AXIS_LEFTY, value(-m.y));
+                events.insert(events.end(), more.begin(), more.end());
+            }
+            x = m.x;
+            y = m.y;
+        }
+        real += keys(events);
+    }
+    const ScriptParseResult parsed = parseScript(script);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    std::vector<eng::PlatformEvent> scripted;
+    for (const ScriptEvent& e : parsed.events) scripted.push_back(e.event);
+    EXPECT_EQ(keys(scripted), real);
+    EXPECT_NE(real, "");
 }
 
 TEST_F(ControllerTest, APadUnpluggedWithTheStickPushedLetsGoOfItsArrow) {
@@ -202,7 +262,45 @@ TEST_F(ControllerTest, AVirtualPadAimsFiresAndWinsLevelOne) {
         EXPECT_EQ(game->getShotsFired(), 1);
         for (int f = 0; f < 2400 && game->getSavedLeftNum() > 0; ++f) frames(1);
         EXPECT_EQ(game->getSavedLeftNum(), 0);
+        // On from the complete window by the pad too: A shows the ring on "next", A presses it.
+        for (int f = 0; f < 600 && !HvWindowManager::instance()->currentWindow(); ++f) frames(1);
+        ASSERT_NE(dynamic_cast<HvLevelCompleteWindow*>(HvWindowManager::instance()->currentWindow()), nullptr);
+        pressButton(SDL_CONTROLLER_BUTTON_A, 2);
+        frames(1);
+        ASSERT_NE(KrGame::instance(), nullptr);
+        EXPECT_EQ(KrGame::instance()->getLevelIndex(), 1);
     }
+}
+
+// The pad alone opens the windows over a level, moves their focus and presses.
+TEST_F(ControllerTest, AVirtualPadPausesMovesToRestartAndPressesIt) {
+    startApp();
+    KrGame* game = playLevel(0);
+    frames(1);
+    pressButton(SDL_CONTROLLER_BUTTON_START);  // the options: restart, back
+    auto* options = dynamic_cast<HvGameOverWindow*>(HvWindowManager::instance()->currentWindow());
+    ASSERT_NE(options, nullptr);
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // shows the ring on restart
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    ASSERT_NE(options->focusRing(), nullptr);
+    EXPECT_EQ(options->focusRing()->focused()->getTag(), HvGameOverWindow::BTN_RESTART);
+    pressButton(SDL_CONTROLLER_BUTTON_A);
+    frames(1);
+    ASSERT_NE(KrGame::instance(), nullptr);
+    EXPECT_NE(KrGame::instance(), game);
+    EXPECT_EQ(KrGame::instance()->getLevelIndex(), 0);
+    EXPECT_EQ(HvWindowManager::instance()->currentWindow(), nullptr);
+
+    // B pauses; the ring's way down leads to the exit.
+    pressButton(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_NE(dynamic_cast<HvGamePauseWindow*>(HvWindowManager::instance()->currentWindow()), nullptr);
+    pressButton(SDL_CONTROLLER_BUTTON_A);  // shows the ring on the close icon
+    pressButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, 2);
+    pressButton(SDL_CONTROLLER_BUTTON_A);
+    frames(1);
+    EXPECT_NE(dynamic_cast<HvLevelSelectScene*>(eng::Director::instance().getRunningScene()->getChildren().front()),
+              nullptr);
 }
 
 TEST_F(ControllerTest, AVirtualPadWalksFromTheMainMenuToLevelTwo) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "KrPlayerInfo.h"
 #include "KrStateDump.h"
 #include "KrTexts.h"
 #include "KrUnits.h"
@@ -23,12 +24,15 @@
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvHintView.h"
+#include "game/gui/HvLevelSelectScene.h"
+#include "game/gui/HvWindowManager.h"
 #include "platform/FileUtils.h"
 #include "scene/Sprite.h"
 #include "solver/HvLevelSolver.h"
 #include "support/UiTest.h"
 #include "text/Label.h"
 #include "ui/Menu.h"
+#include "ui/MenuItem.h"
 
 namespace {
 
@@ -188,6 +192,55 @@ TEST_F(WideHintTest, ShotsFiredAtTheHintsHandWinOnAWideScreenToo) {
         int fired = 0;
         EXPECT_TRUE(followHints(game, 2400, &fired)) << "seed " << seed;
     }
+}
+
+// A level won while its hint showed carries the hint's hand on its tile; a later win without
+// the hint takes it away. Levels never won with the hint show none.
+TEST_F(HintTest, AWinWithTheHintMarksTheLevelsTileUntilAWinWithout) {
+    eng::Director::instance().setDrawing(false);
+    KrPlayerInfo::releaseInstance();
+    KrPlayerInfo::instance()->init();
+    HvWindowManager::releaseInstance();
+    auto marks = [this] {
+        eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
+        stepFrames(1);
+        auto* select = runningLayer<HvLevelSelectScene>();
+        std::string shown;
+        for (eng::MenuItem* tile : select ? select->levelButtons() : std::vector<eng::MenuItem*>()) {
+            const bool normal = tile->getNormalImage()->getChildByName(HvLevelSelectScene::HINT_MARK_NAME) != nullptr;
+            const bool pressed =
+                tile->getSelectedImage()->getChildByName(HvLevelSelectScene::HINT_MARK_NAME) != nullptr;
+            EXPECT_EQ(normal, pressed) << "tile " << tile->getTag();
+            shown += normal ? "H" : ".";
+        }
+        return shown.substr(0, 4);
+    };
+    const std::string none = "....";
+
+    KrGame* game = start(0, 1);
+    ASSERT_TRUE(game->showHint());
+    int fired = 0;
+    ASSERT_TRUE(followHints(game, 2400, &fired));
+    for (int f = 0; f < 300 && !HvWindowManager::instance()->currentWindow(); ++f) stepFrames(1);
+    ASSERT_TRUE(game->isFinished());
+    EXPECT_TRUE(KrPlayerInfo::instance()->wonOnlyWithHint(0));
+    EXPECT_EQ(marks(), "H...");
+
+    // Level 2 won without the hint: no mark there.
+    game = start(1, 1);
+    stepFrames(1);
+    EXPECT_FALSE(game->isHintShown());
+    game->onLevelCompleted();
+    EXPECT_EQ(marks(), "H...");
+
+    // Level 1 again, now without the hint (a win forgets that it was asked for).
+    game = start(0, 1);
+    stepFrames(1);
+    EXPECT_FALSE(game->isHintShown());
+    game->onLevelCompleted();
+    EXPECT_EQ(marks(), none);
+    HvWindowManager::releaseInstance();
+    KrPlayerInfo::releaseInstance();
 }
 
 TEST_F(HintTest, TheGhostIsTheAimOfTheNextShotAndSaysWhenToFireIt) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "KrAppSettings.h"
 #include "game/HvLevelPlan.h"
@@ -178,11 +179,36 @@ TEST_F(KeyAimTest, TheBackKeyStillOpensThePauseWindow) {
     EXPECT_EQ(game->getShotsFired(), 0);
 }
 
-// --- the game binary: a script of keys alone wins level 1
+// --- the game binary: a script of keys alone, or of a pad alone, wins level 1
 
-class ScriptedKeysTest : public KeyAimTest, public ::testing::WithParamInterface<long> {};
+// How a script aims and fires: the keyboard, a pad's d-pad and A, or its left stick and A.
+enum class ScriptStyle { Keys, Dpad, Stick };
+
+// The lines that turn (dir > 0: clockwise) or set the power (dir > 0: up) by one step, or fire.
+std::string scriptStep(ScriptStyle style, long frame, bool turn, long dir) {
+    const std::string f = std::to_string(frame);
+    switch (style) {
+        case ScriptStyle::Keys:
+            return f + " key " + (turn ? (dir > 0 ? "right" : "left") : (dir > 0 ? "up" : "down")) + "\n";
+        case ScriptStyle::Dpad:
+            return f + " pad dpad-" + (turn ? (dir > 0 ? "right" : "left") : (dir > 0 ? "up" : "down")) + "\n";
+        case ScriptStyle::Stick: {
+            // Pushed all the way and back to the middle within the frame: one step, as a tap of the d-pad.
+            const std::string push = turn ? (dir > 0 ? "1 0" : "-1 0") : (dir > 0 ? "0 1" : "0 -1");
+            return f + " stick left " + push + "\n" + f + " stick left 0 0\n";
+        }
+    }
+    return "";
+}
+
+std::string fireLine(ScriptStyle style, long frame) {
+    return std::to_string(frame) + (style == ScriptStyle::Keys ? " key space\n" : " pad a\n");
+}
+
+class ScriptedKeysTest : public KeyAimTest, public ::testing::WithParamInterface<std::tuple<ScriptStyle, long>> {};
 
 TEST_P(ScriptedKeysTest, ArrowsAndSpaceAloneWinLevelOne) {
+    const auto [style, seed] = GetParam();
     startApp();
     std::ifstream planFile(std::string(HANGETS_SOURCE_DIR) + "/tests/data/plans/level_01.plan");
     std::stringstream planText;
@@ -198,24 +224,23 @@ TEST_P(ScriptedKeysTest, ArrowsAndSpaceAloneWinLevelOne) {
     const long ups =
         std::lround((HvLevelPlan::powerForDrag(shot.drag) - KrGame::KEY_START_POWER) / KrGame::KEY_POWER_STEP);
     std::string script = "# keys only\n";
-    for (long i = 0; i < std::labs(turns); ++i)
-        script += std::to_string(shot.frame) + (turns > 0 ? " key right\n" : " key left\n");
-    for (long i = 0; i < std::labs(ups); ++i)
-        script += std::to_string(shot.frame) + (ups > 0 ? " key up\n" : " key down\n");
-    script += std::to_string(shot.frame) + " key space\n";
+    for (long i = 0; i < std::labs(turns); ++i) script += scriptStep(style, shot.frame, true, turns);
+    for (long i = 0; i < std::labs(ups); ++i) script += scriptStep(style, shot.frame, false, ups);
+    script += fireLine(style, shot.frame);
 
     namespace fs = std::filesystem;
     const fs::path dir =
-        fs::temp_directory_path() / ("hangets-keys-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+        fs::temp_directory_path() / ("hangets-keys-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(static_cast<int>(style)) + "-" + std::to_string(seed));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     std::ofstream(dir / "keys.txt") << script;
     const fs::path state = dir / "state.json";
     const std::string command = "env HANGETS_ASSETS='" + std::string(HANGETS_SOURCE_DIR) + "/assets' '" +
                                 HANGETS_GAME_BINARY + "' --headless --data-dir '" + (dir / "data").string() +
-                                "' --dump-state '" + state.string() + "' --level 1 --seed " +
-                                std::to_string(GetParam()) + " --size 640x480 --frames 2400 --script '" +
-                                (dir / "keys.txt").string() + "' >/dev/null 2>&1";
+                                "' --dump-state '" + state.string() + "' --level 1 --seed " + std::to_string(seed) +
+                                " --size 640x480 --frames 2400 --script '" + (dir / "keys.txt").string() +
+                                "' >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
     std::ifstream in(state);
@@ -227,6 +252,15 @@ TEST_P(ScriptedKeysTest, ArrowsAndSpaceAloneWinLevelOne) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ScriptedKeysTest, ::testing::Values(1L, 2L, 3L));
+INSTANTIATE_TEST_SUITE_P(Seeds, ScriptedKeysTest,
+                         ::testing::Combine(::testing::Values(ScriptStyle::Keys, ScriptStyle::Dpad, ScriptStyle::Stick),
+                                            ::testing::Values(1L, 2L, 3L)),
+                         [](const auto& info) {
+                             const ScriptStyle style = std::get<0>(info.param);
+                             const char* name = style == ScriptStyle::Keys   ? "Keys"
+                                                : style == ScriptStyle::Dpad ? "Dpad"
+                                                                             : "Stick";
+                             return std::string(name) + "Seed" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

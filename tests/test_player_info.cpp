@@ -177,6 +177,76 @@ TEST_F(PlayerInfoTest, CopiesPlayingAtOnceKeepTheFurthestProgressAndEveryBestSco
     EXPECT_EQ(info->bestScore(0), 3000);
 }
 
+// The hint's mark on a level: shown while every win came with the hint shown; one win
+// without it takes it away for good. A win before the mark was kept (a best score and no
+// mark entry) counts as one without the hint.
+TEST_F(PlayerInfoTest, TheHintMarkStaysOnlyWhileEveryWinUsedTheHint) {
+    struct Case {
+        const char* name;
+        bool oldWin;             // the level was won by a build that kept no mark
+        std::vector<bool> wins;  // the hint shown in each win, in order
+        bool marked;
+    };
+    const Case cases[] = {
+        {"first win with the hint", false, {true}, true},
+        {"first win without", false, {false}, false},
+        {"with, then with again", false, {true, true}, true},
+        {"with, then without", false, {true, false}, false},
+        {"without, then with", false, {false, true}, false},
+        {"with, without, with", false, {true, false, true}, false},
+        {"an old store's win, then with", true, {true}, false},
+        {"an old store's win alone", true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& key : {KrPlayerInfo::hintWinKey(6), KrPlayerInfo::bestScoreKey(6)})
+            eng::UserDefault::instance().removeKey(key);
+        eng::UserDefault::instance().flush();
+        KrPlayerInfo* info = restart();
+        if (c.oldWin) info->recordScore(6, 2000);
+        for (bool hint : c.wins) {
+            eng::UserDefault::FlushBatch oneSave;  // as the game records a won level
+            info->recordHintUse(6, hint);
+            info->recordScore(6, 2500);
+        }
+        EXPECT_EQ(info->wonOnlyWithHint(6), c.marked);
+        EXPECT_EQ(restart()->wonOnlyWithHint(6), c.marked) << "after a restart";
+        EXPECT_FALSE(KrPlayerInfo::instance()->wonOnlyWithHint(5));  // other levels are their own
+    }
+    // Out of range, and a doctored entry, show no mark.
+    KrPlayerInfo* info = restart();
+    info->recordHintUse(30, true);
+    info->recordHintUse(-1, true);
+    EXPECT_FALSE(eng::UserDefault::instance().hasKey("hintWin31"));
+    EXPECT_FALSE(eng::UserDefault::instance().hasKey("hintWin0"));
+    eng::UserDefault::instance().setInt("hintWin9", 7);
+    EXPECT_FALSE(info->wonOnlyWithHint(8));
+}
+
+// Copy A wins a level for the first time with the hint while copy B, which read the store
+// before, wins it for the first time without: the win without the hint is kept.
+TEST_F(PlayerInfoTest, CopiesWinningAtOnceKeepAWinWithoutTheHint) {
+    storeIndex(9);
+    for (const int level : {4, 7}) {
+        const bool aHinted = level == 4;
+        SCOPED_TRACE(aHinted ? "A with the hint, B without" : "A without, B with the hint");
+        KrPlayerInfo* a = restart();
+        twoCopies(
+            [&] {
+                eng::UserDefault::FlushBatch oneSave;
+                a->recordHintUse(level, aHinted);
+                a->recordScore(level, 3000);
+            },
+            [level, aHinted] {
+                KrPlayerInfo* b = KrPlayerInfo::instance();
+                eng::UserDefault::FlushBatch oneSave;
+                b->recordHintUse(level, !aHinted);
+                b->recordScore(level, 2000);
+            });
+        EXPECT_FALSE(restart()->wonOnlyWithHint(level));
+    }
+}
+
 TEST_F(PlayerInfoTest, ANewInstallationOpensTheFirstThreeLevels) {
     KrPlayerInfo::instance()->init();
     EXPECT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), 2);

@@ -41,7 +41,7 @@ TEST(Script, KeyNamesAreTheBackKeyFireAndTheArrows) {
     const std::pair<const char*, eng::KeyCode> names[] = {
         {"back", eng::KeyCode::Back}, {"enter", eng::KeyCode::Enter}, {"space", eng::KeyCode::Space},
         {"left", eng::KeyCode::Left}, {"right", eng::KeyCode::Right}, {"up", eng::KeyCode::Up},
-        {"down", eng::KeyCode::Down},
+        {"down", eng::KeyCode::Down}, {"menu", eng::KeyCode::Menu},
     };
     for (const auto& [name, code] : names) {
         const ScriptParseResult r = parseScript(std::string("7 key ") + name + "\n");
@@ -52,6 +52,52 @@ TEST(Script, KeyNamesAreTheBackKeyFireAndTheArrows) {
         EXPECT_EQ(r.events[0].event.key, code) << name;
         EXPECT_EQ(r.events[1].event.type, T::KeyReleased);
         EXPECT_EQ(r.events[1].event.key, code) << name;
+    }
+}
+
+// A pad's lines give the keys its buttons and left stick stand for, as a real pad's would;
+// buttons of no meaning to the game and the right stick give none.
+TEST(Script, PadAndStickLinesGiveTheKeysOfARealPad) {
+    struct Case {
+        const char* text;
+        const char* keys;  // + pressed, - released
+    };
+    const Case cases[] = {
+        {"1 pad a\n", "+enter -enter"},
+        {"1 pad b down\n2 pad b up\n", "+back -back"},
+        {"1 pad start\n", "+menu -menu"},
+        {"1 pad dpad-left\n1 pad dpad-right\n1 pad dpad-up\n1 pad dpad-down\n",
+         "+left -left +right -right +up -up +down -down"},
+        {"1 pad x\n1 pad y down\n1 pad back\n1 pad guide\n1 pad leftshoulder\n1 pad rightstick\n", ""},
+        {"1 stick left 1 0\n2 stick left 0 0\n", "+right -right"},
+        {"1 stick left 0 1\n2 stick left 0 -1\n3 stick left 0 0\n", "+up -up +down -down"},  // y is up
+        // Past the threshold it holds; between the marks it stays held; near the middle it lets go.
+        {"1 stick left 0.3 0\n2 stick left 0.6 0\n3 stick left 0.4 0\n4 stick left 0.2 0\n", "+right -right"},
+        {"1 stick left -1 -1\n2 stick left 1 1\n", "+left +down -left +right -down +up"},
+        {"1 stick right 1 1\n2 stick right 0 0\n", ""},
+    };
+    auto name = [](eng::KeyCode k) {
+        switch (k) {
+            case eng::KeyCode::Enter: return "enter";
+            case eng::KeyCode::Back: return "back";
+            case eng::KeyCode::Menu: return "menu";
+            case eng::KeyCode::Left: return "left";
+            case eng::KeyCode::Right: return "right";
+            case eng::KeyCode::Up: return "up";
+            case eng::KeyCode::Down: return "down";
+            default: return "?";
+        }
+    };
+    for (const Case& c : cases) {
+        const ScriptParseResult r = parseScript(c.text);
+        ASSERT_TRUE(r.ok) << c.text << r.error;
+        std::string keys;
+        for (const ScriptEvent& e : r.events) {
+            ASSERT_TRUE(e.event.type == T::KeyPressed || e.event.type == T::KeyReleased) << c.text;
+            keys +=
+                std::string(keys.empty() ? "" : " ") + (e.event.type == T::KeyPressed ? "+" : "-") + name(e.event.key);
+        }
+        EXPECT_EQ(keys, c.keys) << c.text;
     }
 }
 
@@ -80,6 +126,23 @@ TEST(Script, BadLinesAreNamedByNumber) {
         {"+1 quit\n", "line 1: '+1' is not a frame number"},
         {"99999999999999999999 quit\n", "line 1: '99999999999999999999' is not a frame number"},
         {"9 down 1 2\n# fine\n3 up 1 2\n", "line 3: frame 3 comes before"},
+        {"1 pad\n", "line 1: pad needs a button: a, b, x, y, back,"},
+        {"1 pad z\n", "line 1: pad needs a button"},
+        {"1 pad A\n", "line 1: pad needs a button"},
+        {"1 pad dpad_up\n", "line 1: pad needs a button"},
+        {"1 pad a sideways\n", "line 1: unexpected 'sideways'"},
+        {"1 pad a down up\n", "line 1: unexpected 'up'"},
+        {"1 pad a down\n2 pad a down\n", "line 2: pad a is down already"},
+        {"1 pad a down\n2 pad a\n", "line 2: pad a is down already"},
+        {"1 pad x up\n", "line 1: pad x is not down"},
+        {"1 pad b down\n2 pad b up\n3 pad b up\n", "line 3: pad b is not down"},
+        {"1 stick left 0.5\n", "line 1: stick needs left or right, then x and y"},
+        {"1 stick middle 0 0\n", "line 1: stick needs left or right"},
+        {"1 stick left up 0\n", "line 1: stick needs left or right"},
+        {"1 stick left 1.5 0\n", "line 1: stick x and y go from -1 to 1"},
+        {"1 stick right 0 -1.01\n", "line 1: stick x and y go from -1 to 1"},
+        {"1 stick left 0 0 0\n", "line 1: unexpected '0'"},
+        {"1 key tab\n", "line 1: key needs one of: back, enter, space, left, right, up, down, menu"},
     };
     for (const Case& c : cases) {
         const ScriptParseResult r = parseScript(c.text);

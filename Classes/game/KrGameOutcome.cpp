@@ -79,6 +79,7 @@ void KrGame::onLevelCompleted() {
     if (!isCustomLevel()) {                    // a level from a file is no step of the catalogue's progress
         eng::UserDefault::FlushBatch oneSave;  // progress and score land together
         KrPlayerInfo::instance()->onLevelComplete(levelIndex);
+        KrPlayerInfo::instance()->recordHintUse(levelIndex, _hintShown);  // before the score: it tells a first win
         KrPlayerInfo::instance()->recordScore(levelIndex, score);
     }
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));

@@ -20,6 +20,7 @@ enum class KeyCode : int {
     Right = 27,
     Up = 28,
     Down = 29,
+    Menu = 15,  // Tab or the menu key, a pad's Start: the game's options
     Other = 1000,
 };
 

@@ -19,6 +19,7 @@
 #include "render/ImageWriter.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "storage/UserDefault.h"
 #include "ui/MenuItem.h"
 
 namespace {
@@ -80,6 +81,39 @@ TEST_F(FeedbackPictureTest, LevelSelectionShowsLocksAndBestScores) {
             for (int x = b.x0; x < b.x1; x += 2, ++all) covered += colourDistance(sea.at(x, y), select.at(x, y)) > 30;
         EXPECT_GT(covered, all * 9 / 10) << "level " << i + 1 << " lets the backdrop show through";
     }
+}
+
+// The hint's hand on the tile of a level won only with its hint, beside the number and the
+// best score, which stay as they were.
+TEST_F(FeedbackPictureTest, LevelSelectionMarksALevelWonWithTheHint) {
+    KrPlayerInfo* progress = KrPlayerInfo::instance();
+    for (int i = 0; i < 3; ++i) {
+        progress->onLevelComplete(i);
+        progress->recordScore(i, 3000 + i);
+    }
+    const Frame plain = show(HvLevelSelectScene::scene(), 3, "level_select_no_hint_mark");
+    eng::UserDefault::instance().setInt(KrPlayerInfo::hintWinKey(1), 1);  // level 2 was won with the hint
+    ASSERT_TRUE(progress->wonOnlyWithHint(1));
+    const Frame marked = show(HvLevelSelectScene::scene(), 3, "level_select_hint_mark");
+    auto* layer = dynamic_cast<HvLevelSelectScene*>(eng::Director::instance().getRunningScene()->getChildren()[0]);
+    ASSERT_NE(layer, nullptr);
+
+    auto changed = [&](const Box& b) {
+        int n = 0, all = 0;
+        for (int y = std::max(b.top0, 0); y < std::min(b.top1, marked.height); ++y)
+            for (int x = std::max(b.x0, 0); x < std::min(b.x1, marked.width); ++x, ++all)
+                n += colourDistance(plain.at(x, y), marked.at(x, y)) > 30;
+        return all ? double(n) / all : 0.0;
+    };
+    eng::Node* tile = layer->levelButtons()[1]->getNormalImage();
+    eng::Node* hand = tile->getChildByName(HvLevelSelectScene::HINT_MARK_NAME);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_GT(changed(boxOf(hand, marked.height, 0.6f)), 0.3) << "the hand does not show";
+    for (eng::Node* child : tile->getChildren()) {
+        if (child == hand || !child->isVisible() || dynamic_cast<eng::Sprite*>(child) != nullptr) continue;
+        EXPECT_LT(changed(boxOf(child, marked.height, 0.8f)), 0.02) << "the mark covers the number or the score";
+    }
+    for (int i : {0, 2}) EXPECT_EQ(changed(boxOf(layer->levelButtons()[size_t(i)], marked.height)), 0.0) << i;
 }
 
 TEST_F(FeedbackPictureTest, ADeadManIsGreyWithHisHeadDropped) {

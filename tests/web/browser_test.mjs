@@ -9,7 +9,7 @@
 // Measures transfer size, time to the first menu frame and the main thread's load.
 //
 //   node tests/web/browser_test.mjs --page DIR --native BIN --out DIR
-//        [--levels 1,4,6,7,11] [--chromium PATH] [--only-app]
+//        [--levels 1,4,6,7,11] [--chromium PATH] [--only-app] [--only-gamepad]
 import { spawn, execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -33,7 +33,8 @@ const chromiumBin = opt('chromium', '/usr/bin/chromium');
 // C library and glibc.
 const compareLevels = opt('levels', '1,3,4,6,10,11,12,16,26').split(',').map(Number);
 const W = 1280, H = 720;  // the page's CSS size, also the native run's window
-const onlyApp = argv.includes('--only-app');  // just the checks of the page as a phone app
+const onlyApp = argv.includes('--only-app');
+const onlyGamepad = argv.includes('--only-gamepad');  // just the gamepad's walk through the page  // just the checks of the page as a phone app
 
 mkdirSync(outDir, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -399,6 +400,7 @@ async function main() {
   const base = server.url;
   let before;
   if (onlyApp) return appChecks();
+  if (onlyGamepad) return gamepadChecks(base);
 
   await check('page loads to the main menu', async () => {
     await navigate(base + '?seed=1');
@@ -598,6 +600,8 @@ async function main() {
     return `browser language ${page[0]}, page and game in Chinese, the key written back as "zh"`;
   });
 
+  await gamepadChecks(base);
+
   // The same script, seed and frame count in the page and natively.
   const tmp = mkdtempSync(join(tmpdir(), 'hangets-compare-'));
   const same = [];
@@ -704,6 +708,70 @@ async function main() {
 
   await killRounds(base);
   await appChecks();
+}
+
+// Headless Chromium has no gamepad: a double of the Gamepad API stands in for one, as a
+// browser shows a standard pad (none listed until its first button press, then a
+// "gamepadconnected" event and the pad in navigator.getGamepads(), its timestamp moving
+// with every change). The game reads it through SDL, as any pad.
+async function gamepadChecks(base) {
+  await check('a standard gamepad walks the menus to level 1, aims, fires and pauses it', async () => {
+    const { identifier } = await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: `
+      (function () {
+        var slots = [null, null, null, null];
+        var pad = { id: 'test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+          axes: [0, 0, 0, 0], buttons: [] };
+        for (var i = 0; i < 17; i++) pad.buttons.push({ pressed: false, touched: false, value: 0 });
+        Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: function () { return slots.slice(); } });
+        window.__testPad = {
+          connect: function () {
+            slots[0] = pad;
+            var e = new Event('gamepadconnected');
+            Object.defineProperty(e, 'gamepad', { value: pad });
+            window.dispatchEvent(e);
+          },
+          button: function (i, down) { pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 }; pad.timestamp += 1; },
+          axis: function (i, v) { pad.axes[i] = v; pad.timestamp += 1; },
+        };
+      })();` });
+    try {
+      const A = 0, B = 1, LEFT = 14;
+      const press = async (i) => {
+        await evaluate(`__testPad.button(${i}, true)`);
+        await sleep(120);
+        await evaluate(`__testPad.button(${i}, false)`);
+        await sleep(120);
+      };
+      await navigate(base + '?seed=1&test=1&data-dir=/tmp/hangets-pad');
+      await waitFor('the main menu', (s) => s.screen === 'menu' && s.frames >= 1, 30000);
+      await evaluate('__testPad.connect()');
+      await sleep(200);
+      await press(A);  // shows the focus ring on the play button
+      if ((await state()).screen !== 'menu') throw new StepError('the first A pressed a button the player could not see');
+      const ring = await screenshot('gamepad-menu-focus.png');
+      await press(A);
+      await waitFor('the level selection after A on the play button', (s) => s.screen === 'levels', 5000);
+      await press(LEFT);  // shows the ring on level 3, the furthest open
+      await press(LEFT);
+      await press(LEFT);
+      await press(A);
+      await waitFor('level 1 after A on its button', (s) => s.screen === 'game' && s.level === 1, 5000);
+      await sleep(300);
+      await evaluate('__testPad.axis(0, 1)');  // the left stick pushed right turns the cannon
+      await sleep(400);
+      await evaluate('__testPad.axis(0, 0)');
+      await sleep(120);
+      await press(A);
+      const fired = await waitFor('the shot fired with A', (s) => s.shotsFired === 1, 5000);
+      await press(B);
+      await waitFor('the pause window after B', (s) => s.window === 'pause', 5000);
+      await press(13);  // the d-pad shows the ring in the window
+      await screenshot('gamepad-pause-focus.png');
+      return `menu → levels → level 1 by the pad alone, ${fired.shotsFired} shot, paused; ring screenshot ${ring}`;
+    } finally {
+      await cdp.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+    }
+  });
 }
 
 // A win made just before the browser dies is kept: in each round a browser of its own plays

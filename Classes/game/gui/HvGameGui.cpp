@@ -123,23 +123,36 @@ void HvGameGui::update(float) {
 }
 
 void HvGameGui::onKeyPressed(eng::KeyCode code, eng::Event*) {
+    // Over a window the arrows and Enter are the window's: they move its focus, not the cannon.
+    HvWindowManager* windows = HvWindowManager::instance();
+    if (windows->currentWindow()) {
+        windows->onKey(code);
+        return;
+    }
     if (KrGame* game = KrGame::instance()) game->onAimKey(code, true);
 }
 
 void HvGameGui::onKeyReleased(eng::KeyCode code, eng::Event*) {
     if (KrGame* game = KrGame::instance(); game && game->onAimKey(code, false)) return;
-    if (code != eng::KeyCode::Back) return;
+    if (code != eng::KeyCode::Back && code != eng::KeyCode::Menu) return;
     // Over a window the back key steps back out of it, where the window allows that;
     // over the outcome windows it does nothing (they are left through their buttons).
+    // The menu key shuts the options it opened, as a second press of a switch would.
     HvWindowManager* windows = HvWindowManager::instance();
     if (HvWindow* top = windows->currentWindow()) {
-        if (!top->closesOnBack()) return;
+        const auto* options = dynamic_cast<HvGameOverWindow*>(top);
+        const bool isOptions = options && options->mode() == HvGameOverWindow::MODE_OPTIONS;
+        if (code == eng::KeyCode::Menu ? !isOptions : !top->closesOnBack()) return;
         KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
         top->close();
         return;
     }
+    // Without touching, the options (restart, back, the hint) are the menu key's: the
+    // arrows are the cannon's during play.
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
-    windows->showWindow(HvGamePauseWindow::create());
+    windows->showWindow(code == eng::KeyCode::Menu
+                            ? static_cast<HvWindow*>(HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS))
+                            : HvGamePauseWindow::create());
 }
 
 void HvGameGui::handleEvent(const std::string& name) {

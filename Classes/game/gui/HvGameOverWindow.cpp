@@ -84,6 +84,8 @@ bool HvGameOverWindow::init() {
     eng::Menu* menu = eng::Menu::createWithArray(buttons);
     menu->setPosition(0, 0);
     addChild(menu);
+    // The focus starts on another try: what a player who just lost most often wants.
+    for (eng::MenuItem* button : buttons) addFocusTarget(button);
 
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_LOOSE, false);
     return true;

@@ -67,6 +67,12 @@ bool HvGamePauseWindow::init() {
     eng::Menu* menu = eng::Menu::createWithArray({quit, closeBtn});
     menu->setPosition(0, 0);
     addChild(menu);
+
+    // The focus starts on the way back to the level, as the back key's.
+    addFocusTarget(closeBtn);
+    addFocusTarget(music->touchArea(), [music] { music->btnPressed(); });
+    addFocusTarget(sound->touchArea(), [sound] { sound->btnPressed(); });
+    addFocusTarget(quit);
     return true;
 }
 

@@ -58,6 +58,7 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     eng::Menu* menu = eng::Menu::createWithArray({next});
     menu->setPosition(0, 0);
     addChild(menu);
+    addFocusTarget(next);
 
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_WIN, false);
     return true;

@@ -35,9 +35,9 @@ eng::Size scaledSize(const eng::Node* node) {
 }
 
 // One picture of a level button: the tile and its number (or a lock), and the best score
-// under a star once the level was completed (bestScore >= 0); `shrink` 0.9 for the
-// pressed one.
-eng::Node* levelPicture(int number, float cellWidth, float shrink, bool locked, int bestScore) {
+// under a star once the level was completed (bestScore >= 0), with the hint's hand on its
+// corner while every win of it came with the hint (`hinted`); `shrink` 0.9 for the pressed one.
+eng::Node* levelPicture(int number, float cellWidth, float shrink, bool locked, int bestScore, bool hinted) {
     eng::Node* node = eng::Node::create();
     eng::Sprite* tile = eng::Sprite::create("gui/button.png");
     if (tile->getContentSize().width > 0) tile->setScale(cellWidth * 0.85f / tile->getContentSize().width);
@@ -73,6 +73,16 @@ eng::Node* levelPicture(int number, float cellWidth, float shrink, bool locked, 
         score->setPosition(left + starW + scoreW * 0.5f, by);
         node->addChild(star);
         node->addChild(score);
+        if (hinted) {
+            // Over the top right corner, clear of the number and the score.
+            eng::Sprite* hand = eng::Sprite::create("gui/hint_hand.png");
+            if (hand->getContentSize().height > 0) hand->setScale(th * 0.4f / hand->getContentSize().height);
+            const eng::Size handSize = scaledSize(hand);
+            hand->setPosition(tx + tileSize.width * shrink * 0.5f - handSize.width * 0.3f,
+                              tile->getPositionY() + th * 0.5f - handSize.height * 0.3f);
+            hand->setName(HvLevelSelectScene::HINT_MARK_NAME);
+            node->addChild(hand);
+        }
     }
     node->setContentSize(scaledSize(tile));
     return node;
@@ -119,9 +129,10 @@ bool HvLevelSelectScene::init() {
     for (int i = 0; i < n; ++i) {
         const bool locked = isLocked(i);
         const int best = progress->bestScore(i);
+        const bool hinted = progress->wonOnlyWithHint(i);
         // A locked level still takes the tap, to say that it is locked.
-        eng::MenuItem* item = eng::MenuItem::create(levelPicture(i + 1, tileCell, 1.0f, locked, best),
-                                                    levelPicture(i + 1, tileCell, 0.9f, locked, best), press);
+        eng::MenuItem* item = eng::MenuItem::create(levelPicture(i + 1, tileCell, 1.0f, locked, best, hinted),
+                                                    levelPicture(i + 1, tileCell, 0.9f, locked, best, hinted), press);
         item->setTag(i);
         const double x = Vw * 0.1 * 0.5 + (i % 10 + 0.5) * cw;
         const double y = Vh - Vh * 0.5 * 0.25 - (i / 10 + 0.5) * ch;
@@ -220,7 +231,10 @@ void HvLevelSelectScene::unlockNextLevel() {
 }
 
 void HvLevelSelectScene::onKeyPressed(eng::KeyCode code, eng::Event*) {
-    if (!_pausedByWindow) _focusRing->onKey(code);
+    if (_pausedByWindow)
+        HvWindowManager::instance()->onKey(code);  // a window over the grid takes the keys
+    else
+        _focusRing->onKey(code);
 }
 
 void HvLevelSelectScene::onKeyReleased(eng::KeyCode code, eng::Event*) {

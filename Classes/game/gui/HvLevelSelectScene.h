@@ -22,6 +22,8 @@ public:
     static constexpr int KEYBOARD_PRIORITY = -111;
     // The first levels are open from the start, whatever the progress says.
     static constexpr int ALWAYS_OPEN_LEVELS = 3;
+    // The name of the hint's hand on the tile of a level won only with its hint.
+    static constexpr const char* HINT_MARK_NAME = "hintMark";
 
     static eng::Scene* scene();
     static HvLevelSelectScene* create();

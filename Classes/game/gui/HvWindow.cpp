@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "KrAppSettings.h"
+#include "game/gui/HvFocusRing.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
@@ -11,7 +12,8 @@
 
 namespace {
 const char* const kClosingBoundsName = "closingBounds";
-}
+constexpr int kFocusRingZ = 10;
+}  // namespace
 
 bool HvWindow::init() { return eng::Node::init(); }
 
@@ -28,6 +30,21 @@ eng::Rect HvWindow::addPanel(float height, float stretchY, float below) {
     setContentSize(eng::Size(w, h));
     return eng::Rect(bg->getPositionX(), bg->getPositionY(), w, h);
 }
+
+void HvWindow::addFocusTarget(eng::MenuItem* item) {
+    addFocusTarget(item, [item] { item->activate(); });
+}
+
+void HvWindow::addFocusTarget(eng::Node* target, std::function<void()> press) {
+    if (!_focusRing) {
+        _focusRing = HvFocusRing::create();
+        // Over the window's own controls, which the subclass may add after its targets.
+        addChild(_focusRing, kFocusRingZ);
+    }
+    _focusRing->addTarget(target, std::move(press));
+}
+
+bool HvWindow::onKey(eng::KeyCode code) { return _focusRing && _focusRing->onKey(code); }
 
 void HvWindow::close() {
     // Callers are this window's own menu call-backs, which go on running after the

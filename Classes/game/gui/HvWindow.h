@@ -1,11 +1,15 @@
 #pragma once
 
+#include <functional>
+
 #include "base/Types.h"
+#include "platform/Platform.h"
 #include "scene/Node.h"
 
 namespace eng {
 class MenuItem;
 }
+class HvFocusRing;
 
 // Base of every modal window. The window manager places a window's origin at the
 // screen centre; subclasses lay out their content around it. A window that registers
@@ -29,6 +33,12 @@ public:
     void onBoundsPressed(eng::MenuItem* item);
     void createClosingBounds();
 
+    // Keys and pads in the window: the arrows move the focus ring between its controls, Enter
+    // and Space press the one in focus (the first key only shows the ring). True when used.
+    bool onKey(eng::KeyCode code);
+    // Null while the window has no control the ring can rest on.
+    HvFocusRing* focusRing() const { return _focusRing; }
+
     bool hasFocus() const { return _hasFocus; }
     bool isDisabled() const { return _disabled; }
     bool hasClosingBounds() const { return _hasClosingBounds; }
@@ -42,9 +52,14 @@ protected:
     // window's origin with its lower edge `below` (a share of its unstretched height) under
     // it. The window takes the panel's size; the panel's rectangle comes back.
     eng::Rect addPanel(float height, float stretchY, float below);
+    // A control the focus ring can rest on, pressed as a tap would; the first one added has
+    // the focus when the window opens.
+    void addFocusTarget(eng::MenuItem* item);
+    void addFocusTarget(eng::Node* target, std::function<void()> press);
 
     bool _hasFocus = false;
     bool _disabled = false;
     bool _hasClosingBounds = false;
     eng::Rect _closingRect;
+    HvFocusRing* _focusRing = nullptr;
 };

@@ -104,6 +104,8 @@ void HvWindowManager::checkFocus() {
     onLastWindowClosed();
 }
 
+bool HvWindowManager::onKey(eng::KeyCode code) { return _currentWindow && _currentWindow->onKey(code); }
+
 void HvWindowManager::onLastWindowClosed() {
     fadeOutShade();
     _currentWindow = nullptr;

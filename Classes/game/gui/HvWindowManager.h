@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "KrSingleton.h"
+#include "platform/Platform.h"
 
 class HvWindow;
 class HvWindowsContainer;
@@ -31,6 +32,8 @@ public:
     void closeWindow(HvWindow* window);
     // Gives the focus to the new top window after the top window has closed.
     void checkFocus();
+    // A key for the top window's focus ring; false when no window is open or it did not use it.
+    bool onKey(eng::KeyCode code);
 
     const std::deque<HvWindow*>& windows() const { return _windows; }
     HvWindow* currentWindow() const { return _currentWindow; }

@@ -37,44 +37,25 @@ PlatformEvent keyEvent(bool pressed, KeyCode key) {
     return e;
 }
 
-// One axis of the stick as -1, 0 or 1, with the gap between pressing and letting go.
-int stickDirection(int was, int value) {
-    if (value >= kStickPressAt) return 1;
-    if (value <= -kStickPressAt) return -1;
-    if (was != 0 && value * was > kStickReleaseAt) return was;
-    return 0;
-}
-
 }  // namespace
 
+// The engine's pad buttons are SDL's, number for number.
+static_assert(static_cast<int>(PadButton::A) == SDL_CONTROLLER_BUTTON_A &&
+                  static_cast<int>(PadButton::Start) == SDL_CONTROLLER_BUTTON_START &&
+                  static_cast<int>(PadButton::DpadUp) == SDL_CONTROLLER_BUTTON_DPAD_UP &&
+                  static_cast<int>(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+              "PadButton numbered as SDL_GameControllerButton");
+
 KeyCode keyCodeFromControllerButton(int button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::Left;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::Right;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::Up;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::Down;
-        case SDL_CONTROLLER_BUTTON_A: return KeyCode::Enter;
-        case SDL_CONTROLLER_BUTTON_B: return KeyCode::Back;
-        default: return KeyCode::None;
-    }
+    if (button < 0 || button >= static_cast<int>(PadButton::Count)) return KeyCode::None;
+    return keyForPadButton(static_cast<PadButton>(button));
 }
 
 void SdlEventTranslator::stickMoved(int32_t controller, uint8_t axis, int16_t value, std::vector<PlatformEvent>& out) {
     if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
     auto it = std::find_if(_sticks.begin(), _sticks.end(), [&](const Stick& s) { return s.controller == controller; });
-    if (it == _sticks.end()) it = _sticks.insert(_sticks.end(), Stick{controller});
-    const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
-    int& held = horizontal ? it->x : it->y;
-    const int now = stickDirection(held, value);
-    if (now == held) return;
-    // SDL's y grows downwards: a stick pushed up reads negative.
-    auto keyFor = [&](int direction) {
-        return horizontal ? (direction > 0 ? KeyCode::Right : KeyCode::Left)
-                          : (direction > 0 ? KeyCode::Down : KeyCode::Up);
-    };
-    if (held != 0) out.push_back(keyEvent(false, keyFor(held)));
-    if (now != 0) out.push_back(keyEvent(true, keyFor(now)));
-    held = now;
+    if (it == _sticks.end()) it = _sticks.insert(_sticks.end(), Stick{controller, StickKeys()});
+    it->keys.move(axis == SDL_CONTROLLER_AXIS_LEFTX, value, out);
 }
 
 bool isFullscreenKey(const SDL_Keysym& key) {
@@ -103,6 +84,9 @@ KeyCode keyCodeFromSdl(SDL_Keycode key) {
         case SDLK_RIGHT: return KeyCode::Right;
         case SDLK_UP: return KeyCode::Up;
         case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_TAB:
+        case SDLK_MENU:
+        case SDLK_APPLICATION: return KeyCode::Menu;
         default: return KeyCode::Other;
     }
 }
@@ -263,8 +247,7 @@ void SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
             auto it = std::find_if(_sticks.begin(), _sticks.end(),
                                    [&](const Stick& st) { return st.controller == event.cdevice.which; });
             if (it != _sticks.end()) {
-                stickMoved(it->controller, SDL_CONTROLLER_AXIS_LEFTX, 0, out);
-                stickMoved(it->controller, SDL_CONTROLLER_AXIS_LEFTY, 0, out);
+                it->keys.release(out);
                 _sticks.erase(it);
             }
             break;

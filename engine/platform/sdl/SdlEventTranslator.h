@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/GamePad.h"
 #include "platform/Platform.h"
 
 // SDL's own types, declared only: whoever includes this header needs no SDL headers (the
@@ -50,21 +51,17 @@ private:
     Vec2 _mouseLast;
     std::vector<Finger> _fingers;
     bool _background = false;
-    // Where each controller's left stick points as keys: -1, 0 or 1 along each axis.
+    // The arrows each controller's left stick holds down.
     struct Stick {
         int32_t controller;  // SDL_JoystickID
-        int x = 0, y = 0;
+        StickKeys keys;
     };
     std::vector<Stick> _sticks;
 };
 
-// A controller's buttons as keys: the d-pad is the arrows, A is Enter and B the back key;
-// None for the rest. `button` is an SDL_GameControllerButton.
+// A controller's buttons as keys (keyForPadButton); None for buttons SDL has and a
+// standard pad has not. `button` is an SDL_GameControllerButton.
 KeyCode keyCodeFromControllerButton(int button);
-// The left stick's travel (of 32767) past which it holds an arrow down, and back within
-// which it lets go: apart, so that a stick resting near the edge does not chatter.
-constexpr int kStickPressAt = 16000;
-constexpr int kStickReleaseAt = 9000;
 
 // Escape and the phone back button are the back key; the rest as named.
 KeyCode keyCodeFromSdl(int32_t key);  // an SDL_Keycode

@@ -220,14 +220,13 @@ bool SdlPlatform::init(std::string* error) {
         return false;
     }
     _sdlStarted = true;
-#ifndef __EMSCRIPTEN__
     // Controllers are welcome but not needed: without them the game plays by mouse and keys.
-    // Those plugged in already arrive as "added" events like any later one.
+    // Those plugged in already arrive as "added" events like any later one. In the browser
+    // SDL reads the page's Gamepad API and maps a pad of the standard layout as any other.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         _controllersStarted = true;
     else
         std::fprintf(stderr, "game controllers cannot be used: %s\n", SDL_GetError());
-#endif
     // With no display SDL falls back to drawing into memory: a game nobody sees, running
     // until killed. Only a player (or a test) who asks for that driver gets it.
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "offscreen") == 0) {
