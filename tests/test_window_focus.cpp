@@ -12,6 +12,7 @@
 #include "game/gui/HvFocusRing.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
+#include "game/gui/HvLanguageButton.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMusicButton.h"
@@ -67,6 +68,8 @@ protected:
             if (toggle->touchArea() == focused) return "music";
         for (auto* toggle : nodesUnder<HvSoundButton>(window))
             if (toggle->touchArea() == focused) return "sound";
+        for (auto* toggle : nodesUnder<HvLanguageButton>(window))
+            if (toggle->touchArea() == focused) return "language";
         if (dynamic_cast<HvGamePauseWindow*>(window))
             return focused->getTag() == HvGamePauseWindow::BTN_CLOSE ? "close" : "quit";
         if (dynamic_cast<HvLevelCompleteWindow*>(window))
@@ -113,13 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WalkCase{"Pause",
                                [] { return HvGamePauseWindow::create(); },
                                "close",
-                               {{K::Down, "music"},  // the toggles stand higher than the exit
+                               {{K::Down, "language"},  // the switches stand higher than the exit
                                 {K::Up, "close"},
+                                {K::Left, "language"},
                                 {K::Left, "music"},
                                 {K::Left, "sound"},
                                 {K::Left, "sound"},
                                 {K::Down, "quit"},
-                                {K::Right, "music"},
+                                {K::Right, "language"},
                                 {K::Up, "close"}}},
                       WalkCase{"Failed",
                                [] { return HvGameOverWindow::create(); },
@@ -188,11 +192,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](KrGame*) { EXPECT_NE(running<HvLevelSelectScene>(), nullptr); }},
                       PressCase{"PauseSwitchesTheMusic",
                                 K::Back,
-                                {K::Left},
+                                {K::Left, K::Left},
                                 K::Enter,
                                 [](KrGame* before) {
                                     EXPECT_FALSE(KrAppSettings::instance()->isMusicEnabled());
                                     EXPECT_TRUE(before->isPausedByWindow());  // the window stays open
+                                }},
+                      PressCase{"PauseSwitchesTheLanguage",
+                                K::Back,
+                                {K::Left},
+                                K::Enter,
+                                [](KrGame* before) {
+                                    EXPECT_EQ(KrAppSettings::instance()->language(), hangets::texts::Language::En);
+                                    EXPECT_TRUE(before->isPausedByWindow());
+                                    KrAppSettings::instance()->setLanguage(hangets::texts::Language::Zh);
                                 }},
                       PressCase{"OptionsRestart",
                                 K::Menu,

@@ -70,8 +70,7 @@ bool HvGamePauseWindow::init() {
 
     // The focus starts on the way back to the level, as the back key's.
     addFocusTarget(closeBtn);
-    addFocusTarget(music->touchArea(), [music] { music->btnPressed(); });
-    addFocusTarget(sound->touchArea(), [sound] { sound->btnPressed(); });
+    for (HvStateButton* toggle : switches) addFocusTarget(toggle->touchArea(), [toggle] { toggle->btnPressed(); });
     addFocusTarget(quit);
     return true;
 }
