@@ -28,6 +28,10 @@ inline constexpr const char* kOptions = "选项";
 // the end windows of a level from a file, which has no next level
 inline constexpr const char* kPlayAgain = "再玩一次";
 
+// the level-complete window's replay of the winning play, and its skip to the end
+inline constexpr const char* kReplay = "回放";
+inline constexpr const char* kSkipReplay = "跳过";
+
 // hints: the options window's button, the wait before the shown shot (seconds), the moment
 // to fire it, and the notice once the play has left the plan
 inline constexpr const char* kHint = "提示";
@@ -48,7 +52,7 @@ inline constexpr const char* kAll[] = {
     kComplete,      kScore,        kMainMenu,         kNextLevel,
     kLevelFailed,   kOptions,      kUnlockNext,       kProgressNotSaved,
     kHint,          kHintWait,     kHintFire,         kHintOffPlan,
-    kPlayAgain,
+    kPlayAgain,     kReplay,       kSkipReplay,
 };
 
 }  // namespace hangets::texts

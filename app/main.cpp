@@ -20,6 +20,7 @@
 #include "base/AppInfo.h"
 #include "base/Director.h"
 #include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "storage/UserDefault.h"
@@ -161,8 +162,13 @@ eng::Application::RunOptions runOptions(Session& session) {
     if (!session.script.empty()) {
         run.beforeFrame = [&session](int64_t frame) {
             const auto& script = session.script;
-            for (size_t& next = session.nextEvent; next < script.size() && script[next].frame <= frame; ++next)
-                eng::Director::instance().handleEvent(script[next].event);
+            for (size_t& next = session.nextEvent; next < script.size() && script[next].frame <= frame; ++next) {
+                const ScriptEvent& e = script[next];
+                if (!e.aim)
+                    eng::Director::instance().handleEvent(e.event);
+                else if (KrGame* game = KrGame::instance())
+                    game->pinNextShot(e.aimAngle, e.aimPower);
+            }
         };
     }
     if (!options.dumpState.empty()) {

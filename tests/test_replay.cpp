@@ -1,0 +1,308 @@
+// A won play, recorded as it is played, shown again: in the game ("回放", with its skip),
+// and as a --script for a window of another size, it ends exactly as the play did.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KrPlayerInfo.h"
+#include "KrStateDump.h"
+#include "KrTexts.h"
+#include "PlayScript.h"
+#include "Script.h"
+#include "base/Director.h"
+#include "game/HvPlayRecording.h"
+#include "game/KrGameScene.h"
+#include "game/elements/HvBow.h"
+#include "game/elements/HvHangedMan.h"
+#include "game/gui/HvLevelCompleteWindow.h"
+#include "platform/FileUtils.h"
+#include "support/UiTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How the frames of a recorded play fall: a display's rate, and a share by which each frame
+// is longer or shorter than that (drawn from a fixed sequence), as a busy machine's are.
+struct Timing {
+    const char* name;
+    double rate;
+    double jitter;
+};
+
+// One play: a level and seed won by the touches at its hint's hand, optionally with arrow
+// keys turning the cannon first (held long enough to repeat) so that the keys' path is
+// recorded too.
+struct PlayCase {
+    int level;  // index
+    long seed;
+    Timing timing;
+    bool keysFirst;
+};
+
+std::string name(const PlayCase& c) {
+    return "Level" + std::to_string(c.level + 1) + "Seed" + std::to_string(c.seed) + c.timing.name +
+           (c.keysFirst ? "Keys" : "");
+}
+
+// What a play's end is made of.
+struct End {
+    bool won = false;
+    long winStep = -1;
+    int score = -1;
+    int savedLeft = -1;
+    int shots = -1;
+    std::vector<float> health;  // of every man, to the last bit
+};
+
+End endOf(const KrGame* game) {
+    End e;
+    e.won = game->getWinStep() >= 0;
+    e.winStep = game->getWinStep();
+    e.score = game->getScore();
+    e.savedLeft = game->getSavedLeftNum();
+    e.shots = game->getShotsFired();
+    for (const HvHangedMan* man : game->getHangedMen()) e.health.push_back(man->health());
+    return e;
+}
+
+void expectSameEnd(const End& a, const End& b) {
+    EXPECT_TRUE(a.won);
+    EXPECT_EQ(a.won, b.won);
+    EXPECT_EQ(a.winStep, b.winStep);
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.savedLeft, b.savedLeft);
+    EXPECT_EQ(a.shots, b.shots);
+    EXPECT_EQ(a.health, b.health);
+}
+
+class ReplayTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        eng::FileUtils::instance().addSearchPath("tests/data/plans");
+        KrGame::forgetHints();
+        eng::Director::instance().setDrawing(false);
+    }
+    void TearDown() override {
+        KrGame::forgetHints();
+        UiTest::TearDown();
+    }
+
+    float frameTime(const Timing& t) {
+        _jitter = _jitter * 6364136223846793005ull + 1442695040888963407ull;
+        const double share = (static_cast<double>(_jitter >> 11) / 9007199254740992.0) * 2 - 1;  // -1..1
+        return static_cast<float>((1.0 + share * t.jitter) / t.rate);
+    }
+
+    // Runs frames until the level-complete window shows (or `frames` have run).
+    bool runToCompletion(const Timing& t, int frames) {
+        for (int f = 0; f < frames; ++f) {
+            stepFrames(1, frameTime(t));
+            KrGame* game = KrGame::instance();
+            if (game && game->getWinStep() >= 0 && completeWindow()) return true;
+        }
+        return false;
+    }
+
+    static HvLevelCompleteWindow* completeWindow() {
+        const auto& windows = HvWindowManager::instance()->windows();
+        return windows.empty() ? nullptr : dynamic_cast<HvLevelCompleteWindow*>(windows.back());
+    }
+
+    // Wins the level the way a player would: each shot of its hint fired by a finger put down
+    // at the hint's hand and lifted a few frames later, once the hint says so.
+    KrGame* win(const PlayCase& c) {
+        srand48(c.seed);
+        KrGame* game = playLevel(c.level);
+        EXPECT_TRUE(game->showHint());
+        if (c.keysFirst) {
+            stepFrames(3, frameTime(c.timing));
+            key(eng::KeyCode::Left, true);
+            while (game->getStepsTaken() < 3 + KrGame::KEY_REPEAT_DELAY + 6) stepFrames(1, frameTime(c.timing));
+            key(eng::KeyCode::Left, false);
+            key(eng::KeyCode::Down, true);
+            key(eng::KeyCode::Down, false);
+        }
+        for (int f = 0; f < 6000 && game->getWinStep() < 0; ++f) {
+            const HvPlanShot* shot = game->hintShot();
+            if (shot && !game->isHintOffPlan() && game->getStepsTaken() >= shot->frame &&
+                (!game->getBow()->isAiming() || game->isAimingByKeys())) {
+                const eng::Vec2 at = game->hintTouchPoint();
+                touch(eng::PlatformEvent::Type::TouchBegan, at + eng::Vec2(30, -20));
+                stepFrames(1, frameTime(c.timing));
+                touch(eng::PlatformEvent::Type::TouchMoved, at + eng::Vec2(7, 3));
+                touch(eng::PlatformEvent::Type::TouchMoved, at);
+                touch(eng::PlatformEvent::Type::TouchEnded, at);
+            }
+            stepFrames(1, frameTime(c.timing));
+        }
+        EXPECT_GE(game->getWinStep(), 0) << "the hint's touches did not win " << name(c);
+        runToCompletion(c.timing, 10);
+        return game;
+    }
+
+    uint64_t _jitter = 12345;
+};
+
+const Timing k60{"At60Hz", 60, 0};
+const Timing k144{"At144Hz", 144, 0};
+const Timing kUneven{"Uneven", 90, 0.4};
+
+const PlayCase kPlays[] = {
+    {0, 1, k60, false},  {0, 4, k144, true},    {4, 2, k144, false}, {4, 7, kUneven, true},
+    {13, 7, k60, false}, {26, 3, kUneven, false}, {1, 4, k144, false},
+};
+
+class ReplayPlayTest : public ReplayTest, public ::testing::WithParamInterface<PlayCase> {};
+
+// "回放" on the complete window replays the play at the usual speed: the same step of the
+// win, the same score, the men's health to the last bit; then the window shows again, and
+// the progress, the best score and the best play are as the play left them.
+TEST_P(ReplayPlayTest, TheCompleteWindowsReplayEndsAsThePlayDidAndRecordsNothing) {
+    const PlayCase& c = GetParam();
+    KrGame* game = win(c);
+    ASSERT_NE(completeWindow(), nullptr);
+    const End played = endOf(game);
+    const int lastLevel = KrPlayerInfo::instance()->lastLevelIndex();
+    const int best = KrPlayerInfo::instance()->bestScore(c.level);
+    HvPlayRecording stored;
+    ASSERT_TRUE(KrPlayerInfo::instance()->bestPlay(c.level, stored));
+    const std::string storedText = stored.toText();
+    EXPECT_EQ(stored.score, played.score);
+    EXPECT_EQ(stored.winStep, played.winStep);
+
+    eng::MenuItem* replay = completeWindow()->replayButton();
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(buttonText(replay), hangets::texts::kReplay);
+    tapNode(replay);
+    stepFrames(2);
+    KrGame* again = KrGame::instance();
+    ASSERT_NE(again, game);
+    ASSERT_TRUE(again->isReplaying());
+    EXPECT_EQ(again->getSeed(), c.seed);
+    EXPECT_EQ(completeWindow(), nullptr);
+    ASSERT_NE(again->getSkipButton(), nullptr);
+    EXPECT_EQ(buttonText(again->getSkipButton()), hangets::texts::kSkipReplay);
+    // The player's touches and keys do nothing to a replay.
+    tap(visible() * 0.5f);
+    key(eng::KeyCode::Space, true);
+    key(eng::KeyCode::Space, false);
+
+    ASSERT_TRUE(runToCompletion(k60, 8000));
+    expectSameEnd(endOf(again), played);
+    EXPECT_NE(completeWindow()->replayButton(), nullptr) << "the replay can be shown again";
+    EXPECT_EQ(KrPlayerInfo::instance()->lastLevelIndex(), lastLevel);
+    EXPECT_EQ(KrPlayerInfo::instance()->bestScore(c.level), best);
+    ASSERT_TRUE(KrPlayerInfo::instance()->bestPlay(c.level, stored));
+    EXPECT_EQ(stored.toText(), storedText);
+}
+
+// The recorded play as a script for windows of other sizes than the one it was played on,
+// run by the game's binary headless at 60 frames a second with the command the script names:
+// the same end, step for step.
+TEST_P(ReplayPlayTest, ItsScriptWinsOnOtherWindowSizesAtTheSameStep) {
+    const PlayCase& c = GetParam();
+    KrGame* game = win(c);
+    const End played = endOf(game);
+    const HvPlayRecording* play = KrGame::lastWonPlay();
+    ASSERT_NE(play, nullptr);
+    const fs::path dir = dataDir() / "script";
+    fs::create_directories(dir / "data");
+    for (const auto& [w, h] : {std::pair{960, 640}, std::pair{800, 600}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        PlayScriptTarget target;
+        target.width = w;
+        target.height = h;
+        target.scriptFile = (dir / "play.txt").string();
+        const std::string text = scriptForPlay(*play, target);
+        std::ofstream(dir / "play.txt") << text;
+        // The command is the script's first comment line.
+        ASSERT_EQ(text.rfind("# hangets ", 0), 0u) << text;
+        const std::string command = text.substr(10, text.find('\n') - 10);
+        const fs::path state = dir / "state.json";
+        const std::string run = "HANGETS_ASSETS='" HANGETS_SOURCE_DIR "/assets' '" HANGETS_GAME_BINARY "' " +
+                                command + " --headless --data-dir '" +
+                                (dir / "data").string() + "' --dump-state '" + state.string() + "' 2>&1";
+        ASSERT_EQ(std::system(("env " + run + " >/dev/null").c_str()), 0) << run;
+        std::ifstream in(state);
+        std::stringstream json;
+        json << in.rdbuf();
+        const std::string s = json.str();
+        EXPECT_NE(s.find("\"window\": \"complete\""), std::string::npos) << s;
+        EXPECT_NE(s.find("\"winStep\": " + std::to_string(played.winStep) + ","), std::string::npos) << s;
+        EXPECT_NE(s.find("\"score\": " + std::to_string(played.score) + ","), std::string::npos) << s;
+        EXPECT_NE(s.find("\"savedLeft\": 0,"), std::string::npos) << s;
+        EXPECT_NE(s.find("\"layout\": [" + std::to_string(w) + ", " + std::to_string(h) + "]"), std::string::npos)
+            << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, ReplayPlayTest, ::testing::ValuesIn(kPlays),
+                         [](const auto& info) { return name(info.param); });
+
+// The skip runs the rest of the replay at once: the window comes within a frame or two of
+// the press, at the play's own step.
+TEST_F(ReplayTest, TheSkipEndsTheReplayAtOnceAtThePlaysStep) {
+    KrGame* game = win({4, 3, k60, false});
+    const End played = endOf(game);
+    tapNode(completeWindow()->replayButton());
+    stepFrames(3);
+    KrGame* again = KrGame::instance();
+    ASSERT_TRUE(again->isReplaying());
+    tapNode(again->getSkipButton());
+    EXPECT_TRUE(again->isSkippingReplay());
+    ASSERT_TRUE(runToCompletion(k60, 3));
+    expectSameEnd(endOf(again), played);
+    EXPECT_FALSE(again->getSkipButton()->isVisible());
+}
+
+// A play not won gives no script; a new attempt at the level forgets the last won one.
+TEST_F(ReplayTest, OnlyTheRunningLevelsWonPlayHasAScript) {
+    playLevel(0);
+    stepFrames(30);
+    EXPECT_EQ(lastWinScript(), "");
+    win({0, 2, k60, false});
+    const std::string script = lastWinScript();
+    EXPECT_EQ(script.rfind("# hangets --level 1 --seed 2 --size 1280x720 --frame-rate 60 ", 0), 0u) << script;
+    ScriptParseResult parsed = parseScript(script);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_FALSE(parsed.events.empty());
+    KrGame::restart();
+    stepFrames(1);
+    EXPECT_EQ(KrGame::lastWonPlay(), nullptr);
+    EXPECT_EQ(lastWinScript(), "");
+}
+
+// A level's random numbers start from its seed: the generator as srand48 left it, so that
+// the solver's and a --seed run's levels play as before; else a fresh seed that replays it.
+TEST_F(ReplayTest, ALevelsSeedReplaysItsRandomStart) {
+    srand48(77);
+    EXPECT_EQ(playLevel(0)->getSeed(), 77);
+    stepFrames(1);
+    lrand48();  // the generator has moved on: the next level draws a seed of its own
+    KrGame* next = playLevel(1);
+    stepFrames(1);
+    const long seed = next->getSeed();
+    std::vector<float> health;
+    for (const HvHangedMan* man : next->getHangedMen()) health.push_back(man->health());
+    stepFrames(100);
+    for (const HvHangedMan* man : next->getHangedMen()) health.push_back(man->getParts().front().first->GetAngle());
+    KrGame::setNextLevelSeed(seed);
+    KrGame* same = playLevel(1);
+    stepFrames(1);
+    EXPECT_EQ(same->getSeed(), seed);
+    std::vector<float> again;
+    for (const HvHangedMan* man : same->getHangedMen()) again.push_back(man->health());
+    stepFrames(100);
+    for (const HvHangedMan* man : same->getHangedMen()) again.push_back(man->getParts().front().first->GetAngle());
+    EXPECT_EQ(again, health);
+}
+
+}  // namespace
