@@ -52,7 +52,10 @@ std::vector<ScriptEvent> scriptEventsForPlay(const HvPlayRecording& play, int wi
                 e.aimPower = in.power;
                 break;
             case HvPlayInput::KEY_UP: continue;
-            case HvPlayInput::KEY_DOWN: e.event.type = T::KeyPressed; e.event.key = in.key; break;
+            case HvPlayInput::KEY_DOWN:
+                e.event.type = T::KeyPressed;
+                e.event.key = in.key;
+                break;
             default:
                 e.event.type = in.kind == HvPlayInput::TOUCH_DOWN   ? T::TouchBegan
                                : in.kind == HvPlayInput::TOUCH_MOVE ? T::TouchMoved

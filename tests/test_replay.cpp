@@ -156,7 +156,7 @@ const Timing k144{"At144Hz", 144, 0};
 const Timing kUneven{"Uneven", 90, 0.4};
 
 const PlayCase kPlays[] = {
-    {0, 1, k60, false},  {0, 4, k144, true},    {4, 2, k144, false}, {4, 7, kUneven, true},
+    {0, 1, k60, false},  {0, 4, k144, true},      {4, 2, k144, false}, {4, 7, kUneven, true},
     {13, 7, k60, false}, {26, 3, kUneven, false}, {1, 4, k144, false},
 };
 
@@ -227,9 +227,9 @@ TEST_P(ReplayPlayTest, ItsScriptWinsOnOtherWindowSizesAtTheSameStep) {
         ASSERT_EQ(text.rfind("# hangets ", 0), 0u) << text;
         const std::string command = text.substr(10, text.find('\n') - 10);
         const fs::path state = dir / "state.json";
-        const std::string run = "HANGETS_ASSETS='" HANGETS_SOURCE_DIR "/assets' '" HANGETS_GAME_BINARY "' " +
-                                command + " --headless --data-dir '" +
-                                (dir / "data").string() + "' --dump-state '" + state.string() + "' 2>&1";
+        const std::string run = "HANGETS_ASSETS='" HANGETS_SOURCE_DIR "/assets' '" HANGETS_GAME_BINARY "' " + command +
+                                " --headless --data-dir '" + (dir / "data").string() + "' --dump-state '" +
+                                state.string() + "' 2>&1";
         ASSERT_EQ(std::system(("env " + run + " >/dev/null").c_str()), 0) << run;
         std::ifstream in(state);
         std::stringstream json;
@@ -239,8 +239,7 @@ TEST_P(ReplayPlayTest, ItsScriptWinsOnOtherWindowSizesAtTheSameStep) {
         EXPECT_NE(s.find("\"winStep\": " + std::to_string(played.winStep) + ","), std::string::npos) << s;
         EXPECT_NE(s.find("\"score\": " + std::to_string(played.score) + ","), std::string::npos) << s;
         EXPECT_NE(s.find("\"savedLeft\": 0,"), std::string::npos) << s;
-        EXPECT_NE(s.find("\"layout\": [" + std::to_string(w) + ", " + std::to_string(h) + "]"), std::string::npos)
-            << s;
+        EXPECT_NE(s.find("\"layout\": [" + std::to_string(w) + ", " + std::to_string(h) + "]"), std::string::npos) << s;
     }
 }
 
@@ -303,6 +302,195 @@ TEST_F(ReplayTest, ALevelsSeedReplaysItsRandomStart) {
     stepFrames(100);
     for (const HvHangedMan* man : same->getHangedMen()) again.push_back(man->getParts().front().first->GetAngle());
     EXPECT_EQ(again, health);
+}
+
+// --- the recording's text, as the store keeps it
+
+HvPlayRecording samplePlay(int level, int score) {
+    HvPlayRecording play;
+    play.levelIndex = level;
+    play.seed = 2147483647;
+    play.won = true;
+    play.score = score;
+    play.winStep = 400;
+    play.saved = 2;
+    auto add = [&](long step, HvPlayInput::Kind kind) -> HvPlayInput& {
+        play.inputs.push_back(HvPlayInput{});
+        play.inputs.back().step = step;
+        play.inputs.back().kind = kind;
+        return play.inputs.back();
+    };
+    add(3, HvPlayInput::TOUCH_DOWN).at = eng::Vec2(320.5f, 10.25f);
+    HvPlayInput& move = add(3, HvPlayInput::TOUCH_MOVE);
+    move.finger = 2;
+    move.at = eng::Vec2(-12.5f, 479.9f);
+    HvPlayInput& shot = add(9, HvPlayInput::SHOT);
+    shot.angle = 2.66180158f;
+    shot.power = 0.444444448f;
+    add(9, HvPlayInput::TOUCH_UP).at = eng::Vec2(1, 2);
+    add(20, HvPlayInput::KEY_DOWN).key = eng::KeyCode::Left;
+    add(45, HvPlayInput::KEY_UP).key = eng::KeyCode::Left;
+    add(45, HvPlayInput::KEY_DOWN).key = eng::KeyCode::Enter;
+    add(46, HvPlayInput::TOUCH_CANCEL).finger = 1;
+    return play;
+}
+
+TEST(PlayRecordingText, ReadsBackEveryFieldAndHasNoCharacterTheStoreEscapes) {
+    const HvPlayRecording play = samplePlay(4, 5144);
+    const std::string text = play.toText();
+    EXPECT_EQ(text.find_first_of(" \t\n\r\\"), std::string::npos) << text;
+    HvPlayRecording back;
+    std::string error;
+    ASSERT_TRUE(HvPlayRecording::fromText(text, back, &error)) << error;
+    EXPECT_EQ(back.toText(), text);
+    EXPECT_EQ(back.seed, play.seed);
+    ASSERT_EQ(back.inputs.size(), play.inputs.size());
+    for (size_t i = 0; i < play.inputs.size(); ++i) {
+        const HvPlayInput& a = play.inputs[i];
+        const HvPlayInput& b = back.inputs[i];
+        EXPECT_EQ(a.step, b.step);
+        EXPECT_EQ(a.kind, b.kind);
+        if (a.kind == HvPlayInput::SHOT) {
+            EXPECT_EQ(a.angle, b.angle);  // to the last bit
+            EXPECT_EQ(a.power, b.power);
+        } else if (a.kind == HvPlayInput::KEY_DOWN || a.kind == HvPlayInput::KEY_UP) {
+            EXPECT_EQ(a.key, b.key);
+        } else {
+            EXPECT_EQ(a.finger, b.finger);
+            EXPECT_NEAR(a.at.x, b.at.x, 0.051f);  // a tenth of a design pixel
+            EXPECT_NEAR(a.at.y, b.at.y, 0.051f);
+        }
+    }
+}
+
+TEST(PlayRecordingText, RefusesWhatItDidNotWriteAndKeepsTheTarget) {
+    const std::string good = samplePlay(0, 100).toText();
+    const std::string cases[] = {
+        "",
+        "play2;0;1;1;100;400;2",
+        "play1;0;1;1;100;400",
+        "play1;x;1;1;100;400;2",
+        "play1;-2;1;1;100;400;2",
+        "play1;0;-1;1;100;400;2",
+        "play1;0;1;2;100;400;2",
+        "play1;0;1;1;100;400;2;3,d,0,1",
+        "play1;0;1;1;100;400;2;-3,d,0,1,2",
+        "play1;0;1;1;100;400;2;3,z,0,1,2",
+        "play1;0;1;1;100;400;2;3,k,Q",
+        "play1;0;1;1;100;400;2;3,s,1",
+        "play1;0;1;1;100;400;2;3,s,nan,1",
+        "play1;0;1;1;100;400;2;3,d,-1,1,2",
+        good + ";",
+        good.substr(0, good.size() - 3),
+    };
+    for (const std::string& text : cases) {
+        HvPlayRecording out = samplePlay(7, 1);
+        std::string error;
+        EXPECT_FALSE(HvPlayRecording::fromText(text, out, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_EQ(out.levelIndex, 7) << text;
+    }
+}
+
+// --- the best play kept with the progress
+
+class BestPlayTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        KrPlayerInfo::releaseInstance();
+        KrPlayerInfo::instance()->init();
+    }
+    void TearDown() override {
+        KrPlayerInfo::releaseInstance();
+        HeadlessTest::TearDown();
+    }
+    // A new run of the program: the store read again from its file.
+    static KrPlayerInfo* restart() {
+        eng::UserDefault& store = eng::UserDefault::instance();
+        store.setFilePath(store.filePath());
+        KrPlayerInfo::releaseInstance();
+        KrPlayerInfo::instance()->init();
+        return KrPlayerInfo::instance();
+    }
+};
+
+// Plays of one level won one after another (each with inputs of its own): the kept one is
+// the best score so far, an equal score keeps the earlier play, and every run sees it.
+TEST_F(BestPlayTest, KeepsTheHighestScoreTheEarlierOfEqualOnesAcrossRestarts) {
+    struct Won {
+        int score;
+        int kept;  // the score of the play kept after it
+    };
+    const Won plays[] = {{3000, 3000}, {2500, 3000}, {3000, 3000}, {4100, 4100}, {0, 4100}};
+    std::string keptText;
+    for (size_t i = 0; i < std::size(plays); ++i) {
+        HvPlayRecording play = samplePlay(5, plays[i].score);
+        play.seed = static_cast<long>(i);  // tells the plays apart
+        KrPlayerInfo::instance()->recordPlay(5, play);
+        if (plays[i].kept == plays[i].score && (keptText.empty() || plays[i].score > plays[i - 1].kept))
+            keptText = play.toText();
+        HvPlayRecording kept;
+        ASSERT_TRUE(restart()->bestPlay(5, kept)) << i;
+        EXPECT_EQ(kept.score, plays[i].kept) << i;
+        EXPECT_EQ(kept.toText(), keptText) << i;
+    }
+    HvPlayRecording none;
+    EXPECT_FALSE(KrPlayerInfo::instance()->bestPlay(4, none)) << "a level never won has none";
+    EXPECT_FALSE(KrPlayerInfo::instance()->bestPlay(-1, none));
+    EXPECT_FALSE(KrPlayerInfo::instance()->bestPlay(30, none));
+}
+
+// Plays that are not a won play of that level are never kept.
+TEST_F(BestPlayTest, KeepsOnlyAWonPlayOfItsOwnLevel) {
+    HvPlayRecording lost = samplePlay(2, 9000);
+    lost.won = false;
+    HvPlayRecording custom = samplePlay(-1, 9000);
+    HvPlayRecording other = samplePlay(3, 9000);
+    KrPlayerInfo::instance()->recordPlay(2, lost);
+    KrPlayerInfo::instance()->recordPlay(2, other);
+    KrPlayerInfo::instance()->recordPlay(-1, custom);
+    HvPlayRecording kept;
+    EXPECT_FALSE(restart()->bestPlay(2, kept));
+    EXPECT_FALSE(eng::UserDefault::instance().hasKey(KrPlayerInfo::bestPlayKey(-1)));
+}
+
+// A stored play that cannot be read (damaged, doctored, of an unknown later format) is said
+// once on stderr and counts as none; the progress and the best score are untouched, and the
+// next won play takes its place.
+TEST_F(BestPlayTest, ABrokenStoredPlayIsIgnoredWithALogLineAndLosesNoProgress) {
+    const std::string broken[] = {
+        "garbage",
+        "play1;0",
+        "play9;0;1;1;100;400;2",
+        samplePlay(1, 5000).toText(),                // another level's play
+        "play1;0;1;0;100;400;2",                     // not won
+        samplePlay(0, 5000).toText().substr(0, 40),  // cut short
+    };
+    for (const std::string& text : broken) {
+        SCOPED_TRACE(text);
+        KrPlayerInfo* info = KrPlayerInfo::instance();
+        info->onLevelComplete(2);
+        info->recordScore(0, 4000);
+        // Written over whatever is there, as no copy of the game writes it.
+        eng::UserDefault::instance().setKeyMerge(KrPlayerInfo::bestPlayKey(0), nullptr);
+        eng::UserDefault::instance().setString(KrPlayerInfo::bestPlayKey(0), text);
+        eng::UserDefault::instance().flush();
+        info = restart();
+        const int lastLevel = info->lastLevelIndex();
+        HvPlayRecording kept;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(info->bestPlay(0, kept));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the best play of level 1 is ignored"), std::string::npos) << said;
+        EXPECT_EQ(info->lastLevelIndex(), lastLevel);
+        EXPECT_EQ(info->bestScore(0), 4000);
+        testing::internal::CaptureStderr();
+        info->recordPlay(0, samplePlay(0, 10));
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(restart()->bestPlay(0, kept));
+        EXPECT_EQ(kept.score, 10);
+    }
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ struct KeyLetter {
     char letter;
 };
 constexpr KeyLetter kKeyLetters[] = {
-    {eng::KeyCode::Left, 'L'},  {eng::KeyCode::Right, 'R'}, {eng::KeyCode::Up, 'U'},
-    {eng::KeyCode::Down, 'D'},  {eng::KeyCode::Space, 'S'}, {eng::KeyCode::Enter, 'E'},
+    {eng::KeyCode::Left, 'L'}, {eng::KeyCode::Right, 'R'}, {eng::KeyCode::Up, 'U'},
+    {eng::KeyCode::Down, 'D'}, {eng::KeyCode::Space, 'S'}, {eng::KeyCode::Enter, 'E'},
 };
 
 char letterOf(eng::KeyCode key) {

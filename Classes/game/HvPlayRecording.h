@@ -26,10 +26,10 @@ struct HvPlayInput {
     };
     long step = 0;
     Kind kind = TOUCH_DOWN;
-    int finger = 0;                  // touches
-    eng::Vec2 at;                    // touches: design pixels
-    eng::KeyCode key{};              // keys
-    float angle = 0, power = 0;      // shots
+    int finger = 0;              // touches
+    eng::Vec2 at;                // touches: design pixels
+    eng::KeyCode key{};          // keys
+    float angle = 0, power = 0;  // shots
 };
 
 // A play of one level from its first step: the seed its random numbers started from, every

@@ -86,8 +86,7 @@ void KrGame::deliverReplayInputs() {
         }
     }
     if (r.skipping && r.play.winStep >= 0 && _stepsTaken > r.play.winStep + kSkipSlackSteps) {
-        eng::log("the replay of level %d has not ended where its play did (step %ld)", levelIndex + 1,
-                 r.play.winStep);
+        eng::log("the replay of level %d has not ended where its play did (step %ld)", levelIndex + 1, r.play.winStep);
         r.skipping = false;
     }
 }
