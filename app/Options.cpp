@@ -61,8 +61,7 @@ const FlagInfo kFlags[] = {
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
     {"--export-best", Flag::ExportBest, true, "N=FILE",
-     "write level N's best play kept with the progress to FILE as a --script for the --size\n"
-     "                          window, then exit (2 when there is none)"},
+     "write level N's best play, kept with the progress, to FILE as a --script and exit"},
     {"--assets", Flag::Assets, true, "DIR", "find the pictures, fonts and sounds in DIR"},
     {"--help", Flag::Help, false, nullptr, "show this help and exit"},
     {"--version", Flag::Version, false, nullptr, "show the version and exit"},

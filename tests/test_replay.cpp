@@ -304,6 +304,81 @@ TEST_F(ReplayTest, ALevelsSeedReplaysItsRandomStart) {
     EXPECT_EQ(again, health);
 }
 
+struct GameRun {
+    int status = -1;
+    std::string output;
+};
+
+GameRun runGame(const std::string& args) {
+    GameRun run;
+    const std::string command =
+        "env HANGETS_ASSETS='" HANGETS_SOURCE_DIR "/assets' '" HANGETS_GAME_BINARY "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The best play kept by a won level, exported by the command line and played with the command
+// its first line names, wins the level at the play's step; what cannot be exported says why
+// and exits with 2.
+TEST_F(ReplayTest, TheExportedBestPlayWinsWithTheCommandItNames) {
+    KrGame* game = win({4, 2, k144, true});
+    const End played = endOf(game);
+    const std::string data = "--data-dir '" + dataDir().string() + "'";
+    const fs::path file = dataDir() / "best-5.txt";
+
+    const GameRun exported = runGame(data + " --size 960x640 --export-best 5='" + file.string() + "'");
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    EXPECT_NE(exported.output.find("level 5: the best play (score " + std::to_string(played.score) + ")"),
+              std::string::npos)
+        << exported.output;
+    const std::string text = readAll(file);
+    const std::string command = text.substr(10, text.find('\n') - 10);
+    EXPECT_EQ(command.rfind("--level 5 --seed 2 --size 960x640 --frame-rate 60 --frames ", 0), 0u) << command;
+    const fs::path state = dataDir() / "state.json";
+    fs::create_directories(dataDir() / "other");
+    const GameRun played2 = runGame(command + " --headless --data-dir '" + (dataDir() / "other").string() +
+                                    "' --dump-state '" + state.string() + "'");
+    ASSERT_EQ(played2.status, 0) << played2.output;
+    const std::string json = readAll(state);
+    EXPECT_NE(json.find("\"window\": \"complete\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"winStep\": " + std::to_string(played.winStep) + ","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"score\": " + std::to_string(played.score) + ","), std::string::npos) << json;
+
+    struct Bad {
+        std::string args;
+        std::string says;
+    };
+    const Bad bad[] = {
+        {data + " --export-best 6='" + file.string() + "'", "level 6 has no best play kept in "},
+        {data + " --export-best 5='" + (dataDir() / "no-such-folder" / "x.txt").string() + "'", "--export-best 5="},
+        {data + " --export-best 5='" + (dataDir() / "store.txt").string() + "'", "--export-best 5="},
+        {data + " --export-best 0=x.txt", "--export-best: level '0' is out of range (1..30)"},
+        {data + " --export-best 31=x.txt", "--export-best: level '31' is out of range (1..30)"},
+        {data + " --export-best x=x.txt", "is not LEVEL=FILE"},
+        {data + " --export-best 5", "is not LEVEL=FILE"},
+        {data + " --export-best 5=", "is not LEVEL=FILE"},
+    };
+    const std::string storeBefore = readAll(dataDir() / "store.txt");
+    for (const Bad& b : bad) {
+        const GameRun run = runGame(b.args);
+        EXPECT_EQ(run.status, 2) << b.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(b.says), std::string::npos) << b.args << "\n" << run.output;
+    }
+    EXPECT_EQ(readAll(dataDir() / "store.txt"), storeBefore) << "a failed export changes no progress";
+}
+
 // --- the recording's text, as the store keeps it
 
 HvPlayRecording samplePlay(int level, int score) {
