@@ -38,17 +38,19 @@ struct Timing {
 
 // One play: a level and seed won by the touches at its hint's hand, optionally with arrow
 // keys turning the cannon first (held long enough to repeat) so that the keys' path is
-// recorded too.
+// recorded too, or with an aim that the pause window broke off (its finger then lifts and
+// fires nothing), which a replay must not fire either.
 struct PlayCase {
     int level;  // index
     long seed;
     Timing timing;
     bool keysFirst;
+    bool pauseMidAim = false;
 };
 
 std::string name(const PlayCase& c) {
     return "Level" + std::to_string(c.level + 1) + "Seed" + std::to_string(c.seed) + c.timing.name +
-           (c.keysFirst ? "Keys" : "");
+           (c.keysFirst ? "Keys" : "") + (c.pauseMidAim ? "PauseMidAim" : "");
 }
 
 // What a play's end is made of.
@@ -130,6 +132,23 @@ protected:
             key(eng::KeyCode::Down, true);
             key(eng::KeyCode::Down, false);
         }
+        if (c.pauseMidAim) {
+            const eng::Vec2 cannon = game->getBow()->getParent()->convertToWorldSpace(game->getBow()->getPosition());
+            touch(eng::PlatformEvent::Type::TouchBegan, cannon + eng::Vec2(-200, 40), 3);
+            stepFrames(2, frameTime(c.timing));
+            touch(eng::PlatformEvent::Type::TouchMoved, cannon + eng::Vec2(-150, 90), 3);
+            key(eng::KeyCode::Back, true);
+            key(eng::KeyCode::Back, false);  // the pause window opens, the aim is dropped
+            stepFrames(20, frameTime(c.timing));
+            touch(eng::PlatformEvent::Type::TouchMoved, cannon + eng::Vec2(-100, 90), 3);
+            key(eng::KeyCode::Back, true);
+            key(eng::KeyCode::Back, false);  // and closes
+            stepFrames(20, frameTime(c.timing));
+            touch(eng::PlatformEvent::Type::TouchMoved, cannon + eng::Vec2(-90, 100), 3);
+            touch(eng::PlatformEvent::Type::TouchEnded, cannon + eng::Vec2(-90, 100), 3);
+            EXPECT_EQ(game->getShotsFired(), 0) << "the broken-off aim fired";
+            EXPECT_TRUE(HvWindowManager::instance()->windows().empty());
+        }
         for (int f = 0; f < 6000 && game->getWinStep() < 0; ++f) {
             const HvPlanShot* shot = game->hintShot();
             if (shot && !game->isHintOffPlan() && game->getStepsTaken() >= shot->frame &&
@@ -156,8 +175,9 @@ const Timing k144{"At144Hz", 144, 0};
 const Timing kUneven{"Uneven", 90, 0.4};
 
 const PlayCase kPlays[] = {
-    {0, 1, k60, false},  {0, 4, k144, true},      {4, 2, k144, false}, {4, 7, kUneven, true},
-    {13, 7, k60, false}, {26, 3, kUneven, false}, {1, 4, k144, false},
+    {0, 1, k60, false},    {0, 4, k144, true},        {4, 2, k144, false},
+    {4, 7, kUneven, true}, {13, 7, k60, false},       {26, 3, kUneven, false},
+    {1, 4, k144, false},   {4, 5, k144, false, true}, {13, 2, kUneven, true, true},
 };
 
 class ReplayPlayTest : public ReplayTest, public ::testing::WithParamInterface<PlayCase> {};
@@ -190,6 +210,7 @@ TEST_P(ReplayPlayTest, TheCompleteWindowsReplayEndsAsThePlayDidAndRecordsNothing
     EXPECT_EQ(completeWindow(), nullptr);
     ASSERT_NE(again->getSkipButton(), nullptr);
     EXPECT_EQ(buttonText(again->getSkipButton()), hangets::texts::kSkipReplay);
+    EXPECT_NE(hangets::stateAsJson(0).find("\"replaying\": true"), std::string::npos);
     // The player's touches and keys do nothing to a replay.
     tap(visible() * 0.5f);
     key(eng::KeyCode::Space, true);
