@@ -16,6 +16,7 @@
 #include "PlayScript.h"
 #include "Script.h"
 #include "base/Director.h"
+#include "game/HvLevelHelper.h"
 #include "game/HvPlayRecording.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBow.h"
@@ -281,6 +282,82 @@ TEST_F(ReplayTest, TheSkipEndsTheReplayAtOnceAtThePlaysStep) {
     ASSERT_TRUE(runToCompletion(k60, 3));
     expectSameEnd(endOf(again), played);
     EXPECT_FALSE(again->getSkipButton()->isVisible());
+}
+
+// A level from a file: its won play is recorded and replayed like any other ("回放" beside
+// "再玩一次"), and its script names --level-file; no best play is kept for it.
+TEST_F(ReplayTest, ALevelFromAFileReplaysItsWinAndKeepsNoBestPlay) {
+    // The inputs that won level 5, played again on the same level read as a file.
+    win({4, 2, k60, false});
+    const HvPlayRecording builtIn = *KrGame::lastWonPlay();
+    HvPlayRecording bestBefore;
+    ASSERT_TRUE(KrPlayerInfo::instance()->bestPlay(4, bestBefore));
+    auto level = std::make_shared<HvLevelDefinition>();
+    std::string error;
+    ASSERT_TRUE(HvLevelHelper::readPlayableLevel(HvLevelHelper::getLevelString(4), *level, &error)) << error;
+    KrGame::setNextLevelSeed(builtIn.seed);
+    eng::Director::instance().replaceScene(KrGame::scene(level));
+    KrGame* game = KrGame::instance();  // built already, its first step in the next frame
+    ASSERT_TRUE(game->isCustomLevel());
+    ASSERT_EQ(game->getStepsTaken(), 0);
+    size_t next = 0;
+    for (int f = 0; f < 4000 && !completeWindow(); ++f) {
+        for (; next < builtIn.inputs.size() && builtIn.inputs[next].step <= game->getStepsTaken(); ++next) {
+            const HvPlayInput& in = builtIn.inputs[next];
+            const eng::Vec2 at = game->getGameLayer()->convertToWorldSpace(in.at);
+            switch (in.kind) {
+                case HvPlayInput::SHOT: game->pinNextShot(in.angle, in.power); break;
+                case HvPlayInput::TOUCH_DOWN: touch(eng::PlatformEvent::Type::TouchBegan, at, in.finger); break;
+                case HvPlayInput::TOUCH_MOVE: touch(eng::PlatformEvent::Type::TouchMoved, at, in.finger); break;
+                case HvPlayInput::TOUCH_UP: touch(eng::PlatformEvent::Type::TouchEnded, at, in.finger); break;
+                default: FAIL() << "the play had no keys";
+            }
+        }
+        stepFrames(1);
+    }
+    ASSERT_NE(completeWindow(), nullptr);
+    const End played = endOf(game);
+    EXPECT_EQ(played.winStep, builtIn.winStep);
+    EXPECT_EQ(played.score, builtIn.score);
+    const HvPlayRecording* won = KrGame::lastWonPlay();
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(won->levelIndex, -1);
+    EXPECT_EQ(lastWinScript().rfind("# hangets --level-file level.xml --seed " + std::to_string(builtIn.seed), 0), 0u);
+    ASSERT_NE(itemWithTag(completeWindow(), HvLevelCompleteWindow::BTN_PLAY_AGAIN), nullptr);
+    ASSERT_NE(completeWindow()->replayButton(), nullptr);
+    tapNode(completeWindow()->replayButton());
+    stepFrames(2);
+    ASSERT_TRUE(KrGame::instance()->isReplaying());
+    EXPECT_TRUE(KrGame::instance()->isCustomLevel());
+    ASSERT_TRUE(runToCompletion(k60, 4000));
+    expectSameEnd(endOf(KrGame::instance()), played);
+    HvPlayRecording bestAfter;
+    ASSERT_TRUE(KrPlayerInfo::instance()->bestPlay(4, bestAfter));
+    EXPECT_EQ(bestAfter.toText(), bestBefore.toText());
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
+        if (i == 4) continue;
+        EXPECT_FALSE(eng::UserDefault::instance().hasKey(KrPlayerInfo::bestPlayKey(i))) << i;
+    }
+}
+
+// The pause window over a replay stops it where it is; closed, the replay goes on to the
+// play's end.
+TEST_F(ReplayTest, AReplayPausedGoesOnWhereItStood) {
+    KrGame* game = win({13, 7, k60, false});
+    const End played = endOf(game);
+    tapNode(completeWindow()->replayButton());
+    stepFrames(100);
+    KrGame* again = KrGame::instance();
+    ASSERT_TRUE(again->isReplaying());
+    key(eng::KeyCode::Back, true);
+    key(eng::KeyCode::Back, false);
+    const long steps = again->getStepsTaken();
+    stepFrames(200);
+    EXPECT_EQ(again->getStepsTaken(), steps);
+    key(eng::KeyCode::Back, true);
+    key(eng::KeyCode::Back, false);
+    ASSERT_TRUE(runToCompletion(k60, 4000));
+    expectSameEnd(endOf(again), played);
 }
 
 // A play not won gives no script; a new attempt at the level forgets the last won one.
