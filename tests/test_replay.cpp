@@ -2,6 +2,7 @@
 // and as a --script for a window of another size, it ends exactly as the play did.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -360,6 +361,19 @@ TEST_F(ReplayTest, AReplayPausedGoesOnWhereItStood) {
     expectSameEnd(endOf(again), played);
 }
 
+// The moves between a finger's landing and its last position only turned the cannon on the
+// screen: a play without them ends the same.
+TEST_F(ReplayTest, APlayWithoutItsMovesEndsTheSame) {
+    KrGame* game = win({26, 3, kUneven, false});
+    const End played = endOf(game);
+    const HvPlayRecording full = *KrGame::lastWonPlay();
+    const HvPlayRecording thin = full.withoutMoves();
+    ASSERT_LT(thin.inputs.size(), full.inputs.size());
+    KrGame::startReplay(thin, nullptr);
+    ASSERT_TRUE(runToCompletion(k60, 8000));
+    expectSameEnd(endOf(KrGame::instance()), played);
+}
+
 // A play not won gives no script; a new attempt at the level forgets the last won one.
 TEST_F(ReplayTest, OnlyTheRunningLevelsWonPlayHasAScript) {
     playLevel(0);
@@ -626,6 +640,49 @@ TEST_F(BestPlayTest, KeepsOnlyAWonPlayOfItsOwnLevel) {
     HvPlayRecording kept;
     EXPECT_FALSE(restart()->bestPlay(2, kept));
     EXPECT_FALSE(eng::UserDefault::instance().hasKey(KrPlayerInfo::bestPlayKey(-1)));
+}
+
+// A play too long for the store is kept without its moves, or not at all when even that is
+// too long (the best play before it stays).
+TEST_F(BestPlayTest, APlayTooLongForTheStoreIsKeptWithoutItsMovesOrNotAtAll) {
+    KrPlayerInfo::instance()->recordPlay(8, samplePlay(8, 100));
+    HvPlayRecording dragged = samplePlay(8, 200);
+    for (long step = 3; step < 3000; ++step) {
+        HvPlayInput move;
+        move.step = step;
+        move.kind = HvPlayInput::TOUCH_MOVE;
+        move.at = eng::Vec2(static_cast<float>(step % 640), 100);
+        dragged.inputs.insert(dragged.inputs.begin() + 1, move);
+    }
+    std::sort(dragged.inputs.begin(), dragged.inputs.end(),
+              [](const HvPlayInput& a, const HvPlayInput& b) { return a.step < b.step; });
+    // The lift is after the drag.
+    for (HvPlayInput& in : dragged.inputs)
+        if (in.kind != HvPlayInput::TOUCH_MOVE && in.step > 2) in.step += 3000;
+    std::stable_sort(dragged.inputs.begin(), dragged.inputs.end(),
+                     [](const HvPlayInput& a, const HvPlayInput& b) { return a.step < b.step; });
+    ASSERT_GT(dragged.toText().size(), KrPlayerInfo::MAX_PLAY_TEXT);
+    KrPlayerInfo::instance()->recordPlay(8, dragged);
+    HvPlayRecording kept;
+    ASSERT_TRUE(restart()->bestPlay(8, kept));
+    EXPECT_EQ(kept.toText(), dragged.withoutMoves().toText());
+    EXPECT_LE(kept.toText().size(), KrPlayerInfo::MAX_PLAY_TEXT);
+
+    HvPlayRecording tapped = samplePlay(8, 300);
+    for (long step = 50; step < 5000; ++step) {
+        HvPlayInput down;
+        down.step = step;
+        down.kind = HvPlayInput::TOUCH_DOWN;
+        tapped.inputs.push_back(down);
+        down.kind = HvPlayInput::TOUCH_UP;
+        tapped.inputs.push_back(down);
+    }
+    testing::internal::CaptureStderr();
+    KrPlayerInfo::instance()->recordPlay(8, tapped);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the play of level 9 is too long to keep"), std::string::npos) << said;
+    ASSERT_TRUE(restart()->bestPlay(8, kept));
+    EXPECT_EQ(kept.score, 200);
 }
 
 // A stored play that cannot be read (damaged, doctored, of an unknown later format) is said
