@@ -1,6 +1,7 @@
 // A won play, recorded as it is played, shown again: in the game ("回放", with its skip),
 // and as a --script for a window of another size, it ends exactly as the play did.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -640,6 +641,40 @@ TEST_F(BestPlayTest, KeepsOnlyAWonPlayOfItsOwnLevel) {
     HvPlayRecording kept;
     EXPECT_FALSE(restart()->bestPlay(2, kept));
     EXPECT_FALSE(eng::UserDefault::instance().hasKey(KrPlayerInfo::bestPlayKey(-1)));
+}
+
+// Two copies of the game on one store that both won the level: a save keeps the better of
+// the play in the file and its own, of equal scores the one saved first.
+TEST_F(BestPlayTest, CopiesSavingAtOnceKeepTheBetterPlay) {
+    struct Case {
+        int theirs, ours, kept;
+    };
+    const Case cases[] = {{4000, 3000, 4000}, {4000, 5000, 5000}, {4000, 4000, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.theirs) + " then " + std::to_string(c.ours));
+        eng::UserDefault::instance().removeKey(KrPlayerInfo::bestPlayKey(6));
+        eng::UserDefault::instance().flush();
+        restart();  // this copy has read the store: no best play there yet
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            KrPlayerInfo* info = restart();
+            HvPlayRecording theirs = samplePlay(6, c.theirs);
+            theirs.seed = 1;
+            info->recordPlay(6, theirs);
+            ::_exit(eng::UserDefault::instance().hasUnsavedChanges() ? 1 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        HvPlayRecording ours = samplePlay(6, c.ours);
+        ours.seed = 2;
+        KrPlayerInfo::instance()->recordPlay(6, ours);
+        HvPlayRecording kept;
+        ASSERT_TRUE(restart()->bestPlay(6, kept));
+        EXPECT_EQ(kept.score, c.kept);
+        EXPECT_EQ(kept.seed, c.kept == c.ours && c.ours != c.theirs ? 2 : 1);
+    }
 }
 
 // A play too long for the store is kept without its moves, or not at all when even that is
