@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "KrAppSettings.h"
 #include "KrPlayerInfo.h"
 #include "KrStateDump.h"
 #include "KrTexts.h"
@@ -373,6 +374,30 @@ TEST_F(ReplayTest, APlayWithoutItsMovesEndsTheSame) {
     KrGame::startReplay(thin, nullptr);
     ASSERT_TRUE(runToCompletion(k60, 8000));
     expectSameEnd(endOf(KrGame::instance()), played);
+}
+
+// A replay aims as the play did, dots and all when the player has the trajectory preview on,
+// but uses none of it up: the switch stays on, and no dots stay behind a shot.
+TEST_F(ReplayTest, AReplayLeavesThePlayersTrajectorySwitchAlone) {
+    win({0, 1, k60, false});
+    KrAppSettings::instance()->setTrajectoryEnabled(true);
+    tapNode(completeWindow()->replayButton());
+    stepFrames(2);
+    KrGame* again = KrGame::instance();
+    ASSERT_TRUE(again->isReplaying());
+    int dotsWhileAiming = 0;
+    for (int f = 0; f < 4000 && !completeWindow(); ++f) {
+        stepFrames(1);
+        int dots = 0;
+        for (eng::Node* child : again->getChildren()) dots += child->getTag() == 555;  // the dots
+        if (again->getBow()->isAiming())
+            dotsWhileAiming = std::max(dotsWhileAiming, dots);
+        else
+            EXPECT_EQ(dots, 0) << "dots left after a shot at step " << again->getStepsTaken();
+    }
+    ASSERT_NE(completeWindow(), nullptr);
+    EXPECT_GT(dotsWhileAiming, 0);
+    EXPECT_TRUE(KrAppSettings::instance()->isTrajectoryEnabled());
 }
 
 // A play not won gives no script; a new attempt at the level forgets the last won one.
