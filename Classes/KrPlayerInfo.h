@@ -4,7 +4,10 @@
 #include "KrSingleton.h"
 #include "KrValueStore.h"
 
+#include <cstddef>
 #include <string>
+
+class HvPlayRecording;
 
 // How far the player has come: the index of the last unlocked level, kept across runs in
 // a scrambled store entry. Levels 0..lastLevelIndex() are open. Progress never goes back,
@@ -42,6 +45,17 @@ public:
     // tells a first win from a later one. Flushed at once.
     void recordHintUse(int levelIndex, bool hintShown);
     static std::string hintWinKey(int levelIndex);
+    // The level's best play: the won play with the highest score (of equal ones the earlier),
+    // kept under "bestPlay" and the level's number. False when none is stored; a stored one
+    // that cannot be read is logged and counts as none (the progress is not touched).
+    bool bestPlay(int levelIndex, HvPlayRecording& out) const;
+    // Keeps a won play of the level if it beats the stored best play (or there is none); flushed at once.
+    // A play whose text is longer than MAX_PLAY_TEXT is kept without the moves that only turned
+    // the cannon on the screen, and not at all (a log line says so) if it is still too long:
+    // the store holds thirty of them and must stay far below its largest size.
+    void recordPlay(int levelIndex, const HvPlayRecording& play);
+    static constexpr size_t MAX_PLAY_TEXT = 16 * 1024;
+    static std::string bestPlayKey(int levelIndex);
 
 private:
     friend class KrSingleton<KrPlayerInfo>;

@@ -55,7 +55,9 @@ std::string stateAsJson(uint64_t frames) {
             << ", \"custom\": " << boolText(game->isCustomLevel()) << ", \"arrowsLeft\": " << game->getArrowsLeftNum()
             << ", \"shotsFired\": " << game->getShotsFired() << ", \"savedLeft\": " << game->getSavedLeftNum()
             << ", \"projectiles\": " << game->getArrows().size() << ", \"finished\": " << boolText(game->isFinished())
-            << ", \"score\": " << game->getScore() << ", \"pausedByWindow\": " << boolText(game->isPausedByWindow());
+            << ", \"score\": " << game->getScore() << ", \"pausedByWindow\": " << boolText(game->isPausedByWindow())
+            << ", \"steps\": " << game->getStepsTaken() << ", \"winStep\": " << game->getWinStep()
+            << ", \"seed\": " << game->getSeed() << ", \"replaying\": " << boolText(game->isReplaying());
         if (const HvBow* bow = game->getBow()) {
             // Where a drag aims from, in screen pixels from the bottom left (for scripted touches).
             const eng::Vec2 at = bow->getParent()->convertToWorldSpace(bow->getPosition());

@@ -38,6 +38,9 @@ struct Table {
     const char* playAgain;
     // the pause window's language switch: the language shown now
     const char* languageSwitch;
+    // the level-complete window's replay of the winning play, and its skip to the end
+    const char* replay;
+    const char* skipReplay;
 
     // hints: the options window's button, the wait before the shown shot (seconds), the
     // moment to fire it, and the notice once the play has left the plan
@@ -59,6 +62,7 @@ inline constexpr const char* Table::*kEntries[] = {
     &Table::back,         &Table::complete,  &Table::score,         &Table::mainMenu,       &Table::nextLevel,
     &Table::levelFailed,  &Table::options,   &Table::playAgain,     &Table::languageSwitch, &Table::hint,
     &Table::hintWait,     &Table::hintFire,  &Table::hintOffPlan,   &Table::unlockNext,     &Table::progressNotSaved,
+    &Table::replay,       &Table::skipReplay,
 };
 inline constexpr std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];
 static_assert(sizeof(Table) == kEntryCount * sizeof(const char*), "a member of Table is missing from kEntries");
@@ -79,6 +83,8 @@ inline constexpr Table kZh = [] {
     t.options = "选项";
     t.playAgain = "再玩一次";
     t.languageSwitch = "中";
+    t.replay = "回放";
+    t.skipReplay = "跳过";
     t.hint = "提示";
     t.hintWait = "等待 %.1f 秒";
     t.hintFire = "现在发射!";
@@ -104,6 +110,8 @@ inline constexpr Table kEn = [] {
     t.options = "Options";
     t.playAgain = "Play again";
     t.languageSwitch = "EN";
+    t.replay = "Replay";
+    t.skipReplay = "Skip";
     t.hint = "Hint";
     t.hintWait = "Wait %.1f s";
     t.hintFire = "Fire now!";

@@ -26,6 +26,8 @@ struct Options {
     std::string assetsDir;       // empty: search the usual places (see AssetSearch.h)
     bool languageGiven = false;  // otherwise the stored choice (Chinese when none)
     hangets::texts::Language language = hangets::texts::Language::Zh;
+    int exportBestLevel = 0;     // > 0: write that level's stored best play as a script, then exit
+    std::string exportBestFile;  // where
     bool help = false, version = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
@@ -51,14 +52,27 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
         levelIndex < 0
             ? createTextBtn(hangets::texts::current().playAgain, BTN_PLAY_AGAIN)
             : createTextBtn(last ? hangets::texts::current().mainMenu : hangets::texts::current().nextLevel, BTN_NEXT);
-    next->setScale(Bw / next->getContentSize().width * 0.75f);
-    next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
     next->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
+    std::vector<eng::MenuItem*> items{next};
+    const HvPlayRecording* won = KrGame::lastWonPlay();
+    if (won && won->levelIndex == levelIndex) {
+        // The two buttons share the row, each a little under half the window's width.
+        _replayButton = createTextBtn(hangets::texts::current().replay, BTN_REPLAY);
+        for (eng::MenuItem* item : {next, _replayButton}) item->setScale(Bw / item->getContentSize().width * 0.44f);
+        next->setPosition(Bx + Bw * 0.26f, By + Bh * 0.3f);
+        _replayButton->setPosition(Bx + Bw * 0.74f, By + Bh * 0.3f);
+        _replayButton->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
+        items.push_back(_replayButton);
+    } else {
+        next->setScale(Bw / next->getContentSize().width * 0.75f);
+        next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
+    }
 
-    eng::Menu* menu = eng::Menu::createWithArray({next});
+    eng::Menu* menu = eng::Menu::createWithArray(items);
     menu->setPosition(0, 0);
     addChild(menu);
     addFocusTarget(next);
+    if (_replayButton) addFocusTarget(_replayButton);
 
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_WIN, false);
     return true;
@@ -71,7 +85,11 @@ eng::MenuItem* HvLevelCompleteWindow::createTextBtn(const char* text, int tag) {
 
 void HvLevelCompleteWindow::btnOnPress(eng::MenuItem* item) {
     close();
-    if (item->getTag() == BTN_PLAY_AGAIN)
+    const HvPlayRecording* won = KrGame::lastWonPlay();
+    KrGame* game = KrGame::instance();
+    if (item->getTag() == BTN_REPLAY && won && game)
+        KrGame::startReplay(*won, game->getCustomLevel());
+    else if (item->getTag() == BTN_PLAY_AGAIN)
         KrGame::restart();
     else if (_levelIndex == HvLevelHelper::getLevelsNum() - 1)
         eng::Director::instance().replaceScene(HvMainMenuScene::scene());

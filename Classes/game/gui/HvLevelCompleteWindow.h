@@ -6,10 +6,10 @@ class HvSaveNotice;
 
 // Shown when a level is won: the score, a notice when the progress could not be saved, and
 // the way on (the next level, or the main menu after the last one; for a custom level,
-// levelIndex -1, another attempt at it).
+// levelIndex -1, another attempt at it), and a replay of the winning play.
 class HvLevelCompleteWindow : public HvWindow {
 public:
-    enum BtnType { BTN_NEXT = 0, BTN_PLAY_AGAIN = 1 };
+    enum BtnType { BTN_NEXT = 0, BTN_PLAY_AGAIN = 1, BTN_REPLAY = 2 };
 
     static HvLevelCompleteWindow* create(int levelIndex, int score);
     virtual bool init(int levelIndex, int score);
@@ -19,6 +19,9 @@ public:
     int levelIndex() const { return _levelIndex; }
     // Shown while the progress could not be saved.
     HvSaveNotice* saveNotice() const { return _saveNotice; }
+    // "回放", beside the way on, when the level running now was won (null otherwise): it
+    // shows the winning play again.
+    eng::MenuItem* replayButton() const { return _replayButton; }
 
 protected:
     HvLevelCompleteWindow() = default;
@@ -26,4 +29,5 @@ protected:
 
     int _levelIndex = 0;
     HvSaveNotice* _saveNotice = nullptr;
+    eng::MenuItem* _replayButton = nullptr;
 };
