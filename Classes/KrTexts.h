@@ -58,10 +58,10 @@ struct Table {
 
 // Every member, for checks that walk them all.
 inline constexpr const char* Table::*kEntries[] = {
-    &Table::ammoInfinite, &Table::savedLeft, &Table::useTrajectory, &Table::quit,           &Table::restart,
-    &Table::back,         &Table::complete,  &Table::score,         &Table::mainMenu,       &Table::nextLevel,
-    &Table::levelFailed,  &Table::options,   &Table::playAgain,     &Table::languageSwitch, &Table::hint,
-    &Table::hintWait,     &Table::hintFire,  &Table::hintOffPlan,   &Table::unlockNext,     &Table::progressNotSaved,
+    &Table::ammoInfinite, &Table::savedLeft,  &Table::useTrajectory, &Table::quit,           &Table::restart,
+    &Table::back,         &Table::complete,   &Table::score,         &Table::mainMenu,       &Table::nextLevel,
+    &Table::levelFailed,  &Table::options,    &Table::playAgain,     &Table::languageSwitch, &Table::hint,
+    &Table::hintWait,     &Table::hintFire,   &Table::hintOffPlan,   &Table::unlockNext,     &Table::progressNotSaved,
     &Table::replay,       &Table::skipReplay,
 };
 inline constexpr std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];

@@ -9,6 +9,7 @@
 
 #include "KrAppSettings.h"
 #include "KrTexts.h"
+#include "game/HvPlayRecording.h"
 #include "game/KrGameScene.h"
 #include "game/gui/HvButtonFactory.h"
 #include "game/gui/HvGameGui.h"
@@ -417,12 +418,23 @@ TEST_P(TextFitTest, EveryTextStaysInsideItsControl) {
         {"level-failed window", [] { return HvGameOverWindow::create(); }},
         {"level-complete window", [] { return HvLevelCompleteWindow::create(0, 3600); }},
         {"last level's complete window", [] { return HvLevelCompleteWindow::create(29, 123456); }},
+        // With a won play to show again: the way on and "回放" share the row at half width each.
+        {"level-complete window with the replay",
+         [] {
+             HvPlayRecording won;
+             won.levelIndex = 0;
+             won.won = true;
+             won.score = 3600;
+             KrGame::rememberWonPlay(won);
+             return HvLevelCompleteWindow::create(0, 3600);
+         }},
     };
     for (const auto& w : windows) {
         HvWindow* window = openWindow(w.make);
         checkTexts(w.name, window);
         HvWindowManager::releaseInstance();
     }
+    KrGame::forgetLastWonPlay();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitTest,

@@ -160,12 +160,13 @@ void KrGame::addSkipButton() {
     // Low in the middle, where no level puts its cannon or a man, clear of the HUD's corners.
     const eng::Size visible = KrAppSettings::visibleSize();
     static const HvTextButtonStyle style{40, 0.6f, 0.55f, 0.55f, nullptr};
-    _skipButton = HvButtonFactory::createTextButton(hangets::texts::current().skipReplay, 0, style, [this](eng::MenuItem*) {
-        KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
-        skipReplay();
-        _skipButton->setVisible(false);
-        _skipButton->setEnabled(false);
-    });
+    _skipButton =
+        HvButtonFactory::createTextButton(hangets::texts::current().skipReplay, 0, style, [this](eng::MenuItem*) {
+            KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+            skipReplay();
+            _skipButton->setVisible(false);
+            _skipButton->setEnabled(false);
+        });
     _skipButton->setScale(visible.height * 0.09f / _skipButton->getContentSize().height);
     _skipButton->setPosition(visible.width * 0.5f, visible.height * 0.08f);
     _skipButton->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));

@@ -61,6 +61,9 @@ public:
     // The last play won of the level running now (also while it is replayed); null when the
     // level running now has not been won.
     static const HvPlayRecording* lastWonPlay();
+    // The level's win kept for "回放" (a won play of another level is not offered), or none.
+    static void rememberWonPlay(const HvPlayRecording& play);
+    static void forgetLastWonPlay();
     // Replaces the running scene with a replay of `play`: its level (a level from a file:
     // `customLevel`) with its seed, its inputs fed at their steps, at the usual speed. A replay
     // records nothing and takes no input but its skip; once won it shows the level-complete
@@ -229,8 +232,6 @@ private:
     void recordTouch(HvPlayInput::Kind kind, const std::vector<eng::Touch*>& touches);
     void deliverReplayInputs();
     static long takeLevelSeed();
-    static void forgetLastWonPlay();
-    static void rememberWonPlay(const HvPlayRecording& play);
     void addSkipButton();
     // Takes spent balls that can meet nothing any more out of the simulation.
     void retireBallsOutOfPlay();
