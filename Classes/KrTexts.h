@@ -27,6 +27,8 @@ inline constexpr const char* kLevelFailed = "关卡失败";
 inline constexpr const char* kOptions = "选项";
 // the end windows of a level from a file, which has no next level
 inline constexpr const char* kPlayAgain = "再玩一次";
+// ... and of a level tried from the editor
+inline constexpr const char* kBackToEditor = "返回编辑";
 
 // hints: the options window's button, the wait before the shown shot (seconds), the moment
 // to fire it, and the notice once the play has left the plan
@@ -48,7 +50,7 @@ inline constexpr const char* kAll[] = {
     kComplete,      kScore,        kMainMenu,         kNextLevel,
     kLevelFailed,   kOptions,      kUnlockNext,       kProgressNotSaved,
     kHint,          kHintWait,     kHintFire,         kHintOffPlan,
-    kPlayAgain,
+    kPlayAgain,     kBackToEditor,
 };
 
 }  // namespace hangets::texts

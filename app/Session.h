@@ -23,6 +23,7 @@ struct Session {
         start.seed = o.seed;
         start.levelIndex = o.level - 1;  // -1 without --level: the main menu
         start.hint = o.hint;
+        start.editView = o.editView;
         return start;
     }
     const Options options;

@@ -46,6 +46,7 @@ T* build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition::
 }  // namespace
 
 KrGame* KrGame::_instance = nullptr;
+std::function<void()> KrGame::_backToEditorHook;
 const float KrGame::TIME_SCALE = 0.5f;
 const float KrGame::FIXED_STEP = (1.0f / 60.0f) * KrGame::TIME_SCALE;
 const std::string KrGame::EVENT_ARROWS_NUM_CHANGED = "arrows_num_changed";
@@ -69,6 +70,31 @@ KrGame* KrGame::create(std::shared_ptr<const HvLevelDefinition> customLevel) {
     return eng::createAutoreleased(new (std::nothrow) KrGame(), std::move(customLevel));
 }
 
+eng::Scene* KrGame::editScene(std::shared_ptr<const HvLevelDefinition> level) {
+    ENG_ASSERT(level != nullptr);
+    auto* game = new (std::nothrow) KrGame();
+    if (game) game->_editView = true;
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(eng::createAutoreleased(game, std::move(level)));
+    return scene;
+}
+
+eng::Scene* KrGame::editorTryScene(std::shared_ptr<const HvLevelDefinition> level) {
+    ENG_ASSERT(level != nullptr);
+    auto* game = new (std::nothrow) KrGame();
+    if (game) game->_fromEditor = true;
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(eng::createAutoreleased(game, std::move(level)));
+    return scene;
+}
+
+void KrGame::backToEditor() {
+    KrGame* game = KrGame::instance();
+    if (!game || !game->_customLevel) return;
+    eng::Director::instance().replaceScene(editScene(game->_customLevel));
+    if (_backToEditorHook) _backToEditorHook();
+}
+
 bool KrGame::init(int index) {
     levelIndex = index;
     return initWithDefinition(HvLevelHelper::getLevel(index));
@@ -84,7 +110,7 @@ bool KrGame::init(std::shared_ptr<const HvLevelDefinition> customLevel) {
 bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     if (!Layer::init()) return false;
     setTouchMode(TouchMode::AllAtOnce);
-    setTouchEnabled(true);
+    setTouchEnabled(!_editView);
     _instance = this;
 
     addChild(HvBg::create());
@@ -115,6 +141,12 @@ bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
 
     initPhysics();
     createLevelFromDefinition(definition);
+    // The editor's view: the level as a play's first frame shows it, standing still. A man's
+    // pictures find his bodies and rope only in an update; one of no time moves nothing.
+    if (_editView) {
+        for (const auto& man : hangedMen) man->update(0.0f);
+        return true;
+    }
 
     // After the level, so that its first texts show the level's counters.
     gui = HvGameGui::create();
@@ -281,7 +313,7 @@ void KrGame::resumeByWindow() {
 }
 
 void KrGame::onFocusLost() {
-    if (_pausedByWindow || getParent() != eng::Director::instance().getRunningScene()) return;
+    if (_editView || _pausedByWindow || getParent() != eng::Director::instance().getRunningScene()) return;
     HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
 }
 

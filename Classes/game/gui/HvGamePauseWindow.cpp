@@ -7,6 +7,7 @@
 #include "KrSoundManager.h"
 #include "KrTexts.h"
 #include "base/Director.h"
+#include "game/KrGameScene.h"
 #include "game/gui/HvButtonFactory.h"
 #include "game/gui/HvLevelSelectScene.h"
 #include "game/gui/HvMusicButton.h"
@@ -75,7 +76,11 @@ void HvGamePauseWindow::btnOnPress(eng::MenuItem* item) {
         close();
     } else if (tag == BTN_QUIT) {
         close();
-        eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
+        // A try from the editor has no level selection behind it: it goes back to editing.
+        if (KrGame::instance() && KrGame::instance()->isFromEditor())
+            KrGame::backToEditor();
+        else
+            eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
     }
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
@@ -50,11 +51,25 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     eng::MenuItem* next = levelIndex < 0
                               ? createTextBtn(hangets::texts::kPlayAgain, BTN_PLAY_AGAIN)
                               : createTextBtn(last ? hangets::texts::kMainMenu : hangets::texts::kNextLevel, BTN_NEXT);
-    next->setScale(Bw / next->getContentSize().width * 0.75f);
-    next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
-    next->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
+    const KrGame* game = KrGame::instance();
+    const bool editor = levelIndex < 0 && game && game->isFromEditor();
+    const eng::Size finger(KrAppSettings::fingerSize(), KrAppSettings::fingerSize());
+    std::vector<eng::MenuItem*> buttons{next};
+    if (editor) {
+        // Side by side, each in its half of the window.
+        eng::MenuItem* back = createTextBtn(hangets::texts::kBackToEditor, BTN_BACK_TO_EDITOR);
+        for (eng::MenuItem* b : {next, back}) b->setScale(Bw / b->getContentSize().width * 0.4f);
+        next->setPosition(Bx + Bw * 0.27f, By + Bh * 0.3f);
+        back->setPosition(Bx + Bw * 0.73f, By + Bh * 0.3f);
+        back->setMinTouchSize(finger);
+        buttons.push_back(back);
+    } else {
+        next->setScale(Bw / next->getContentSize().width * 0.75f);
+        next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
+    }
+    next->setMinTouchSize(finger);
 
-    eng::Menu* menu = eng::Menu::createWithArray({next});
+    eng::Menu* menu = eng::Menu::createWithArray(buttons);
     menu->setPosition(0, 0);
     addChild(menu);
 
@@ -69,7 +84,9 @@ eng::MenuItem* HvLevelCompleteWindow::createTextBtn(const char* text, int tag) {
 
 void HvLevelCompleteWindow::btnOnPress(eng::MenuItem* item) {
     close();
-    if (item->getTag() == BTN_PLAY_AGAIN)
+    if (item->getTag() == BTN_BACK_TO_EDITOR)
+        KrGame::backToEditor();
+    else if (item->getTag() == BTN_PLAY_AGAIN)
         KrGame::restart();
     else if (_levelIndex == HvLevelHelper::getLevelsNum() - 1)
         eng::Director::instance().replaceScene(HvMainMenuScene::scene());
