@@ -1,7 +1,9 @@
 // The level editor's side of the game: a level shown standing still, and a try of it whose
 // every way out leads back to that view.
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KrTexts.h"
 #include "game/HvLevelHelper.h"
@@ -98,6 +100,26 @@ TEST_F(EditorViewTest, TheViewStandsStillAndTakesNoInput) {
     EXPECT_EQ(static_cast<HvWoodenCrate*>(game->getUpdatedElements().front())->getCrateBody()->GetPosition(), crate);
     // The man is drawn where he hangs, not at the frame's corner before his first update.
     EXPECT_GT(head.y, 100.0f);
+}
+
+// The view is built anew at every edit: its men look the same each time, and the game's random
+// numbers (a try's swings) run on as if no view had been built.
+TEST_F(EditorViewTest, BuildingTheViewDrawsTheSameMenAndLeavesTheRandomNumbersAlone) {
+    srand48(42);
+    const long expected = lrand48();
+    srand48(42);
+    const auto level = levelOf(kTwoMen);
+    auto skins = [](KrGame* game) {
+        std::vector<float> out;  // where each man's head picture lies in its atlas
+        for (const HvHangedMan* man : game->getHangedMen()) {
+            const eng::Rect r = man->getParts().front().second->getTextureRect();
+            out.insert(out.end(), {r.origin.x, r.origin.y});
+        }
+        return out;
+    };
+    const std::vector<float> first = skins(show(level));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(skins(show(level)), first) << "build " << i + 2;
+    EXPECT_EQ(lrand48(), expected);
 }
 
 TEST_F(EditorViewTest, LevelsThatCannotBePlayedStillShow) {

@@ -41,10 +41,15 @@
   // A level in the fragment (level=<its text, raw deflate, base64url>, as web/level_link.mjs
   // writes it) is played as a level file; level= in the query stays a built-in level's number.
   var linkedLevel = null;
+  // With the level, a link from the editor carries its author's winning play (proof=, packed
+  // the same way): the start screen then offers to play the level or to watch that play.
+  var linkedProof = null;
   new URLSearchParams(location.hash.replace(/^#/, '')).forEach(function (v, k) {
     if (k === 'level') linkedLevel = v;
+    else if (k === 'proof') linkedProof = v;
     else params.push([k, v]);
   });
+  if (linkedLevel === null) linkedProof = null;
   var testMode = params.some(function (p) { return p[0] === 'test' && (p[1] === '' || p[1] === '1'); });
   var args = [];
   var files = {};
@@ -104,15 +109,35 @@
     });
   }
   var laterInputs = null;
+  var PROOF_PATH = '/tmp/hangets-proof.txt';
+  var proofText = null;  // the proof as text, once unpacked
   if (linkedLevel !== null) {
     laterInputs = unpackLevel(linkedLevel).then(function (text) {
       var more = {};
       more[LEVEL_PATH] = text;
-      return more;
+      if (linkedProof === null) return more;
+      // A proof that does not unpack leaves the level playable: only the watching is gone.
+      return unpackLevel(linkedProof).then(function (proof) {
+        more[PROOF_PATH] = proof;
+        proofText = new TextDecoder().decode(proof);
+        return more;
+      }, function (e) {
+        console.info('拯救海盗: the proof in the link cannot be read (' + e.message + '); the level plays without it');
+        linkedProof = null;
+        return more;
+      });
     }, function (e) {
       fail('这个关卡无法游玩', '网址中的关卡已损坏，无法读出（' + e.message + '）。请检查链接是否完整。', false);
       return null;  // the program never starts
     });
+  }
+  // Watching the proof: the play's own script, at its own seed (its first lines name the
+  // command it was made for), in the fixed frames of a scripted run.
+  function watchArgs() {
+    var seed = /^#.*--seed[ =](\d+)/m.exec(proofText || '');
+    var more = ['--script', PROOF_PATH];
+    if (seed && args.indexOf('--seed') < 0) more.push('--seed', seed[1]);
+    return more;
   }
   // Another level's link opened in this tab changes only the fragment, which reloads no page:
   // the program cannot change its level from outside, so the page starts again with it.
@@ -290,6 +315,15 @@
     startButton.addEventListener('click', function (event) {
       start(event.pointerType === 'touch' || touchScreen);
     }, { once: true });
+    // The unpacking has finished by now: the program waited for it.
+    if (linkedProof !== null && proofText !== null) {
+      var watch = document.getElementById('watch-proof');
+      watch.hidden = false;
+      watch.addEventListener('click', function (event) {
+        args = args.concat(watchArgs());
+        start(event.pointerType === 'touch' || touchScreen);
+      }, { once: true });
+    }
   }
   function start(asApp) {
     if (running || failed) return;

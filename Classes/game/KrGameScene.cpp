@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "KrAppSettings.h"
@@ -140,7 +141,18 @@ bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     HvWindowManager::instance()->setContainer(this);
 
     initPhysics();
-    createLevelFromDefinition(definition);
+    if (_editView) {
+        // The same men (skins, swings) every time the view is built anew, as it is at each edit;
+        // and the game's own random numbers go on as if the view had never been built.
+        unsigned short fixed[3] = {0x330e, 0x1234, 0x5678};
+        const unsigned short* previous = seed48(fixed);
+        const unsigned short kept[3] = {previous[0], previous[1], previous[2]};
+        createLevelFromDefinition(definition);
+        unsigned short back[3] = {kept[0], kept[1], kept[2]};
+        seed48(back);
+    } else {
+        createLevelFromDefinition(definition);
+    }
     // The editor's view: the level as a play's first frame shows it, standing still. A man's
     // pictures find his bodies and rope only in an update; one of no time moves nothing.
     if (_editView) {
