@@ -223,7 +223,18 @@
     onRuntimeInitialized: function () {
       ready = true;
       layout();
+      var later = build.later || {};
+      Object.keys(later).forEach(function (name) { Module['ccall']('hangets_expect_later', null, ['string'], [name]); });
       Module['callMain'](['--edit-view']);
+      // The tunes, for the tries: after the editor is usable, as the game's page fetches them.
+      Object.keys(later).forEach(function (name) {
+        fetch(later[name]).then(function (r) {
+          if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+          return r.arrayBuffer();
+        }).then(function (data) {
+          Module['hangetsFileArrived'](name, new Uint8Array(data));
+        }).catch(function (e) { console.info('hangets editor: ' + name + ' did not load (' + e.message + ')'); });
+      });
       document.getElementById('loading').classList.add('done');
       window.hangetsEditorReady = true;
       showLevel();

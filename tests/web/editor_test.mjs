@@ -261,7 +261,9 @@ async function run(cdp, base, server) {
   await check('the editor starts with the level drawn by the game', async () => {
     server.sent.length = 0;
     await openEditor(page, base);
-    editorBytes = server.sent.reduce((n, s) => n + s.bytes, 0);
+    // As for the game below: the tunes come after, for the tries.
+    editorBytes = server.sent.filter((x) => !/sounds\//.test(x.path)).reduce((n, x) => n + x.bytes, 0);
+    measures.editorFiles = server.sent.map((x) => `${x.path} ${x.bytes}`);
     const text = await editorText(page);
     if (!/<ground /.test(text)) throw new StepError(`a new level holds ${text}`);
     await page.screenshot('editor-1-new-level.png');
@@ -394,9 +396,13 @@ async function run(cdp, base, server) {
     return `won with ${shots} shot(s), score ${s.score}`;
   }, page);
 
-  await check('the way back leads to the edit view, and "分享" is enabled only for the won level', async () => {
-    await page.tapOn('#stop-try');
+  await check('the complete window\'s "返回编辑" leads to the edit view, and "分享" is enabled only for the won level', async () => {
+    // The window stands in the middle of the screen, half its width and height; its way back
+    // is the right one of its two buttons, 0.73 across and 0.3 up the window.
+    const canvas = await page.evaluate("(function () { var r = document.getElementById('canvas').getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; })()");
+    await page.tap({ x: canvas.left + canvas.width * (0.25 + 0.5 * 0.73), y: canvas.top + canvas.height * (1 - (0.25 + 0.5 * 0.3)) });
     await shown(page);
+    if (await page.evaluate('window.hangetsEditor.trying()')) throw new StepError('the page still shows the try');
     await sleep(300);
     const disabled = await page.evaluate("document.getElementById('share').disabled");
     const record = await page.evaluate('window.hangetsEditor.record()');
@@ -483,11 +489,15 @@ async function run(cdp, base, server) {
       const s = await game.state();
       return s && s.screen === 'menu' && s.frames >= 1 ? s : null;
     }, 60000);
-    const gameBytes = server.sent.reduce((n, s) => n + s.bytes, 0);
+    // The tunes start to come as the program starts, for the menu's music a moment later: not
+    // part of what the menu waits for.
+    const tunes = server.sent.filter((x) => /sounds\//.test(x.path)).reduce((n, x) => n + x.bytes, 0);
+    const gameBytes = server.sent.reduce((n, x) => n + x.bytes, 0) - tunes;
+    measures.gameFiles = server.sent.map((x) => `${x.path} ${x.bytes}`);
     await game.close();
     measures.editorFirstLoadBytes = editorBytes;
     measures.gameFirstLoadBytes = gameBytes;
-    return `editor ${editorBytes} bytes, game ${gameBytes} bytes (gzip as served)`;
+    return `editor ${editorBytes} bytes, game ${gameBytes} bytes (as served, gzip; the game's tunes, ${tunes} bytes more, come after)`;
   });
   writeFileSync(join(outDir, 'editor-measures.json'), JSON.stringify(measures, null, 1));
   rmSync(downloads, { recursive: true, force: true });
