@@ -821,6 +821,33 @@
   }
   window.hangetsEditorImport = importText;  // for tests: a file as the picker gives it
 
+  // Keys typed into the panel are the panel's: the game's keyboard listener (on the window,
+  // registered after this one) neither sees them nor keeps them from the fields.
+  ['keydown', 'keyup', 'keypress'].forEach(function (type) {
+    window.addEventListener(type, function (ev) {
+      var t = ev.target;
+      if (t && t !== canvas && t !== document.body && t.closest && t.closest('#panel, #palette')) ev.stopImmediatePropagation();
+    }, true);
+  });
+  // Delete, and undo and redo, by keys where no field takes them.
+  window.addEventListener('keydown', function (ev) {
+    if (trying || (ev.target && ev.target.tagName === 'INPUT')) return;
+    var mod = ev.ctrlKey || ev.metaKey;
+    if ((ev.key === 'Delete' || ev.key === 'Backspace') && selected >= 0) {
+      change(function () {
+        level.elements.splice(selected, 1);
+        selected = -1;
+      });
+    } else if (mod && (ev.key === 'z' || ev.key === 'Z') && !ev.shiftKey) {
+      undo();
+    } else if (mod && (ev.key === 'y' || ((ev.key === 'z' || ev.key === 'Z') && ev.shiftKey))) {
+      redo();
+    } else {
+      return;
+    }
+    ev.preventDefault();
+  }, true);
+
   // --- start ----------------------------------------------------------------------------
   function webglWorks() {
     try {

@@ -209,6 +209,13 @@ async function openEditor(page, base) {
   await shown(page);
 }
 
+async function key(page, name, code, text) {
+  const base = { key: name, code: /^\d$/.test(name) ? 'Digit' + name : name, windowsVirtualKeyCode: code };
+  await page.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', ...base, ...(text ? { text } : {}) });
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  await sleep(30);
+}
+
 // Every visible control: at least 44 CSS px each way, and none lies on another.
 async function touchRule(page) {
   return page.evaluate(`(function () {
@@ -307,10 +314,16 @@ async function run(cdp, base, server) {
     const two = await problems(page);
     if (!two.some((p) => /2 "bow"/.test(p))) throw new StepError(`with two cannons the rules list ${JSON.stringify(two)}`);
     // Men needed above the men there are: a second rule at once.
+    // Typed as keys: Backspace and digits reach the field, not the game.
     await page.tapOn('#level-men');
-    await page.evaluate("document.getElementById('level-men').select()");
-    await page.send('Input.insertText', { text: '3' });
-    await page.evaluate("document.getElementById('level-men').dispatchEvent(new Event('change'))");
+    await page.evaluate("document.getElementById('level-men').focus()");
+    await key(page, 'End', 35);
+    await key(page, 'Backspace', 8);
+    await key(page, '3', 51, '3');
+    await key(page, 'Enter', 13, '\r');
+    await page.evaluate("document.getElementById('level-men').blur()");
+    if ((await page.evaluate("document.getElementById('level-men').value")) !== '3')
+      throw new StepError(`typing 3 into men needed gives "${await page.evaluate("document.getElementById('level-men').value")}"`);
     await sleep(150);
     const three = await problems(page);
     if (three.length < 2) throw new StepError(`two broken rules, the list has ${JSON.stringify(three)}`);
