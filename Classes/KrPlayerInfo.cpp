@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/Log.h"
 #include "game/HvLevelHelper.h"
+#include "game/HvPlayRecording.h"
 #include "storage/UserDefault.h"
 
 const char* const KrPlayerInfo::kLastLevelKey = "bdfom1b5k0cu0ugfo5";
@@ -35,13 +37,40 @@ void keepTheFurthestProgress(const eng::store::Entries& saved, eng::store::Entri
     }
 }
 
+// A stored play's text, read as a won play of `levelIndex`; false for anything else.
+bool readPlay(const std::string& text, int levelIndex, HvPlayRecording& out, std::string* error) {
+    HvPlayRecording play;
+    if (!HvPlayRecording::fromText(text, play, error)) return false;
+    if (!play.won || play.levelIndex != levelIndex) {
+        if (error) *error = "it is not a won play of this level";
+        return false;
+    }
+    out = std::move(play);
+    return true;
+}
+
+// Two copies of the game that each won the level keep the better play; of equal scores the
+// one saved first.
+eng::UserDefault::KeyMerge keepTheBetterPlay(int levelIndex) {
+    return [levelIndex](const eng::store::Value& saved, const eng::store::Value& mine) {
+        const auto* theirs = std::get_if<std::string>(&saved);
+        const auto* ours = std::get_if<std::string>(&mine);
+        HvPlayRecording a, b;
+        if (!theirs || !readPlay(*theirs, levelIndex, a, nullptr)) return mine;
+        if (!ours || !readPlay(*ours, levelIndex, b, nullptr)) return saved;
+        return b.score > a.score ? mine : saved;
+    };
+}
+
 }  // namespace
 
 void KrPlayerInfo::init() {
     eng::UserDefault& store = eng::UserDefault::instance();
     store.setStoreMerge(kLastLevelKey, keepTheFurthestProgress);
-    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i)
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
         store.setKeyMerge(bestScoreKey(i), eng::UserDefault::keepLargerInt);
+        store.setKeyMerge(bestPlayKey(i), keepTheBetterPlay(i));
+    }
     _storeGeneration = store.generation();
     lastLevel.asdfefijflr(2);
     lastLevel.arlsdfefjfr(kLastLevelKey);
@@ -86,6 +115,29 @@ void KrPlayerInfo::recordScore(int levelIndex, int score) {
     if (score <= bestScore(levelIndex)) return;
     eng::UserDefault& store = eng::UserDefault::instance();
     store.setInt(bestScoreKey(levelIndex), std::max(score, 0));
+    store.flush();
+}
+
+std::string KrPlayerInfo::bestPlayKey(int levelIndex) { return "bestPlay" + std::to_string(levelIndex + 1); }
+
+bool KrPlayerInfo::bestPlay(int levelIndex, HvPlayRecording& out) const {
+    if (levelIndex < 0 || levelIndex >= HvLevelHelper::getLevelsNum()) return false;
+    const std::string key = bestPlayKey(levelIndex);
+    eng::UserDefault& store = eng::UserDefault::instance();
+    if (!store.hasKey(key)) return false;
+    std::string error;
+    if (readPlay(store.getString(key, ""), levelIndex, out, &error)) return true;
+    eng::log("the best play of level %d is ignored: %s", levelIndex + 1, error.c_str());
+    return false;
+}
+
+void KrPlayerInfo::recordPlay(int levelIndex, const HvPlayRecording& play) {
+    if (levelIndex < 0 || levelIndex >= HvLevelHelper::getLevelsNum() || !play.won || play.levelIndex != levelIndex)
+        return;
+    HvPlayRecording best;
+    if (bestPlay(levelIndex, best) && play.score <= best.score) return;
+    eng::UserDefault& store = eng::UserDefault::instance();
+    store.setString(bestPlayKey(levelIndex), play.toText());
     store.flush();
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class HvPlayRecording;
+
 // How far the player has come: the index of the last unlocked level, kept across runs in
 // a scrambled store entry. Levels 0..lastLevelIndex() are open. Progress never goes back,
 // also with several copies of the game on one store: its saves keep the further progress and
@@ -32,6 +34,14 @@ public:
     // Keeps `score` if it beats the level's best (or is its first); flushed at once.
     void recordScore(int levelIndex, int score);
     static std::string bestScoreKey(int levelIndex);
+
+    // The level's best play: the won play with the highest score (of equal ones the earlier),
+    // kept under "bestPlay" and the level's number. False when none is stored; a stored one
+    // that cannot be read is logged and counts as none (the progress is not touched).
+    bool bestPlay(int levelIndex, HvPlayRecording& out) const;
+    // Keeps a won play of the level if it beats the stored best play (or there is none); flushed at once.
+    void recordPlay(int levelIndex, const HvPlayRecording& play);
+    static std::string bestPlayKey(int levelIndex);
 
 private:
     friend class KrSingleton<KrPlayerInfo>;

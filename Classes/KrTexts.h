@@ -30,6 +30,10 @@ inline constexpr const char* kPlayAgain = "再玩一次";
 // ... and of a level tried from the editor
 inline constexpr const char* kBackToEditor = "返回编辑";
 
+// the level-complete window's replay of the winning play, and its skip to the end
+inline constexpr const char* kReplay = "回放";
+inline constexpr const char* kSkipReplay = "跳过";
+
 // hints: the options window's button, the wait before the shown shot (seconds), the moment
 // to fire it, and the notice once the play has left the plan
 inline constexpr const char* kHint = "提示";
@@ -50,7 +54,7 @@ inline constexpr const char* kAll[] = {
     kComplete,      kScore,        kMainMenu,         kNextLevel,
     kLevelFailed,   kOptions,      kUnlockNext,       kProgressNotSaved,
     kHint,          kHintWait,     kHintFire,         kHintOffPlan,
-    kPlayAgain,     kBackToEditor,
+    kPlayAgain,     kReplay,       kSkipReplay,   kBackToEditor,
 };
 
 }  // namespace hangets::texts

@@ -30,6 +30,7 @@ enum class Flag {
     EditView,
     Script,
     DumpState,
+    ExportBest,
     Assets,
     Help,
     Version
@@ -63,6 +64,8 @@ const FlagInfo kFlags[] = {
      "the reader builds shows, playable or not"},
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
+    {"--export-best", Flag::ExportBest, true, "N=FILE",
+     "write level N's best play, kept with the progress, to FILE as a --script and exit"},
     {"--assets", Flag::Assets, true, "DIR", "find the pictures, fonts and sounds in DIR"},
     {"--help", Flag::Help, false, nullptr, "show this help and exit"},
     {"--version", Flag::Version, false, nullptr, "show the version and exit"},
@@ -252,6 +255,24 @@ private:
                                                 : _options.levelFile) = value;
                 *canonical = value;
                 return true;
+            case Flag::ExportBest: {
+                const size_t eq = value.find('=');
+                const std::string shape = flag + ": " + quoted(value) + " is not LEVEL=FILE (e.g. 3=best-3.txt)";
+                if (eq == std::string::npos || eq + 1 == value.size()) return *error = shape, false;
+                int64_t level = 0;
+                switch (parseNumber(value.substr(0, eq), 1, HvLevelHelper::getLevelsNum(), &level)) {
+                    case NumberStatus::Ok: break;
+                    case NumberStatus::NotANumber: return *error = shape, false;
+                    case NumberStatus::OutOfRange:
+                        *error = flag + ": level " + quoted(value.substr(0, eq)) + " is out of range (1.." +
+                                 std::to_string(HvLevelHelper::getLevelsNum()) + ")";
+                        return false;
+                }
+                _options.exportBestLevel = int(level);
+                _options.exportBestFile = value.substr(eq + 1);
+                *canonical = std::to_string(level) + "=" + _options.exportBestFile;
+                return true;
+            }
             case Flag::Fullscreen: _options.fullscreen = true; return true;
             case Flag::Headless: _options.headless = true; return true;
             case Flag::Hint: _options.hint = true; return true;

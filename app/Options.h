@@ -14,15 +14,17 @@ struct Options {
     bool frameRateGiven = false;
     bool seedGiven = false;
     long seed = 0;
-    std::string dataDir;     // empty: the user's data directory
-    std::string screenshot;  // empty: none
-    int level = 0;           // 0 = not given; 1..30
-    bool hint = false;       // every level shows its hint from the start
-    std::string levelFile;   // empty: none; a level text to play instead of a built-in level
-    bool editView = false;   // the level (or an empty frame) as the editor shows it, not played
-    std::string script;      // empty: none; timed input to play (see Script.h)
-    std::string dumpState;   // empty: none; where to write the final state as JSON
-    std::string assetsDir;   // empty: search the usual places (see AssetSearch.h)
+    std::string dataDir;         // empty: the user's data directory
+    std::string screenshot;      // empty: none
+    int level = 0;               // 0 = not given; 1..30
+    bool hint = false;           // every level shows its hint from the start
+    std::string levelFile;       // empty: none; a level text to play instead of a built-in level
+    bool editView = false;       // the level (or an empty frame) as the editor shows it, not played
+    std::string script;          // empty: none; timed input to play (see Script.h)
+    std::string dumpState;       // empty: none; where to write the final state as JSON
+    std::string assetsDir;       // empty: search the usual places (see AssetSearch.h)
+    int exportBestLevel = 0;     // > 0: write that level's stored best play as a script, then exit
+    std::string exportBestFile;  // where
     bool help = false, version = false;
 };
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -30,6 +32,26 @@ bool keyNamed(const std::string& name, eng::KeyCode* key) {
     else
         return false;
     return true;
+}
+
+const char* keyName(eng::KeyCode key) {
+    switch (key) {
+        case eng::KeyCode::Back: return "back";
+        case eng::KeyCode::Enter: return "enter";
+        case eng::KeyCode::Space: return "space";
+        case eng::KeyCode::Left: return "left";
+        case eng::KeyCode::Right: return "right";
+        case eng::KeyCode::Up: return "up";
+        case eng::KeyCode::Down: return "down";
+        default: return nullptr;
+    }
+}
+
+// Nine significant digits read back as the same float.
+std::string exact(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    return text;
 }
 
 // A script is typed by hand; anything this long is not one.
@@ -97,6 +119,14 @@ ScriptParseResult parseScript(const std::string& text) {
             result.events.push_back(e);
             e.event.type = T::KeyReleased;
             result.events.push_back(e);
+        } else if (verb == "aim") {
+            if (words.size() < 4 || !eng::parseFloat(words[2], e.aimAngle) || !eng::parseFloat(words[3], e.aimPower))
+                return fail("aim needs an angle in radians and a power");
+            if (std::fabs(e.aimAngle) > 7 || e.aimPower < 0 || e.aimPower > 1)
+                return fail("aim takes an angle of -7..7 radians and a power of 0..1");
+            e.aim = true;
+            used = 4;
+            result.events.push_back(e);
         } else if (verb == "quit") {
             e.event.type = T::Quit;
             result.events.push_back(e);
@@ -107,6 +137,36 @@ ScriptParseResult parseScript(const std::string& text) {
     }
     result.ok = true;
     return result;
+}
+
+std::string writeScript(const std::vector<ScriptEvent>& events, const std::string& header) {
+    using T = eng::PlatformEvent::Type;
+    std::string text;
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) text += line.empty() ? "#\n" : "# " + line + "\n";
+    for (const ScriptEvent& e : events) {
+        const std::string frame = std::to_string(e.frame);
+        if (e.aim) {
+            text += frame + " aim " + exact(e.aimAngle) + " " + exact(e.aimPower) + "\n";
+            continue;
+        }
+        const char* verb = nullptr;
+        switch (e.event.type) {
+            case T::TouchBegan: verb = "down"; break;
+            case T::TouchMoved: verb = "move"; break;
+            case T::TouchEnded: verb = "up"; break;
+            case T::TouchCancelled: verb = "cancel"; break;
+            case T::KeyPressed:
+                if (const char* name = keyName(e.event.key)) text += frame + " key " + name + "\n";
+                continue;
+            case T::Quit: text += frame + " quit\n"; continue;
+            default: continue;
+        }
+        text += frame + " " + verb + " " + exact(e.event.location.x) + " " + exact(e.event.location.y);
+        if (e.event.touchId != 0) text += " " + std::to_string(e.event.touchId);
+        text += "\n";
+    }
+    return text;
 }
 
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {

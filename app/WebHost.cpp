@@ -8,6 +8,7 @@
 
 #include "Host.h"
 #include "KrStateDump.h"
+#include "PlayScript.h"
 #include "Session.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
@@ -47,6 +48,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hangets_file_arrived(const char* name) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_state_json() {
     static std::string text;
     text = hangets::stateAsJson(eng::Director::instance().frameCount());
+    return text.c_str();
+}
+
+// The --script text of the last won play of the level running now (for the window's size
+// now), or "" while it has not been won: the level editor keeps it as the proof that a level
+// can be won.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_win_script() {
+    static std::string text;
+    text = lastWinScript();
     return text.c_str();
 }
 

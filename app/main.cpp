@@ -12,7 +12,9 @@
 #include "DumpTarget.h"
 #include "Host.h"
 #include "KrAppSettings.h"
+#include "KrPlayerInfo.h"
 #include "KrStateDump.h"
+#include "PlayScript.h"
 #include "Session.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
@@ -20,6 +22,8 @@
 #include "base/AppInfo.h"
 #include "base/Director.h"
 #include "game/HvLevelHelper.h"
+#include "game/HvPlayRecording.h"
+#include "game/KrGameScene.h"
 #include "platform/FileUtils.h"
 #include "platform/HeadlessPlatform.h"
 #include "storage/UserDefault.h"
@@ -118,6 +122,27 @@ Stop prepareFiles(const Options& options, const char* argv0, std::string& assets
     return {};
 }
 
+// --export-best: the level's best play, as kept with the progress, written as a script for
+// the --size window; nothing runs.
+int exportBestPlay(const Options& options) {
+    const std::string flag = "--export-best " + std::to_string(options.exportBestLevel) + "=" + options.exportBestFile;
+    const eng::UserDefault& store = eng::UserDefault::instance();
+    HvPlayRecording play;
+    if (!KrPlayerInfo::instance()->bestPlay(options.exportBestLevel - 1, play))
+        return leave(2, flag + ": level " + std::to_string(options.exportBestLevel) + " has no best play kept" +
+                            (store.filePath().empty() ? " (there is no data folder)" : " in " + store.filePath()));
+    std::string problem = dumpTargetProblem(options.exportBestFile, {store.filePath()}, store.filePath());
+    if (!problem.empty()) return leave(2, flag + ": " + problem);
+    PlayScriptTarget target;
+    target.width = options.width;
+    target.height = options.height;
+    target.scriptFile = options.exportBestFile;
+    problem = writeDumpFile(options.exportBestFile, scriptForPlay(play, target));
+    if (!problem.empty()) return leave(2, flag + ": cannot write it: " + problem);
+    return leave(0, "level " + std::to_string(options.exportBestLevel) + ": the best play (score " +
+                        std::to_string(play.score) + ") is in " + options.exportBestFile + "\n");
+}
+
 eng::PlatformOptions windowOptions(const Options& options, const std::string& assetsDir) {
     eng::PlatformOptions window;
     window.width = options.width;
@@ -165,8 +190,13 @@ eng::Application::RunOptions runOptions(Session& session) {
     if (!session.script.empty()) {
         run.beforeFrame = [&session](int64_t frame) {
             const auto& script = session.script;
-            for (size_t& next = session.nextEvent; next < script.size() && script[next].frame <= frame; ++next)
-                eng::Director::instance().handleEvent(script[next].event);
+            for (size_t& next = session.nextEvent; next < script.size() && script[next].frame <= frame; ++next) {
+                const ScriptEvent& e = script[next];
+                if (!e.aim)
+                    eng::Director::instance().handleEvent(e.event);
+                else if (KrGame* game = KrGame::instance())
+                    game->pinNextShot(e.aimAngle, e.aimPower);
+            }
         };
     }
     if (!options.dumpState.empty()) {
@@ -205,6 +235,7 @@ int main(int argc, char** argv) {
     if (const Stop stop = readLevel(options.levelFile, options.editView, customLevel)) return *stop;
     std::string assetsDir;
     if (const Stop stop = prepareFiles(options, argv[0], assetsDir)) return *stop;
+    if (options.exportBestLevel > 0) return exportBestPlay(options);
 
     const eng::PlatformOptions window = windowOptions(options, assetsDir);
     auto session = std::make_unique<Session>(options, std::move(script), std::move(customLevel));

@@ -67,7 +67,7 @@ protected:
         KrGame* game = KrGame::instance();
         ASSERT_NE(game, nullptr) << way;
         EXPECT_TRUE(game->isEditView()) << way;
-        EXPECT_EQ(game->customLevel(), level) << way;
+        EXPECT_EQ(game->getCustomLevel(), level) << way;
         EXPECT_TRUE(HvWindowManager::instance()->windows().empty()) << way;
     }
 };
@@ -221,7 +221,7 @@ TEST_F(EditorViewTest, AnotherTryIsStillATryFromTheEditor) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_TRUE(second->isFromEditor());
-    EXPECT_EQ(second->customLevel(), level);
+    EXPECT_EQ(second->getCustomLevel(), level);
     EXPECT_GT(second->getStepsTaken(), 0);
 }
 

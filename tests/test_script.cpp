@@ -80,6 +80,12 @@ TEST(Script, BadLinesAreNamedByNumber) {
         {"+1 quit\n", "line 1: '+1' is not a frame number"},
         {"99999999999999999999 quit\n", "line 1: '99999999999999999999' is not a frame number"},
         {"9 down 1 2\n# fine\n3 up 1 2\n", "line 3: frame 3 comes before"},
+        {"1 aim 1.5\n", "line 1: aim needs an angle"},
+        {"1 aim x 0.5\n", "line 1: aim needs an angle"},
+        {"1 aim 1.5 0.5 0.5\n", "line 1: unexpected '0.5'"},
+        {"1 aim 1.5 1.01\n", "line 1: aim takes"},
+        {"1 aim -8 0.5\n", "line 1: aim takes"},
+        {"1 aim 1.5 inf\n", "line 1: aim needs an angle"},
     };
     for (const Case& c : cases) {
         const ScriptParseResult r = parseScript(c.text);
@@ -87,6 +93,54 @@ TEST(Script, BadLinesAreNamedByNumber) {
         EXPECT_TRUE(r.events.empty());
         EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << "got: " << r.error;
     }
+}
+
+// What the writer writes, the parser reads back as the events it was given; a second
+// write gives the same text. Floats come back to the last bit.
+TEST(Script, WrittenEventsReadBackAsTheyWere) {
+    const char* texts[] = {
+        "0 down 1 2\n",
+        "3 down 600.123413 200.5 2\n4 move 0.100000001 1e+30 2\n4 up 12345.6787 -0.5 2\n",
+        "10 aim 2.66180158 0.444444448\n10 up 1 1\n",
+        "7 key back\n7 key enter\n8 key space\n8 key left\n9 key right\n9 key up\n9 key down\n",
+        "5 cancel 3 4 1\n6 quit\n",
+        "1 aim -3.14159274 0.300000012\n1 aim 0 1\n",
+        "",
+    };
+    for (const char* text : texts) {
+        const ScriptParseResult first = parseScript(text);
+        ASSERT_TRUE(first.ok) << text << first.error;
+        const std::string written = writeScript(first.events);
+        const ScriptParseResult again = parseScript(written);
+        ASSERT_TRUE(again.ok) << written << again.error;
+        ASSERT_EQ(again.events.size(), first.events.size()) << written;
+        for (size_t i = 0; i < first.events.size(); ++i) {
+            const ScriptEvent& a = first.events[i];
+            const ScriptEvent& b = again.events[i];
+            EXPECT_EQ(a.frame, b.frame) << written;
+            EXPECT_EQ(a.aim, b.aim) << written;
+            EXPECT_EQ(a.aimAngle, b.aimAngle) << written;
+            EXPECT_EQ(a.aimPower, b.aimPower) << written;
+            EXPECT_EQ(a.event.type, b.event.type) << written;
+            EXPECT_EQ(a.event.key, b.event.key) << written;
+            EXPECT_EQ(a.event.touchId, b.event.touchId) << written;
+            EXPECT_EQ(a.event.location, b.event.location) << written;
+        }
+        EXPECT_EQ(writeScript(again.events), written);
+    }
+}
+
+TEST(Script, TheWritersHeaderIsCommentsAndAKeysReleaseGoesWithItsPress) {
+    ScriptEvent press;
+    press.frame = 4;
+    press.event.type = T::KeyPressed;
+    press.event.key = eng::KeyCode::Left;
+    ScriptEvent release = press;
+    release.event.type = T::KeyReleased;
+    ScriptEvent resized = press;
+    resized.event.type = T::Resized;  // the format has no line for it
+    EXPECT_EQ(writeScript({press, release, resized}, "hangets --level 3\n\nsecond"),
+              "# hangets --level 3\n#\n# second\n4 key left\n");
 }
 
 TEST(Script, OnlyARegularReadableFileIsRead) {

@@ -216,6 +216,11 @@ Module['hangetsState'] = function () {
   return UTF8ToString(Module['_hangets_state_json']());
 };
 
+// The --script text of the last won play of the level running now, '' while it is not won.
+Module['hangetsWinScript'] = function () {
+  return UTF8ToString(Module['_hangets_win_script']());
+};
+
 // The program ended: its status, the final state (when asked for) and, for a start that
 // failed, the reason in words.
 Module['programExited'] = function (status, state, reason) {

@@ -4,12 +4,14 @@
 
 #include "KrPlayerInfo.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvHangedMan.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvLevelCompleteWindow.h"
 #include "game/gui/HvWindowManager.h"
 #include "storage/UserDefault.h"
+#include "ui/MenuItem.h"
 
 namespace {
 // The delays before the outcome windows, in steps of 1/60 s of frame time (1.5 s and 3 s): the
@@ -61,25 +63,43 @@ bool KrGame::runDueOutcome() {
 void KrGame::onLevelFailed() {
     if (finished) return;
     finished = true;
-    ++_failedTries[levelIndex];
+    if (_replay)
+        eng::log("the replay of level %d was lost where its play was won", levelIndex + 1);
+    else
+        ++_failedTries[levelIndex];
     if (_hintShown) updateHint();  // the ghost goes with the try
     HvWindowManager::instance()->showWindow(HvGameOverWindow::create());
 }
 
 void KrGame::onLevelCompleted() {
+    _winStep = _stepsTaken;
     // Won: the next visit to the level starts without the hint.
-    _failedTries.erase(levelIndex);
-    _hintAsked.erase(levelIndex);
+    if (!_replay) {
+        _failedTries.erase(levelIndex);
+        _hintAsked.erase(levelIndex);
+    }
     if (_hintShown) updateHint();
     for (const HvHangedMan* man : getHangedMen())
         if (man->health() > 0) score += static_cast<int>(man->health() * 1000.0f);
     // The bonus grows with the player's shots within the allowance; more shots give none.
     if (shotsFired <= initialArrowsNum && initialArrowsNum > 0)
         score += static_cast<int>(static_cast<float>(shotsFired) / static_cast<float>(initialArrowsNum) * 3000.0f);
+    if (_replay) {
+        // The play's own completion stands: a replay of it adds none.
+        if (_replay->skipping) _replay->skipping = false;
+        if (_skipButton) _skipButton->setVisible(false);
+        HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
+        return;
+    }
+    int saved = 0;
+    for (const HvHangedMan* man : getHangedMen()) saved += !man->isAlive() && !man->isDead() ? 1 : 0;
+    _recorder.finish(score, _stepsTaken, saved);
+    rememberWonPlay(_recorder.recording());
     if (!isCustomLevel()) {                    // a level from a file is no step of the catalogue's progress
-        eng::UserDefault::FlushBatch oneSave;  // progress and score land together
+        eng::UserDefault::FlushBatch oneSave;  // progress, score and best play land together
         KrPlayerInfo::instance()->onLevelComplete(levelIndex);
         KrPlayerInfo::instance()->recordScore(levelIndex, score);
+        KrPlayerInfo::instance()->recordPlay(levelIndex, _recorder.recording());
     }
     HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
 }

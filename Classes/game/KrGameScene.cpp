@@ -7,6 +7,7 @@
 
 #include "KrAppSettings.h"
 #include "KrSoundManager.h"
+#include "KrTexts.h"
 #include "KrUnits.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -23,11 +24,14 @@
 #include "game/elements/HvHangetsBottom.h"
 #include "game/elements/HvHangetsTop.h"
 #include "game/elements/HvWoodenCrate.h"
+#include "game/gui/HvButtonFactory.h"
 #include "game/gui/HvGameGui.h"
 #include "game/gui/HvGamePauseWindow.h"
 #include "game/gui/HvHintView.h"
 #include "game/gui/HvWindowManager.h"
 #include "scene/Sprite.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
 #include "vrope/VRope.h"
 
 namespace {
@@ -96,6 +100,20 @@ void KrGame::backToEditor() {
     if (_backToEditorHook) _backToEditorHook();
 }
 
+void KrGame::startReplay(const HvPlayRecording& play, std::shared_ptr<const HvLevelDefinition> customLevel) {
+    if (play.levelIndex < 0 && !customLevel) return;  // a level from a file that is gone
+    auto* game = new (std::nothrow) KrGame();
+    if (game) game->_replay = std::make_unique<Replay>(Replay{play, 0, false});
+    setNextLevelSeed(play.seed);
+    KrGame* made = play.levelIndex >= 0 ? eng::createAutoreleased(game, play.levelIndex)
+                                        : eng::createAutoreleased(game, std::move(customLevel));
+    _nextSeedGiven = false;  // taken by init, or the replay could not be built
+    if (!made) return;
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(made);
+    eng::Director::instance().replaceScene(scene);
+}
+
 bool KrGame::init(int index) {
     levelIndex = index;
     return initWithDefinition(HvLevelHelper::getLevel(index));
@@ -110,6 +128,13 @@ bool KrGame::init(std::shared_ptr<const HvLevelDefinition> customLevel) {
 
 bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     if (!Layer::init()) return false;
+    // Before anything of the level is built: each man starts with a random swing. The editor's
+    // view is no play: it takes no seed, records nothing and leaves the last won play known.
+    if (!_editView) {
+        _seed = takeLevelSeed();
+        _recorder.start(levelIndex, _seed);
+        if (!_replay) forgetLastWonPlay();
+    }
     setTouchMode(TouchMode::AllAtOnce);
     setTouchEnabled(!_editView);
     _instance = this;
@@ -165,9 +190,10 @@ bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     guiLayer->addChild(gui);
     addListener(EVENT_ARROWS_NUM_CHANGED, gui);
     addListener(EVENT_SAVED_NUM_CHANGED, gui);
+    if (_replay) addSkipButton();
 
-    // A level from a file has no stored plan, so no hint.
-    if (levelIndex >= 0) {
+    // A level from a file has no stored plan, so no hint; a replay shows the play, not the plan.
+    if (levelIndex >= 0 && !_replay) {
         _plan = HvLevelPlan::load(levelIndex);
         if (_hintAlways || _failedTries[levelIndex] >= TRIES_BEFORE_HINT || _hintAsked[levelIndex]) showHint();
     }
@@ -175,6 +201,24 @@ bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     scheduleUpdate();
     KrSoundManager::instance()->playMusic(KrSoundManager::MUSIC_LEVEL, false);
     return true;
+}
+
+void KrGame::addSkipButton() {
+    // Low in the middle, where no level puts its cannon or a man, clear of the HUD's corners.
+    const eng::Size visible = KrAppSettings::visibleSize();
+    static const HvTextButtonStyle style{40, 0.6f, 0.55f, 0.55f, nullptr};
+    _skipButton = HvButtonFactory::createTextButton(hangets::texts::kSkipReplay, 0, style, [this](eng::MenuItem*) {
+        KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
+        skipReplay();
+        _skipButton->setVisible(false);
+        _skipButton->setEnabled(false);
+    });
+    _skipButton->setScale(visible.height * 0.09f / _skipButton->getContentSize().height);
+    _skipButton->setPosition(visible.width * 0.5f, visible.height * 0.08f);
+    _skipButton->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
+    eng::Menu* menu = eng::Menu::createWithArray({_skipButton});
+    menu->setPosition(0, 0);
+    guiLayer->addChild(menu);
 }
 
 void KrGame::initPhysics() {
@@ -222,15 +266,23 @@ void KrGame::update(float dt) {
     // display, and a 60 Hz frame is one step of the length it always was. The steps are all
     // 1/120 s of game time, short enough for a fast ball to touch every rope sensor it crosses
     // (those take no part in Box2D's continuous collision). Drawing follows once per frame.
-    const int steps = _stepClock.frame(dt * TIME_SCALE);
-    for (int i = 0; i < steps; ++i) {
-        if (runDueOutcome()) break;
-        advance(FIXED_STEP);
-        // Holding an arrow turns on after a short wait, as a key repeats: counted in steps, so
-        // that the cannon turns as fast on any display.
-        if (_heldKey != eng::KeyCode::None && ++_heldFrames >= KEY_REPEAT_DELAY) stepKeyAim(_heldKey);
-    }
+    int steps = _stepClock.frame(dt * TIME_SCALE);
+    if (_replay && _replay->skipping) steps = SKIP_STEPS_PER_FRAME;
+    for (int i = 0; i < steps; ++i)
+        if (!takeStep()) break;
     if (_hintShown) updateHint();
+}
+
+bool KrGame::takeStep() {
+    // A replay's inputs come where the player's came: after the steps before them, before
+    // the outcome's check and the next step.
+    if (_replay) deliverReplayInputs();
+    if (runDueOutcome()) return false;
+    advance(FIXED_STEP);
+    // Holding an arrow turns on after a short wait, as a key repeats: counted in steps, so
+    // that the cannon turns as fast on any display.
+    if (_heldKey != eng::KeyCode::None && ++_heldFrames >= KEY_REPEAT_DELAY) stepKeyAim(_heldKey);
+    return true;
 }
 
 void KrGame::advance(float step) {
@@ -294,6 +346,11 @@ void KrGame::retireBallsOutOfPlay() {
 
 void KrGame::handleEvent(const std::string& name) {
     if (name == HvBow::EVENT_FIRE) {
+        if (!_pinnedShots.empty()) {
+            bow->pinAim(_pinnedShots.front().first, _pinnedShots.front().second);
+            _pinnedShots.erase(_pinnedShots.begin());
+        }
+        _recorder.shot(_stepsTaken, bow->getAimAngle(), bow->getPower());
         // Kept as the plans write shots, so the hint can tell whether the play still follows its plan.
         float angle = 90.0f - bow->getRotation();
         if (angle > 180) angle -= 360;
@@ -310,6 +367,7 @@ void KrGame::pauseByWindow() {
     // A window drops an aim in progress: the finger that made it may lift over the
     // window, or long after it closed, and must not fire a shot then.
     if (bow && bow->isAiming()) {
+        if (!_aimingByKeys) _recorder.touchAimDropped();
         bow->cancelAim();
         removeTrajectoryDots();
     }

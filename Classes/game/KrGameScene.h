@@ -6,11 +6,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KrEventDispatcher.h"
 #include "KrPointerView.h"
 #include "game/HvLevelPlan.h"
+#include "game/HvPlayRecorder.h"
 #include "game/KrStepClock.h"
 #include "game/gui/HvWindowsContainer.h"
 #include "platform/Platform.h"
@@ -24,6 +26,9 @@ class HvGameGui;
 class HvHintView;
 class HvHangedMan;
 class HvLevelDefinition;
+namespace eng {
+class MenuItem;
+}
 
 // The scene one level is played in. Owns the physics world and every element of the
 // level; runs the half-speed loop that steps the world in fixed steps and after each one
@@ -60,8 +65,36 @@ public:
     static void backToEditor();
     // Called each time a try hands the level back to the editor (the page then edits on).
     static void setBackToEditorHook(std::function<void()> hook) { _backToEditorHook = std::move(hook); }
-    // The definition the scene was built from, null for a catalogue level.
-    const std::shared_ptr<const HvLevelDefinition>& customLevel() const { return _customLevel; }
+
+    // --- recording and replaying a play
+    // The random numbers the next level built starts from (a replay, --seed). Without one a
+    // level keeps the generator as it stands when srand48 could have made it, else seeds it
+    // with a fresh draw: either way the level's seed replays it.
+    static void setNextLevelSeed(long seed);
+    long getSeed() const { return _seed; }
+    // The play of this level so far, as a replay would give it again.
+    const HvPlayRecording& getRecording() const { return _recorder.recording(); }
+    // The last play won of the level running now (also while it is replayed); null when the
+    // level running now has not been won.
+    static const HvPlayRecording* lastWonPlay();
+    // Replaces the running scene with a replay of `play`: its level (a level from a file:
+    // `customLevel`) with its seed, its inputs fed at their steps, at the usual speed. A replay
+    // records nothing and takes no input but its skip; once won it shows the level-complete
+    // window again.
+    static void startReplay(const HvPlayRecording& play, std::shared_ptr<const HvLevelDefinition> customLevel);
+    bool isReplaying() const { return _replay != nullptr; }
+    // The rest of the replay runs at once (a few thousand steps a frame) to its end.
+    void skipReplay();
+    bool isSkippingReplay() const { return _replay && _replay->skipping; }
+    // The replay's "skip" button (null in a play).
+    eng::MenuItem* getSkipButton() const { return _skipButton; }
+    // The step the level-complete window showed at; -1 while it has not.
+    long getWinStep() const { return _winStep; }
+    // Steps a skipped replay runs in one frame.
+    static constexpr int SKIP_STEPS_PER_FRAME = 3000;
+    // A pinned aim for the next shot the launcher fires (a script's "aim" line): see
+    // HvPlayInput::SHOT. Pins are taken in order, one a shot.
+    void pinNextShot(float angle, float power);
 
     bool init(int levelIndex);
     bool init(std::shared_ptr<const HvLevelDefinition> customLevel);
@@ -150,6 +183,7 @@ public:
     // -1 for a custom level.
     int getLevelIndex() const { return levelIndex; }
     bool isCustomLevel() const { return _customLevel != nullptr; }
+    const std::shared_ptr<const HvLevelDefinition>& getCustomLevel() const { return _customLevel; }
     int getShotsFired() const { return shotsFired; }
     // Fixed steps begun since the level started: the game's own clock, in 1/60 s of frame time.
     long getStepsTaken() const { return _stepsTaken; }
@@ -195,8 +229,23 @@ private:
     void handleOutcomeEvent(const std::string& name);
     // Shows the outcome window whose delay has run out; true when a window now pauses the scene.
     bool runDueOutcome();
+    // One step of the frame loop: a replay's inputs due, the outcome due, the world's step and
+    // a held key's repeat. False when a window now pauses the scene.
+    bool takeStep();
     // One physics step and the work after it.
     void advance(float step);
+    // The player's touches and keys, recorded, then handled.
+    void touchBegan(eng::Vec2 location);
+    void touchMoved(eng::Vec2 location);
+    void touchEnded();
+    void touchCancelled();
+    bool aimKey(eng::KeyCode code, bool pressed);
+    void recordTouch(HvPlayInput::Kind kind, const std::vector<eng::Touch*>& touches);
+    void deliverReplayInputs();
+    static long takeLevelSeed();
+    static void forgetLastWonPlay();
+    static void rememberWonPlay(const HvPlayRecording& play);
+    void addSkipButton();
     // Takes spent balls that can meet nothing any more out of the simulation.
     void retireBallsOutOfPlay();
     // The plan's shot to show (-1: none) and whether the play has left the plan.
@@ -261,4 +310,18 @@ private:
     float _keyPower = KEY_START_POWER;
     eng::KeyCode _heldKey = eng::KeyCode::None;  // the aiming key held down, repeating after a delay
     int _heldFrames = 0;                         // steps it has been held
+
+    struct Replay {
+        HvPlayRecording play;
+        size_t next = 0;  // the input fed next
+        bool skipping = false;
+    };
+    long _seed = 0;
+    HvPlayRecorder _recorder;
+    std::unique_ptr<Replay> _replay;                    // set: this scene replays a play
+    std::vector<std::pair<float, float>> _pinnedShots;  // angle and power, taken from the front
+    long _winStep = -1;
+    eng::MenuItem* _skipButton = nullptr;
+    static bool _nextSeedGiven;
+    static long _nextSeed;
 };

@@ -10,35 +10,71 @@
 #include "game/elements/HvBow.h"
 #include "scene/Sprite.h"
 
+// The player's touches: written down for a replay, then handled. A replay takes none of
+// them (its skip control is a button of its own).
 void KrGame::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (_pausedByWindow || !bow || touches.empty()) return;
+    if (_replay || touches.empty()) return;
+    recordTouch(HvPlayInput::TOUCH_DOWN, touches);
+    const bool aimWasOn = bow && bow->isAiming() && !_aimingByKeys;
+    touchBegan(touches.front()->getLocation());
+    if (bow && bow->isAiming() && !aimWasOn) _recorder.touchBeganAim();
+}
+
+void KrGame::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) {
+    if (_replay || touches.empty()) return;
+    recordTouch(HvPlayInput::TOUCH_MOVE, touches);
+    touchMoved(touches.front()->getLocation());
+}
+
+void KrGame::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
+    if (_replay) return;
+    recordTouch(HvPlayInput::TOUCH_UP, touches);
+    touchEnded();
+}
+
+void KrGame::onTouchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event*) {
+    if (_replay) return;
+    recordTouch(HvPlayInput::TOUCH_CANCEL, touches);
+    touchCancelled();
+}
+
+void KrGame::recordTouch(HvPlayInput::Kind kind, const std::vector<eng::Touch*>& touches) {
+    // A window takes the touches then; an aim it broke off is struck out (pauseByWindow).
+    if (_pausedByWindow || touches.empty() || !gameLayer) return;
+    // The game aims with the first finger of a batch; so does the recording.
+    const eng::Touch* touch = touches.front();
+    _recorder.touch(kind, _stepsTaken, touch->getId(), gameLayer->convertToNodeSpace(touch->getLocation()));
+}
+
+void KrGame::touchBegan(eng::Vec2 location) {
+    if (_pausedByWindow || !bow) return;
     if (_aimingByKeys) {
         // A finger takes over the aim the keys were making.
         dropKeyAim();
-        UpdateShotVector(touches.front()->getLocation());
+        UpdateShotVector(location);
         return;
     }
     if (bow->isAiming()) return;
     // Shots are never refused: the shot counter does not gate a touch.
     bow->onTouchBegan();
-    UpdateShotVector(touches.front()->getLocation());
+    UpdateShotVector(location);
 }
 
-void KrGame::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (bow && bow->isAiming() && !touches.empty()) UpdateShotVector(touches.front()->getLocation());
+void KrGame::touchMoved(eng::Vec2 location) {
+    if (bow && bow->isAiming()) UpdateShotVector(location);
 }
 
-void KrGame::onTouchesEnded(const std::vector<eng::Touch*>&, eng::Event*) {
+void KrGame::touchEnded() {
     KrAppSettings* settings = KrAppSettings::instance();
-    if (settings->isTrajectoryEnabled()) {
-        // One use of the preview lasts one aim.
+    // One use of the preview lasts one aim; a replay leaves the player's switch alone.
+    if (settings->isTrajectoryEnabled() && !_replay) {
         removeTrajectoryDots();
         settings->setTrajectoryEnabled(false);
     }
     if (bow && bow->isAiming()) bow->onTouchEnded();  // "fire" reaches handleEvent before this returns
 }
 
-void KrGame::onTouchesCancelled(const std::vector<eng::Touch*>&, eng::Event*) {
+void KrGame::touchCancelled() {
     if (bow && bow->isAiming()) bow->onTouchEnded();
 }
 
@@ -90,6 +126,16 @@ void KrGame::launchArrow(float angle, b2Vec2 velocity, b2Vec2 position, bool byP
 }
 
 bool KrGame::onAimKey(eng::KeyCode code, bool pressed) {
+    using K = eng::KeyCode;
+    const bool aims =
+        code == K::Left || code == K::Right || code == K::Up || code == K::Down || code == K::Space || code == K::Enter;
+    if (!aims) return false;
+    if (_replay) return true;  // the replay's own keys only
+    if (!_pausedByWindow) _recorder.key(pressed, _stepsTaken, code);
+    return aimKey(code, pressed);
+}
+
+bool KrGame::aimKey(eng::KeyCode code, bool pressed) {
     using K = eng::KeyCode;
     const bool turnsOrPowers = code == K::Left || code == K::Right || code == K::Up || code == K::Down;
     if (!turnsOrPowers && code != K::Space && code != K::Enter) return false;
@@ -154,7 +200,7 @@ void KrGame::fireByKeys() {
     _aimingByKeys = false;
     _heldKey = eng::KeyCode::None;
     KrAppSettings* settings = KrAppSettings::instance();
-    if (settings->isTrajectoryEnabled()) {
+    if (settings->isTrajectoryEnabled() && !_replay) {
         // As a lifted finger: one use of the preview lasts one aim.
         removeTrajectoryDots();
         settings->setTrajectoryEnabled(false);

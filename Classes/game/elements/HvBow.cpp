@@ -73,6 +73,12 @@ void HvBow::updateShotVec(float length, float angle) {
     for (const eng::Node* n = aimLayer; n; n = n->getParent()) k *= n->getScale();
     aimBody->setScaleY(l / k / bodyHeight);
     aimHead->setPositionY(aimBody->getPositionY() + scaledHeight(aimBody));
+    pinAim(angle, power);
+}
+
+void HvBow::pinAim(float angle, float pinnedPower) {
+    power = pinnedPower;
+    aimAngle = angle;
     setRotation(static_cast<float>(radiansToDegrees(-static_cast<double>(angle)) + 90.0));
     shotVec = b2Vec2(cosf(angle), sinf(angle));
     recalcShotVec();

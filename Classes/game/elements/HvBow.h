@@ -29,10 +29,17 @@ public:
     bool isAiming() const { return aiming; }
     const b2Vec2& shotVector() const { return shotVec; }
     float getPower() const { return power; }
+    // The angle of the last aim (radians, counter-clockwise from +x): with the power it is
+    // all a shot is made of.
+    float getAimAngle() const { return aimAngle; }
     void onTouchBegan();
     // length: screen pixels from the launcher to the finger; angle: radians, counter-clockwise from +x.
     void updateShotVec(float length, float angle);
     void recalcShotVec();
+    // Takes exactly this aim for the shot about to be fired, as updateShotVec would have made
+    // it from a finger: a replayed shot is the recorded one to the last bit, whatever the
+    // window's size. Draws nothing.
+    void pinAim(float angle, float pinnedPower);
     // The finger's distance from the launcher, in screen pixels, that gives `power` (while aiming).
     float fingerDistanceForPower(float power) const;
     void onTouchEnded();
@@ -54,5 +61,6 @@ private:
     eng::Sprite* aimHead = nullptr;
     eng::Node* aimLayer = nullptr;
     float power = 0;
+    float aimAngle = 1.57079633f;  // straight up, as the cannon stands until aimed
     b2Vec2 shotVec{0, 0};
 };

@@ -52,24 +52,31 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
                               ? createTextBtn(hangets::texts::kPlayAgain, BTN_PLAY_AGAIN)
                               : createTextBtn(last ? hangets::texts::kMainMenu : hangets::texts::kNextLevel, BTN_NEXT);
     const KrGame* game = KrGame::instance();
-    const bool editor = levelIndex < 0 && game && game->isFromEditor();
     const eng::Size finger(KrAppSettings::fingerSize(), KrAppSettings::fingerSize());
-    std::vector<eng::MenuItem*> buttons{next};
-    if (editor) {
-        // Side by side, each in its half of the window.
-        eng::MenuItem* back = createTextBtn(hangets::texts::kBackToEditor, BTN_BACK_TO_EDITOR);
-        for (eng::MenuItem* b : {next, back}) b->setScale(Bw / b->getContentSize().width * 0.4f);
-        next->setPosition(Bx + Bw * 0.27f, By + Bh * 0.3f);
-        back->setPosition(Bx + Bw * 0.73f, By + Bh * 0.3f);
-        back->setMinTouchSize(finger);
-        buttons.push_back(back);
+    next->setMinTouchSize(finger);
+    std::vector<eng::MenuItem*> items{next};
+    const HvPlayRecording* won = KrGame::lastWonPlay();
+    if (won && won->levelIndex == levelIndex) {
+        _replayButton = createTextBtn(hangets::texts::kReplay, BTN_REPLAY);
+        items.push_back(_replayButton);
+    }
+    // A level tried from the editor goes back there.
+    if (levelIndex < 0 && game && game->isFromEditor()) items.push_back(createTextBtn(hangets::texts::kBackToEditor, BTN_BACK_TO_EDITOR));
+    if (items.size() > 1) {
+        // The buttons share the row, each a little under its share of the window's width.
+        const float share = 1.0f / static_cast<float>(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            eng::MenuItem* item = items[i];
+            item->setScale(Bw / item->getContentSize().width * share * 0.88f);
+            item->setPosition(Bx + Bw * share * (static_cast<float>(i) + 0.5f), By + Bh * 0.3f);
+            item->setMinTouchSize(finger);
+        }
     } else {
         next->setScale(Bw / next->getContentSize().width * 0.75f);
         next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
     }
-    next->setMinTouchSize(finger);
 
-    eng::Menu* menu = eng::Menu::createWithArray(buttons);
+    eng::Menu* menu = eng::Menu::createWithArray(items);
     menu->setPosition(0, 0);
     addChild(menu);
 
@@ -84,8 +91,12 @@ eng::MenuItem* HvLevelCompleteWindow::createTextBtn(const char* text, int tag) {
 
 void HvLevelCompleteWindow::btnOnPress(eng::MenuItem* item) {
     close();
+    const HvPlayRecording* won = KrGame::lastWonPlay();
+    KrGame* game = KrGame::instance();
     if (item->getTag() == BTN_BACK_TO_EDITOR)
         KrGame::backToEditor();
+    else if (item->getTag() == BTN_REPLAY && won && game)
+        KrGame::startReplay(*won, game->getCustomLevel());
     else if (item->getTag() == BTN_PLAY_AGAIN)
         KrGame::restart();
     else if (_levelIndex == HvLevelHelper::getLevelsNum() - 1)
