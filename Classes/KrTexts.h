@@ -54,7 +54,7 @@ inline constexpr const char* kAll[] = {
     kComplete,      kScore,        kMainMenu,         kNextLevel,
     kLevelFailed,   kOptions,      kUnlockNext,       kProgressNotSaved,
     kHint,          kHintWait,     kHintFire,         kHintOffPlan,
-    kPlayAgain,     kReplay,       kSkipReplay,   kBackToEditor,
+    kPlayAgain,     kReplay,       kSkipReplay,       kBackToEditor,
 };
 
 }  // namespace hangets::texts

@@ -65,7 +65,8 @@ function startChromium(profile) {
     `--user-data-dir=${profile}`, '--remote-debugging-pipe', `--window-size=${W},${H}`, '--mute-audio', 'about:blank',
   ];
   if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');
-  return spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+  // A process group of its own: its helpers go with it at the end.
+  return spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], detached: true });
 }
 
 class Cdp {
@@ -251,9 +252,18 @@ async function main() {
   try {
     await run(cdp, base, server);
   } finally {
-    child.kill();
+    const gone = new Promise((done) => child.once('exit', done));
+    try {
+      process.kill(-child.pid, 'SIGTERM');
+    } catch { /* gone already */ }
     server.child.kill();
-    rmSync(profile, { recursive: true, force: true });
+    await gone;
+    await sleep(500);
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    } catch (e) {
+      console.log(`note: the browser's profile ${profile} stays (${e.message})`);
+    }
   }
 }
 
@@ -262,6 +272,24 @@ async function run(cdp, base, server) {
   const downloads = mkdtempSync(join(tmpdir(), 'hangets-downloads-'));
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
+  // First, before any page of the test registers the offline copy (a shared link's page does).
+  await check('first-load bytes of the game until its menu', async () => {
+    const game = await cdp.tab();
+    server.sent.length = 0;
+    await game.send('Page.navigate', { url: base + '?test=1' });
+    await game.waitFor('the game\'s menu', async () => {
+      const s = await game.state();
+      return s && s.screen === 'menu' && s.frames >= 1 ? s : null;
+    }, 60000);
+    // The tunes start to come as the program starts, for the menu's music a moment later: not
+    // part of what the menu waits for.
+    const tunes = server.sent.filter((x) => /sounds\//.test(x.path)).reduce((n, x) => n + x.bytes, 0);
+    const gameBytes = server.sent.reduce((n, x) => n + x.bytes, 0) - tunes;
+    measures.gameFiles = server.sent.map((x) => `${x.path} ${x.bytes}`);
+    await game.close();
+    measures.gameFirstLoadBytes = gameBytes;
+    return `${gameBytes} bytes (as served, gzip; the tunes, ${tunes} bytes more, come after)`;
+  });
   // The bytes a first visit downloads before the editor can be used, beside the game's before
   // its menu: both from a fresh server log, with no cache.
   let editorBytes = 0;
@@ -271,10 +299,11 @@ async function run(cdp, base, server) {
     // As for the game below: the tunes come after, for the tries.
     editorBytes = server.sent.filter((x) => !/sounds\//.test(x.path)).reduce((n, x) => n + x.bytes, 0);
     measures.editorFiles = server.sent.map((x) => `${x.path} ${x.bytes}`);
+    measures.editorFirstLoadBytes = editorBytes;
     const text = await editorText(page);
     if (!/<ground /.test(text)) throw new StepError(`a new level holds ${text}`);
     await page.screenshot('editor-1-new-level.png');
-    return `${editorBytes} bytes until usable`;
+    return `${editorBytes} bytes until usable (the game: ${measures.gameFirstLoadBytes} until its menu)`;
   }, page);
 
   await check('a cannon, a gallows and a man dragged from the palette land where the finger left them', async () => {
@@ -411,9 +440,9 @@ async function run(cdp, base, server) {
 
   await check('the complete window\'s "返回编辑" leads to the edit view, and "分享" is enabled only for the won level', async () => {
     // The window stands in the middle of the screen, half its width and height; its way back
-    // is the right one of its two buttons, 0.73 across and 0.3 up the window.
+    // is the last of its three buttons in a row (再玩一次, 回放, 返回编辑), 0.3 up the window.
     const canvas = await page.evaluate("(function () { var r = document.getElementById('canvas').getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; })()");
-    await page.tap({ x: canvas.left + canvas.width * (0.25 + 0.5 * 0.73), y: canvas.top + canvas.height * (1 - (0.25 + 0.5 * 0.3)) });
+    await page.tap({ x: canvas.left + canvas.width * (0.25 + 0.5 * (5 / 6)), y: canvas.top + canvas.height * (1 - (0.25 + 0.5 * 0.3)) });
     await shown(page);
     if (await page.evaluate('window.hangetsEditor.trying()')) throw new StepError('the page still shows the try');
     await sleep(300);
@@ -433,12 +462,13 @@ async function run(cdp, base, server) {
     const viewer = await cdp.tab();
     await viewer.send('Page.navigate', { url: link });
     const watch = await viewer.waitFor('the choice to watch the proof', () => viewer.centre('#watch-proof'), 60000);
+    await viewer.screenshot('editor-7a-link-offers-play-or-proof.png');
     await viewer.tap(watch);
     const end = await viewer.waitFor('the proof to end won', async () => {
       const s = await viewer.state();
       return s && s.window === 'complete' ? s : null;
     }, 90000);
-    await viewer.screenshot('editor-7-proof-won.png');
+    await viewer.screenshot('editor-7b-proof-won.png');
     await viewer.close();
     return `won at frame ${end.frames}, score ${end.score}`;
   }, page);
@@ -494,24 +524,6 @@ async function run(cdp, base, server) {
   }
   await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
 
-  await check('first-load bytes: the editor until usable beside the game until its menu', async () => {
-    const game = await cdp.tab();
-    server.sent.length = 0;
-    await game.send('Page.navigate', { url: base + '?test=1' });
-    await game.waitFor('the game\'s menu', async () => {
-      const s = await game.state();
-      return s && s.screen === 'menu' && s.frames >= 1 ? s : null;
-    }, 60000);
-    // The tunes start to come as the program starts, for the menu's music a moment later: not
-    // part of what the menu waits for.
-    const tunes = server.sent.filter((x) => /sounds\//.test(x.path)).reduce((n, x) => n + x.bytes, 0);
-    const gameBytes = server.sent.reduce((n, x) => n + x.bytes, 0) - tunes;
-    measures.gameFiles = server.sent.map((x) => `${x.path} ${x.bytes}`);
-    await game.close();
-    measures.editorFirstLoadBytes = editorBytes;
-    measures.gameFirstLoadBytes = gameBytes;
-    return `editor ${editorBytes} bytes, game ${gameBytes} bytes (as served, gzip; the game's tunes, ${tunes} bytes more, come after)`;
-  });
   writeFileSync(join(outDir, 'editor-measures.json'), JSON.stringify(measures, null, 1));
   rmSync(downloads, { recursive: true, force: true });
 }

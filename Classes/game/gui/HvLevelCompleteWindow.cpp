@@ -61,7 +61,8 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
         items.push_back(_replayButton);
     }
     // A level tried from the editor goes back there.
-    if (levelIndex < 0 && game && game->isFromEditor()) items.push_back(createTextBtn(hangets::texts::kBackToEditor, BTN_BACK_TO_EDITOR));
+    if (levelIndex < 0 && game && game->isFromEditor())
+        items.push_back(createTextBtn(hangets::texts::kBackToEditor, BTN_BACK_TO_EDITOR));
     if (items.size() > 1) {
         // The buttons share the row, each a little under its share of the window's width.
         const float share = 1.0f / static_cast<float>(items.size());
