@@ -473,6 +473,15 @@ async function run(cdp, base, server) {
     return `won at frame ${end.frames}, score ${end.score}`;
   }, page);
 
+  await check('a change after the win takes the share away, and undoing it gives it back', async () => {
+    await page.tapOn('#kind-crate');
+    await sleep(200);
+    if (!(await page.evaluate("document.getElementById('share').disabled"))) throw new StepError('"分享" stays enabled for a level changed since its win');
+    await page.tapOn('#undo');
+    await sleep(200);
+    if (await page.evaluate("document.getElementById('share').disabled")) throw new StepError('"分享" stays disabled with the won level back');
+  }, page);
+
   // --- kept, exported, imported -------------------------------------------------------------------
   await check('the level is kept across a reload, and exported as a file the game reads', async () => {
     const text = await editorText(page);
@@ -487,6 +496,34 @@ async function run(cdp, base, server) {
     const exported = readFileSync(file, 'utf8').trim();
     if (exported !== text) throw new StepError(`the exported file holds ${exported}`);
     return `${exported.length} bytes`;
+  }, page);
+
+  await check('levels are listed, named, opened and deleted (a second tap deletes)', async () => {
+    const first = await editorText(page);
+    const names = () => page.evaluate("Array.from(document.querySelectorAll('#levels button')).map(function (b) { return b.textContent; })");
+    await page.tapOn('#new-level');
+    await page.waitFor('a second level', async () => ((await names()).length === 2 ? true : null));
+    if ((await editorText(page)) === first) throw new StepError('the new level is the old one');
+    await page.tapOn('#level-name');
+    await page.evaluate("document.getElementById('level-name').select()");
+    await page.send('Input.insertText', { text: '第二关' });
+    await page.evaluate("document.getElementById('level-name').dispatchEvent(new Event('change'))");
+    await page.waitFor('the name in the list', async () => ((await names()).includes('第二关') ? true : null));
+    // The first level, by its place in the list (the newest change first), comes back as it was.
+    const list = await names();
+    const other = list.findIndex((n) => n !== '第二关');
+    await page.tapOn(`#levels li:nth-child(${other + 1}) button`);
+    await page.waitFor('the first level', async () => ((await editorText(page)) === first ? true : null));
+    // Delete the second: open it, one tap arms, the second deletes.
+    await page.tapOn(`#levels li:nth-child(${(await names()).indexOf('第二关') + 1}) button`);
+    await page.waitFor('the second level', async () => ((await editorText(page)) !== first ? true : null));
+    await page.tapOn('#delete-level');
+    await sleep(200);
+    if ((await names()).length !== 2) throw new StepError('one tap deleted the level');
+    await page.tapOn('#delete-level');
+    await page.waitFor('one level left', async () => ((await names()).length === 1 ? true : null));
+    await page.waitFor('the first level open again', async () => ((await editorText(page)) === first ? true : null));
+    return `listed ${list.join(', ')}`;
   }, page);
 
   await check('a file the reader refuses is named with its reason and changes nothing', async () => {
