@@ -1,5 +1,6 @@
 // The level editor's side of the game: a level shown standing still, and a try of it whose
 // every way out leads back to that view.
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "KrTexts.h"
 #include "game/HvLevelHelper.h"
+#include "game/HvLevelPlan.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBow.h"
 #include "game/elements/HvHangedMan.h"
@@ -202,6 +204,46 @@ TEST_F(EditorViewTest, EveryWayOutOfATryLeadsBackToTheEditView) {
         expectEditViewOf(level, way.what);
         EXPECT_EQ(told, 1) << way.what;
     }
+}
+
+// "回放" on a won try replays it as a try from the editor: its window leads back there too.
+TEST_F(EditorViewTest, TheReplayOfAWonTryLeadsBackToTheEditView) {
+    // Level 1 as the editor would hand it over, won by its stored shot fired by a finger.
+    const auto level = levelOf(HvLevelHelper::getLevelString(0));
+    srand48(1);
+    KrGame* game = tryIt(level);
+    ASSERT_NE(game, nullptr);
+    const HvPlanShot shot{30, 8.13f, 224.0f};
+    while (game->getStepsTaken() < shot.frame) stepFrames(1);
+    const eng::Vec2 launcher = game->getBow()->getParent()->convertToWorldSpace(game->getBow()->getPosition());
+    const double radians = shot.angle * 3.141592653589793 / 180.0;
+    const float reach = HvLevelPlan::fingerDistance(shot.drag);
+    const eng::Vec2 at(launcher.x + reach * static_cast<float>(std::cos(radians)),
+                       launcher.y + reach * static_cast<float>(std::sin(radians)));
+    touch(eng::PlatformEvent::Type::TouchBegan, at + eng::Vec2(30, -20));
+    stepFrames(1);
+    touch(eng::PlatformEvent::Type::TouchMoved, at);
+    touch(eng::PlatformEvent::Type::TouchEnded, at);
+    stepFrames(400);
+    auto* window = topWindow<HvLevelCompleteWindow>();
+    ASSERT_NE(window, nullptr) << "the stored shot did not win the try";
+    eng::MenuItem* replay = itemWithTag(window, HvLevelCompleteWindow::BTN_REPLAY);
+    ASSERT_NE(replay, nullptr);
+    tapNode(replay);
+    stepFrames(2);
+    KrGame* replaying = KrGame::instance();
+    ASSERT_NE(replaying, nullptr);
+    EXPECT_TRUE(replaying->isReplaying());
+    EXPECT_TRUE(replaying->isFromEditor());
+    replaying->skipReplay();
+    stepFrames(10);
+    window = topWindow<HvLevelCompleteWindow>();
+    ASSERT_NE(window, nullptr) << "the replay did not end won";
+    eng::MenuItem* back = itemWithTag(window, HvLevelCompleteWindow::BTN_BACK_TO_EDITOR);
+    ASSERT_NE(back, nullptr);
+    tapNode(back);
+    stepFrames(2);
+    expectEditViewOf(level, "after the replay");
 }
 
 TEST_F(EditorViewTest, AnotherTryIsStillATryFromTheEditor) {

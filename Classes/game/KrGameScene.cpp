@@ -103,7 +103,11 @@ void KrGame::backToEditor() {
 void KrGame::startReplay(const HvPlayRecording& play, std::shared_ptr<const HvLevelDefinition> customLevel) {
     if (play.levelIndex < 0 && !customLevel) return;  // a level from a file that is gone
     auto* game = new (std::nothrow) KrGame();
-    if (game) game->_replay = std::make_unique<Replay>(Replay{play, 0, false});
+    if (game) {
+        game->_replay = std::make_unique<Replay>(Replay{play, 0, false});
+        // A try's replay is still the editor's: its ways out lead back there.
+        game->_fromEditor = _instance && _instance->_fromEditor && play.levelIndex < 0;
+    }
     setNextLevelSeed(play.seed);
     KrGame* made = play.levelIndex >= 0 ? eng::createAutoreleased(game, play.levelIndex)
                                         : eng::createAutoreleased(game, std::move(customLevel));
