@@ -14,7 +14,7 @@
       title: '拯救海盗 · 关卡编辑器', loading: '正在加载…', name: '名称', arrows: '弹药', menNeeded: '需救人数',
       deleteElement: '删除元素', undo: '撤销', redo: '重做', try: '试玩', share: '分享', rules: '检查',
       myLevels: '我的关卡', newLevel: '新建', export: '导出', import: '导入', deleteLevel: '删除关卡',
-      confirmDelete: '确定删除?', backToEditor: '返回编辑', untitled: '新关卡', playable: '可以试玩',
+      confirmDelete: '确定删除?', backToEditor: '返回编辑', untitled: '新关卡', playable: '可以试玩', linkedLevel: '链接中的关卡',
       shareFirst: '先在试玩中过关，才能分享', shareReady: '已过关，可以分享', linkMade: '链接已生成（已复制）',
       linkMadeNoCopy: '链接已生成，请复制', cannotImport: '无法导入：', imported: '已导入：', exported: '已导出：',
       noStorage: '这个浏览器无法保存关卡（IndexedDB 不可用），关闭页面后关卡会丢失',
@@ -39,7 +39,7 @@
       title: 'Save the Pirates · level editor', loading: 'Loading…', name: 'Name', arrows: 'Shots', menNeeded: 'Men to save',
       deleteElement: 'Delete element', undo: 'Undo', redo: 'Redo', try: 'Try it', share: 'Share', rules: 'Check',
       myLevels: 'My levels', newLevel: 'New', export: 'Export', import: 'Import', deleteLevel: 'Delete level',
-      confirmDelete: 'Really delete?', backToEditor: 'Back to editor', untitled: 'New level', playable: 'Ready to try',
+      confirmDelete: 'Really delete?', backToEditor: 'Back to editor', untitled: 'New level', playable: 'Ready to try', linkedLevel: 'Level from a link',
       shareFirst: 'Win it in "Try it" first, then share it', shareReady: 'Won: ready to share', linkMade: 'Link made (copied)',
       linkMadeNoCopy: 'Link made: copy it', cannotImport: 'Cannot import: ', imported: 'Imported: ', exported: 'Exported: ',
       noStorage: 'This browser cannot keep levels (no IndexedDB): they are lost when the page closes',
@@ -148,6 +148,23 @@
     for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
     return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
+  // A level a link carries (#level=, as "分享" makes it and level_link.mjs writes it).
+  var LEVEL_BYTES = 65536;
+  function unpack(packed) {
+    return new Promise(function (ok) {
+      if (!/^[A-Za-z0-9_-]+$/.test(packed)) throw new Error('not base64url');
+      var binary = atob(packed.replace(/-/g, '+').replace(/_/g, '/'));
+      var bytes = new Uint8Array(binary.length);
+      for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      ok(bytes);
+    }).then(function (bytes) {
+      var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+      return new Response(stream).arrayBuffer();
+    }).then(function (b) {
+      if (b.byteLength > LEVEL_BYTES) throw new Error('more than ' + LEVEL_BYTES + ' bytes');
+      return new TextDecoder().decode(b);
+    });
+  }
   function pack(text) {
     var stream = new Blob([new TextEncoder().encode(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
     return new Response(stream).arrayBuffer().then(function (b) { return base64url(new Uint8Array(b)); });
@@ -236,8 +253,22 @@
         }).catch(function (e) { console.info('hangets editor: ' + name + ' did not load (' + e.message + ')'); });
       });
       document.getElementById('loading').classList.add('done');
-      window.hangetsEditorReady = true;
       showLevel();
+      // Opened from a level's link: that level, through the game's reader, as a new one of the
+      // author's own (the link's proof is another author's and stays behind).
+      var linked = new URLSearchParams(location.hash.replace(/^#/, '')).get('level');
+      if (linked === null) {
+        window.hangetsEditorReady = true;
+        return;
+      }
+      history.replaceState(null, '', location.pathname + location.search);
+      opened.then(function () {
+        return unpack(linked);
+      }).then(function (text) {
+        return importText(T.linkedLevel, new Blob([text]));
+      }, function (e) {
+        libraryNote.textContent = T.cannotImport + T.linkedLevel + ': ' + e.message;
+      }).then(function () { window.hangetsEditorReady = true; });
     },
     onAbort: function (what) { fail(T.failStopped + (what ? '\n(' + what + ')' : '')); },
     onHangetsExit: function (status, state, reason) {
@@ -861,13 +892,17 @@
     if ((e.target && e.target.tagName === 'SCRIPT') || !ready) fail(T.failLoad);
   }, true);
   layout();
-  dbReady.then(function () {
+  // A level's link opened in this tab changes only the fragment: the page starts again with it.
+  window.addEventListener('hashchange', function () {
+    if (new URLSearchParams(location.hash.replace(/^#/, '')).get('level') !== null) location.reload();
+  });
+  var opened = dbReady.then(function () {
     if (!db) libraryNote.textContent = T.noStorage;
     return allLevels();
   }).then(function (all) {
     all.sort(function (a, b) { return b.changed - a.changed; });
     if (all.length) open(all[0]);
-    else newLevel();
+    else return newLevel();
   });
   if (!webglWorks()) {
     fail(T.failWebgl);

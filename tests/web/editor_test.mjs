@@ -544,6 +544,21 @@ async function run(cdp, base, server) {
     return note;
   }, page);
 
+  await check('a level\'s link opened in the editor comes in as a new level of the author\'s, without the proof', async () => {
+    if (!link) throw new StepError('no link was made');
+    const text = (await decodeLevel(link)).toString();
+    const count = await page.evaluate("document.querySelectorAll('#levels li').length");
+    await page.send('Page.navigate', { url: base + 'editor.html?test=1' + link.slice(link.indexOf('#')) });
+    await page.waitFor('the linked level', async () => {
+      const r = await page.evaluate('window.hangetsEditorReady === true && window.hangetsEditor.record()');
+      return r && r.name === '链接中的关卡' ? r : null;
+    }, 60000);
+    if ((await editorText(page)) !== text) throw new StepError(`the editor holds ${await editorText(page)}`);
+    if (!(await page.evaluate("document.getElementById('share').disabled"))) throw new StepError('the linked level can be shared before it is won here');
+    if ((await page.evaluate("document.querySelectorAll('#levels li').length")) !== count + 1) throw new StepError('the linked level is not kept beside the others');
+    if (await page.evaluate("location.hash")) throw new StepError('the fragment stays: a reload would bring the level in again');
+  }, page);
+
   for (const [w, h, mobile] of [[844, 390, true], [640, 360, true], [1280, 720, false]]) {
     await check(`every control is 44 px or more and none lies on another at ${w}x${h}`, async () => {
       await page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile });
