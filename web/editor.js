@@ -33,6 +33,9 @@
         [/^arrowPack (\d+): "amount" is (\d+), must be 0 to (\d+)$/, '弹药包 $1：弹药数 $2，最多 $3'],
         [/^level: (\d+) "(\w+)", at most (\d+) .*$/, function (m, count, tag, most) { return KIND_NAME(tag) + '有 ' + count + ' 个，最多 ' + most + ' 个'; }],
         [/^level: (\d+) elements, at most (\d+)$/, '共有 $1 个元素，最多 $2 个'],
+        [/^(\w+) (\d+): "(\w+)" is (.*), must be (.*) to (.*)$/, function (m, tag, n, field, v, lo, hi) {
+          return KIND_NAME(tag) + ' ' + n + '：' + (TEXTS.zh.fields[field] || field) + ' 是 ' + v + '，必须在 ' + lo + ' 到 ' + hi + ' 之间';
+        }],
       ],
     },
     en: {

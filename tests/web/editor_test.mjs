@@ -11,8 +11,8 @@
 //      desktop sizes.
 // Screenshots of the level being made, and the first-load bytes of the editor and the game,
 // go to the output folder.
-//   node tests/web/editor_test.mjs --page DIR --out DIR [--chromium PATH]
-import { spawn } from 'node:child_process';
+//   node tests/web/editor_test.mjs --page DIR --out DIR [--native BIN] [--chromium PATH]
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -28,6 +28,7 @@ const opt = (name, def) => {
 const pageDir = resolve(opt('page', join(repo, 'build-web/page')));
 const outDir = resolve(opt('out', join(repo, 'build-web/test-output')));
 const chromiumBin = opt('chromium', '/usr/bin/chromium');
+const nativeBin = opt('native', null);  // the desktop game: it plays the exported file
 const W = 1280, H = 720;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 class StepError extends Error {}
@@ -495,7 +496,18 @@ async function run(cdp, base, server) {
     });
     const exported = readFileSync(file, 'utf8').trim();
     if (exported !== text) throw new StepError(`the exported file holds ${exported}`);
-    return `${exported.length} bytes`;
+    if (!nativeBin) return `${exported.length} bytes`;
+    // The desktop game plays it as a level file.
+    const dump = join(downloads, 'state.json');
+    try {
+      execFileSync(nativeBin, ['--headless', '--frames', '30', '--level-file', file, '--data-dir', join(downloads, 'data'), '--dump-state', dump],
+        { stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000 });
+    } catch (e) {
+      throw new StepError(`hangets --level-file refuses the exported file: ${e.stderr || e.message}`);
+    }
+    const state = JSON.parse(readFileSync(dump, 'utf8'));
+    if (state.screen !== 'game' || state.custom !== true) throw new StepError(`hangets --level-file shows ${JSON.stringify(state)}`);
+    return `${exported.length} bytes, played by hangets --level-file`;
   }, page);
 
   await check('levels are listed, named, opened and deleted (a second tap deletes)', async () => {

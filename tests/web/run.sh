@@ -27,5 +27,5 @@ cmake --build "$NATIVE_BUILD" -j"${JOBS:-6}" --target hangets >/dev/null
 rm -rf "$OUT"
 status=0
 timeout 900 node tests/web/browser_test.mjs --page "$PAGE" --native "$NATIVE_BUILD/hangets" --out "$OUT" || status=$?
-timeout 600 node tests/web/editor_test.mjs --page "$PAGE" --out "$OUT" || status=$?
+timeout 600 node tests/web/editor_test.mjs --page "$PAGE" --native "$NATIVE_BUILD/hangets" --out "$OUT" || status=$?
 exit $status
