@@ -458,21 +458,24 @@ async function run(cdp, base, server) {
     return `a ${link.length}-character link`;
   }, page);
 
-  await check('the shared link, opened in a new tab, replays the proof to a won end', async () => {
-    if (!link) throw new StepError('no link was made');
-    const viewer = await cdp.tab();
-    await viewer.send('Page.navigate', { url: link });
-    const watch = await viewer.waitFor('the choice to watch the proof', () => viewer.centre('#watch-proof'), 60000);
-    await viewer.screenshot('editor-7a-link-offers-play-or-proof.png');
-    await viewer.tap(watch);
-    const end = await viewer.waitFor('the proof to end won', async () => {
-      const s = await viewer.state();
-      return s && s.window === 'complete' ? s : null;
-    }, 90000);
-    await viewer.screenshot('editor-7b-proof-won.png');
-    await viewer.close();
-    return `won at frame ${end.frames}, score ${end.score}`;
-  }, page);
+  // The proof was made on the editor's canvas; the window that watches it may be of any size.
+  for (const [w, h, mobile] of [[1280, 720, false], [844, 390, true]]) {
+    await check(`the shared link, opened in a new tab at ${w}x${h}, replays the proof to a won end`, async () => {
+      if (!link) throw new StepError('no link was made');
+      const viewer = await cdp.tab(w, h, mobile);
+      await viewer.send('Page.navigate', { url: link });
+      const watch = await viewer.waitFor('the choice to watch the proof', () => viewer.centre('#watch-proof'), 60000);
+      await viewer.screenshot(`editor-7a-link-offers-play-or-proof-${w}x${h}.png`);
+      await viewer.tap(watch);
+      const end = await viewer.waitFor('the proof to end won', async () => {
+        const s = await viewer.state();
+        return s && s.window === 'complete' ? s : null;
+      }, 90000);
+      await viewer.screenshot(`editor-7b-proof-won-${w}x${h}.png`);
+      await viewer.close();
+      return `won at frame ${end.frames}, score ${end.score}`;
+    }, page);
+  }
 
   await check('a change after the win takes the share away, and undoing it gives it back', async () => {
     await page.tapOn('#kind-crate');
