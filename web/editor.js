@@ -14,7 +14,7 @@
       title: '拯救海盗 · 关卡编辑器', loading: '正在加载…', name: '名称', arrows: '弹药', menNeeded: '需救人数',
       deleteElement: '删除元素', undo: '撤销', redo: '重做', try: '试玩', share: '分享', rules: '检查',
       myLevels: '我的关卡', newLevel: '新建', export: '导出', import: '导入', deleteLevel: '删除关卡',
-      confirmDelete: '确定删除?', backToEditor: '返回编辑', untitled: '新关卡', playable: '可以试玩', linkedLevel: '链接中的关卡',
+      confirmDelete: '确定删除?', backToEditor: '返回编辑', untitled: '新关卡', playable: '可以试玩', linkedLevel: '链接中的关卡', turnSideways: '请将手机横过来',
       shareFirst: '先在试玩中过关，才能分享', shareReady: '已过关，可以分享', linkMade: '链接已生成（已复制）',
       linkMadeNoCopy: '链接已生成，请复制', cannotImport: '无法导入：', imported: '已导入：', exported: '已导出：',
       noStorage: '这个浏览器无法保存关卡（IndexedDB 不可用），关闭页面后关卡会丢失',
@@ -42,7 +42,7 @@
       title: 'Save the Pirates · level editor', loading: 'Loading…', name: 'Name', arrows: 'Shots', menNeeded: 'Men to save',
       deleteElement: 'Delete element', undo: 'Undo', redo: 'Redo', try: 'Try it', share: 'Share', rules: 'Check',
       myLevels: 'My levels', newLevel: 'New', export: 'Export', import: 'Import', deleteLevel: 'Delete level',
-      confirmDelete: 'Really delete?', backToEditor: 'Back to editor', untitled: 'New level', playable: 'Ready to try', linkedLevel: 'Level from a link',
+      confirmDelete: 'Really delete?', backToEditor: 'Back to editor', untitled: 'New level', playable: 'Ready to try', linkedLevel: 'Level from a link', turnSideways: 'Turn your phone sideways',
       shareFirst: 'Win it in "Try it" first, then share it', shareReady: 'Won: ready to share', linkMade: 'Link made (copied)',
       linkMadeNoCopy: 'Link made: copy it', cannotImport: 'Cannot import: ', imported: 'Imported: ', exported: 'Exported: ',
       noStorage: 'This browser cannot keep levels (no IndexedDB): they are lost when the page closes',
@@ -211,7 +211,15 @@
     frame = { left: left, top: top, width: w, height: h, ratio: ratio };
     draw();
   }
+  // The frame, the palette and the panel need a landscape screen: a phone held upright is
+  // asked to turn.
+  var touchScreen = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  function upright() {
+    document.body.classList.toggle('upright', touchScreen && window.innerHeight > window.innerWidth);
+  }
+  upright();
   window.addEventListener('resize', function () {
+    upright();
     layout();
     if (ready && Module['_hangets_viewport_changed']) Module['_hangets_viewport_changed']();
   });
@@ -331,6 +339,7 @@
   function showLevel() {
     draw();
     panel();
+    controls();
     if (!ready || showPending) return;
     showPending = true;
     requestAnimationFrame(function () {
@@ -639,6 +648,10 @@
       if (p) li.title = p;
       list.appendChild(li);
     });
+    controls();
+  }
+  // What can be pressed now; at once after every change (the rules follow a frame later).
+  function controls() {
     tryButton.disabled = trying || problems.length > 0;
     shareButton.disabled = trying || !wonThisLevel();
     document.getElementById('undo').disabled = trying || !undoStack.length;

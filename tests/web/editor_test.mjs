@@ -589,6 +589,16 @@ async function run(cdp, base, server) {
       return `${r.count} controls`;
     }, page);
   }
+  await check('a phone held upright is asked to turn sideways', async () => {
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
+    await sleep(400);
+    const shown = await page.evaluate("getComputedStyle(document.getElementById('rotate')).display");
+    await page.screenshot('editor-upright.png');
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    await sleep(400);
+    const hidden = await page.evaluate("getComputedStyle(document.getElementById('rotate')).display");
+    if (shown !== 'flex' || hidden !== 'none') throw new StepError(`the prompt shows ${shown} upright and ${hidden} sideways`);
+  }, page);
   await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
 
   writeFileSync(join(outDir, 'editor-measures.json'), JSON.stringify(measures, null, 1));
