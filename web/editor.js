@@ -780,7 +780,15 @@
         var b = document.createElement('button');
         b.type = 'button';
         b.className = 'level' + (record && r.id === record.id ? ' current' : '');
-        b.textContent = r.name + (r.proof && r.proof.text === r.text ? ' ✓' : '');
+        var name = document.createElement('span');
+        name.className = 'name';
+        name.textContent = r.name + (r.proof && r.proof.text === r.text ? ' ✓' : '');
+        var when = document.createElement('span');
+        when.className = 'when';
+        when.textContent = new Date(r.changed).toLocaleString(lang === 'en' ? 'en' : 'zh-CN',
+          { month: 'numeric', day: 'numeric', hour: '2-digit', minute: '2-digit' });
+        b.appendChild(name);
+        b.appendChild(when);
         b.addEventListener('click', function () {
           if (trying) return;
           clearTimeout(saveTimer);

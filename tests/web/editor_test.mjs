@@ -515,7 +515,7 @@ async function run(cdp, base, server) {
 
   await check('levels are listed, named, opened and deleted (a second tap deletes)', async () => {
     const first = await editorText(page);
-    const names = () => page.evaluate("Array.from(document.querySelectorAll('#levels button')).map(function (b) { return b.textContent; })");
+    const names = () => page.evaluate("Array.from(document.querySelectorAll('#levels button .name')).map(function (b) { return b.textContent; })");
     await page.tapOn('#new-level');
     await page.waitFor('a second level', async () => ((await names()).length === 2 ? true : null));
     if ((await editorText(page)) === first) throw new StepError('the new level is the old one');
@@ -600,6 +600,18 @@ async function run(cdp, base, server) {
     if (shown !== 'flex' || hidden !== 'none') throw new StepError(`the prompt shows ${shown} upright and ${hidden} sideways`);
   }, page);
   await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+
+  // Last: the offline copy the shared link's page installed also holds the editor.
+  await check('without a network the editor opens from the offline copy', async () => {
+    const controlled = await page.evaluate("navigator.serviceWorker.ready.then(function (r) { return !!r.active; })");
+    if (!controlled) throw new StepError('no offline copy was installed');
+    const stopped = new Promise((done) => server.child.once('exit', done));
+    server.child.kill();
+    await stopped;
+    const text = await editorText(page);
+    await openEditor(page, base);
+    if ((await editorText(page)) !== text) throw new StepError('offline, the editor holds another level');
+  }, page);
 
   writeFileSync(join(outDir, 'editor-measures.json'), JSON.stringify(measures, null, 1));
   rmSync(downloads, { recursive: true, force: true });
