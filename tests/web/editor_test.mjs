@@ -17,7 +17,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { decodeLevel } from '../../web/level_link.mjs';
+import { decodeLevel, decodeProof } from '../../web/level_link.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const argv = process.argv.slice(2);
@@ -454,6 +454,11 @@ async function run(cdp, base, server) {
     link = await page.waitFor('the link', async () => (await page.evaluate("document.getElementById('share-link').value")) || null);
     const level = (await decodeLevel(link)).toString();
     if (level !== (await editorText(page))) throw new StepError('the link carries another level');
+    // The proof is the win's script, headed by the command it is meant for, with its seed.
+    const proof = (await decodeProof(link)).toString();
+    if (proof !== record.proof.script || !/^# hangets .*--seed \d+/m.test(proof) || !/ up /.test(proof))
+      throw new StepError(`the link's proof reads:\n${proof}`);
+    writeFileSync(join(outDir, 'editor-proof.txt'), proof);
     await page.screenshot('editor-6-shared.png');
     return `a ${link.length}-character link`;
   }, page);
