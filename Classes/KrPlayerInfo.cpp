@@ -136,8 +136,15 @@ void KrPlayerInfo::recordPlay(int levelIndex, const HvPlayRecording& play) {
         return;
     HvPlayRecording best;
     if (bestPlay(levelIndex, best) && play.score <= best.score) return;
+    std::string text = play.toText();
+    if (text.size() > MAX_PLAY_TEXT) text = play.withoutMoves().toText();
+    if (text.size() > MAX_PLAY_TEXT) {
+        eng::log("the play of level %d is too long to keep as its best play (%zu characters)", levelIndex + 1,
+                 text.size());
+        return;
+    }
     eng::UserDefault& store = eng::UserDefault::instance();
-    store.setString(bestPlayKey(levelIndex), play.toText());
+    store.setString(bestPlayKey(levelIndex), text);
     store.flush();
 }
 

@@ -4,6 +4,7 @@
 #include "KrSingleton.h"
 #include "KrValueStore.h"
 
+#include <cstddef>
 #include <string>
 
 class HvPlayRecording;
@@ -40,7 +41,11 @@ public:
     // that cannot be read is logged and counts as none (the progress is not touched).
     bool bestPlay(int levelIndex, HvPlayRecording& out) const;
     // Keeps a won play of the level if it beats the stored best play (or there is none); flushed at once.
+    // A play whose text is longer than MAX_PLAY_TEXT is kept without the moves that only turned
+    // the cannon on the screen, and not at all (a log line says so) if it is still too long:
+    // the store holds thirty of them and must stay far below its largest size.
     void recordPlay(int levelIndex, const HvPlayRecording& play);
+    static constexpr size_t MAX_PLAY_TEXT = 16 * 1024;
     static std::string bestPlayKey(int levelIndex);
 
 private:

@@ -1,7 +1,9 @@
 // A won play, recorded as it is played, shown again: in the game ("回放", with its skip),
 // and as a --script for a window of another size, it ends exactly as the play did.
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "KrAppSettings.h"
 #include "KrPlayerInfo.h"
 #include "KrStateDump.h"
 #include "KrTexts.h"
 #include "PlayScript.h"
 #include "Script.h"
 #include "base/Director.h"
+#include "game/HvLevelHelper.h"
 #include "game/HvPlayRecording.h"
 #include "game/KrGameScene.h"
 #include "game/elements/HvBow.h"
@@ -281,6 +285,119 @@ TEST_F(ReplayTest, TheSkipEndsTheReplayAtOnceAtThePlaysStep) {
     ASSERT_TRUE(runToCompletion(k60, 3));
     expectSameEnd(endOf(again), played);
     EXPECT_FALSE(again->getSkipButton()->isVisible());
+}
+
+// A level from a file: its won play is recorded and replayed like any other ("回放" beside
+// "再玩一次"), and its script names --level-file; no best play is kept for it.
+TEST_F(ReplayTest, ALevelFromAFileReplaysItsWinAndKeepsNoBestPlay) {
+    // The inputs that won level 5, played again on the same level read as a file.
+    win({4, 2, k60, false});
+    const HvPlayRecording builtIn = *KrGame::lastWonPlay();
+    HvPlayRecording bestBefore;
+    ASSERT_TRUE(KrPlayerInfo::instance()->bestPlay(4, bestBefore));
+    auto level = std::make_shared<HvLevelDefinition>();
+    std::string error;
+    ASSERT_TRUE(HvLevelHelper::readPlayableLevel(HvLevelHelper::getLevelString(4), *level, &error)) << error;
+    KrGame::setNextLevelSeed(builtIn.seed);
+    eng::Director::instance().replaceScene(KrGame::scene(level));
+    KrGame* game = KrGame::instance();  // built already, its first step in the next frame
+    ASSERT_TRUE(game->isCustomLevel());
+    ASSERT_EQ(game->getStepsTaken(), 0);
+    size_t next = 0;
+    for (int f = 0; f < 4000 && !completeWindow(); ++f) {
+        for (; next < builtIn.inputs.size() && builtIn.inputs[next].step <= game->getStepsTaken(); ++next) {
+            const HvPlayInput& in = builtIn.inputs[next];
+            const eng::Vec2 at = game->getGameLayer()->convertToWorldSpace(in.at);
+            switch (in.kind) {
+                case HvPlayInput::SHOT: game->pinNextShot(in.angle, in.power); break;
+                case HvPlayInput::TOUCH_DOWN: touch(eng::PlatformEvent::Type::TouchBegan, at, in.finger); break;
+                case HvPlayInput::TOUCH_MOVE: touch(eng::PlatformEvent::Type::TouchMoved, at, in.finger); break;
+                case HvPlayInput::TOUCH_UP: touch(eng::PlatformEvent::Type::TouchEnded, at, in.finger); break;
+                default: FAIL() << "the play had no keys";
+            }
+        }
+        stepFrames(1);
+    }
+    ASSERT_NE(completeWindow(), nullptr);
+    const End played = endOf(game);
+    EXPECT_EQ(played.winStep, builtIn.winStep);
+    EXPECT_EQ(played.score, builtIn.score);
+    const HvPlayRecording* won = KrGame::lastWonPlay();
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(won->levelIndex, -1);
+    EXPECT_EQ(lastWinScript().rfind("# hangets --level-file level.xml --seed " + std::to_string(builtIn.seed), 0), 0u);
+    ASSERT_NE(itemWithTag(completeWindow(), HvLevelCompleteWindow::BTN_PLAY_AGAIN), nullptr);
+    ASSERT_NE(completeWindow()->replayButton(), nullptr);
+    tapNode(completeWindow()->replayButton());
+    stepFrames(2);
+    ASSERT_TRUE(KrGame::instance()->isReplaying());
+    EXPECT_TRUE(KrGame::instance()->isCustomLevel());
+    ASSERT_TRUE(runToCompletion(k60, 4000));
+    expectSameEnd(endOf(KrGame::instance()), played);
+    HvPlayRecording bestAfter;
+    ASSERT_TRUE(KrPlayerInfo::instance()->bestPlay(4, bestAfter));
+    EXPECT_EQ(bestAfter.toText(), bestBefore.toText());
+    for (int i = 0; i < HvLevelHelper::getLevelsNum(); ++i) {
+        if (i == 4) continue;
+        EXPECT_FALSE(eng::UserDefault::instance().hasKey(KrPlayerInfo::bestPlayKey(i))) << i;
+    }
+}
+
+// The pause window over a replay stops it where it is; closed, the replay goes on to the
+// play's end.
+TEST_F(ReplayTest, AReplayPausedGoesOnWhereItStood) {
+    KrGame* game = win({13, 7, k60, false});
+    const End played = endOf(game);
+    tapNode(completeWindow()->replayButton());
+    stepFrames(100);
+    KrGame* again = KrGame::instance();
+    ASSERT_TRUE(again->isReplaying());
+    key(eng::KeyCode::Back, true);
+    key(eng::KeyCode::Back, false);
+    const long steps = again->getStepsTaken();
+    stepFrames(200);
+    EXPECT_EQ(again->getStepsTaken(), steps);
+    key(eng::KeyCode::Back, true);
+    key(eng::KeyCode::Back, false);
+    ASSERT_TRUE(runToCompletion(k60, 4000));
+    expectSameEnd(endOf(again), played);
+}
+
+// The moves between a finger's landing and its last position only turned the cannon on the
+// screen: a play without them ends the same.
+TEST_F(ReplayTest, APlayWithoutItsMovesEndsTheSame) {
+    KrGame* game = win({26, 3, kUneven, false});
+    const End played = endOf(game);
+    const HvPlayRecording full = *KrGame::lastWonPlay();
+    const HvPlayRecording thin = full.withoutMoves();
+    ASSERT_LT(thin.inputs.size(), full.inputs.size());
+    KrGame::startReplay(thin, nullptr);
+    ASSERT_TRUE(runToCompletion(k60, 8000));
+    expectSameEnd(endOf(KrGame::instance()), played);
+}
+
+// A replay aims as the play did, dots and all when the player has the trajectory preview on,
+// but uses none of it up: the switch stays on, and no dots stay behind a shot.
+TEST_F(ReplayTest, AReplayLeavesThePlayersTrajectorySwitchAlone) {
+    win({0, 1, k60, false});
+    KrAppSettings::instance()->setTrajectoryEnabled(true);
+    tapNode(completeWindow()->replayButton());
+    stepFrames(2);
+    KrGame* again = KrGame::instance();
+    ASSERT_TRUE(again->isReplaying());
+    int dotsWhileAiming = 0;
+    for (int f = 0; f < 4000 && !completeWindow(); ++f) {
+        stepFrames(1);
+        int dots = 0;
+        for (eng::Node* child : again->getChildren()) dots += child->getTag() == 555;  // the dots
+        if (again->getBow()->isAiming())
+            dotsWhileAiming = std::max(dotsWhileAiming, dots);
+        else
+            EXPECT_EQ(dots, 0) << "dots left after a shot at step " << again->getStepsTaken();
+    }
+    ASSERT_NE(completeWindow(), nullptr);
+    EXPECT_GT(dotsWhileAiming, 0);
+    EXPECT_TRUE(KrAppSettings::instance()->isTrajectoryEnabled());
 }
 
 // A play not won gives no script; a new attempt at the level forgets the last won one.
@@ -549,6 +666,83 @@ TEST_F(BestPlayTest, KeepsOnlyAWonPlayOfItsOwnLevel) {
     HvPlayRecording kept;
     EXPECT_FALSE(restart()->bestPlay(2, kept));
     EXPECT_FALSE(eng::UserDefault::instance().hasKey(KrPlayerInfo::bestPlayKey(-1)));
+}
+
+// Two copies of the game on one store that both won the level: a save keeps the better of
+// the play in the file and its own, of equal scores the one saved first.
+TEST_F(BestPlayTest, CopiesSavingAtOnceKeepTheBetterPlay) {
+    struct Case {
+        int theirs, ours, kept;
+    };
+    const Case cases[] = {{4000, 3000, 4000}, {4000, 5000, 5000}, {4000, 4000, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.theirs) + " then " + std::to_string(c.ours));
+        eng::UserDefault::instance().removeKey(KrPlayerInfo::bestPlayKey(6));
+        eng::UserDefault::instance().flush();
+        restart();  // this copy has read the store: no best play there yet
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            KrPlayerInfo* info = restart();
+            HvPlayRecording theirs = samplePlay(6, c.theirs);
+            theirs.seed = 1;
+            info->recordPlay(6, theirs);
+            ::_exit(eng::UserDefault::instance().hasUnsavedChanges() ? 1 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        HvPlayRecording ours = samplePlay(6, c.ours);
+        ours.seed = 2;
+        KrPlayerInfo::instance()->recordPlay(6, ours);
+        HvPlayRecording kept;
+        ASSERT_TRUE(restart()->bestPlay(6, kept));
+        EXPECT_EQ(kept.score, c.kept);
+        EXPECT_EQ(kept.seed, c.kept == c.ours && c.ours != c.theirs ? 2 : 1);
+    }
+}
+
+// A play too long for the store is kept without its moves, or not at all when even that is
+// too long (the best play before it stays).
+TEST_F(BestPlayTest, APlayTooLongForTheStoreIsKeptWithoutItsMovesOrNotAtAll) {
+    KrPlayerInfo::instance()->recordPlay(8, samplePlay(8, 100));
+    HvPlayRecording dragged = samplePlay(8, 200);
+    for (long step = 3; step < 3000; ++step) {
+        HvPlayInput move;
+        move.step = step;
+        move.kind = HvPlayInput::TOUCH_MOVE;
+        move.at = eng::Vec2(static_cast<float>(step % 640), 100);
+        dragged.inputs.insert(dragged.inputs.begin() + 1, move);
+    }
+    std::sort(dragged.inputs.begin(), dragged.inputs.end(),
+              [](const HvPlayInput& a, const HvPlayInput& b) { return a.step < b.step; });
+    // The lift is after the drag.
+    for (HvPlayInput& in : dragged.inputs)
+        if (in.kind != HvPlayInput::TOUCH_MOVE && in.step > 2) in.step += 3000;
+    std::stable_sort(dragged.inputs.begin(), dragged.inputs.end(),
+                     [](const HvPlayInput& a, const HvPlayInput& b) { return a.step < b.step; });
+    ASSERT_GT(dragged.toText().size(), KrPlayerInfo::MAX_PLAY_TEXT);
+    KrPlayerInfo::instance()->recordPlay(8, dragged);
+    HvPlayRecording kept;
+    ASSERT_TRUE(restart()->bestPlay(8, kept));
+    EXPECT_EQ(kept.toText(), dragged.withoutMoves().toText());
+    EXPECT_LE(kept.toText().size(), KrPlayerInfo::MAX_PLAY_TEXT);
+
+    HvPlayRecording tapped = samplePlay(8, 300);
+    for (long step = 50; step < 5000; ++step) {
+        HvPlayInput down;
+        down.step = step;
+        down.kind = HvPlayInput::TOUCH_DOWN;
+        tapped.inputs.push_back(down);
+        down.kind = HvPlayInput::TOUCH_UP;
+        tapped.inputs.push_back(down);
+    }
+    testing::internal::CaptureStderr();
+    KrPlayerInfo::instance()->recordPlay(8, tapped);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the play of level 9 is too long to keep"), std::string::npos) << said;
+    ASSERT_TRUE(restart()->bestPlay(8, kept));
+    EXPECT_EQ(kept.score, 200);
 }
 
 // A stored play that cannot be read (damaged, doctored, of an unknown later format) is said

@@ -55,6 +55,27 @@ bool isTouch(HvPlayInput::Kind kind) {
 
 }  // namespace
 
+HvPlayRecording HvPlayRecording::withoutMoves() const {
+    HvPlayRecording play = *this;
+    play.inputs.clear();
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const HvPlayInput& in = inputs[i];
+        if (in.kind == HvPlayInput::TOUCH_MOVE) {
+            // Kept when the next input of that finger lifts it.
+            bool lastBeforeLift = false;
+            for (size_t j = i + 1; j < inputs.size(); ++j) {
+                const HvPlayInput& later = inputs[j];
+                if (!isTouch(later.kind) || later.finger != in.finger) continue;
+                lastBeforeLift = later.kind == HvPlayInput::TOUCH_UP || later.kind == HvPlayInput::TOUCH_CANCEL;
+                break;
+            }
+            if (!lastBeforeLift) continue;
+        }
+        play.inputs.push_back(in);
+    }
+    return play;
+}
+
 std::string HvPlayRecording::toText() const {
     std::string text = std::string(FORMAT) + ";" + std::to_string(levelIndex) + ";" + std::to_string(seed) + ";" +
                        (won ? "1" : "0") + ";" + std::to_string(score) + ";" + std::to_string(winStep) + ";" +

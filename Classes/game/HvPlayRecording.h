@@ -49,6 +49,10 @@ public:
     long winStep = -1;
     int saved = 0;
 
+    // The same play without the moves that only turned the cannon on the screen: a finger's
+    // last move before it lifts stays. The shots are kept, so it ends the same.
+    HvPlayRecording withoutMoves() const;
+
     // One line without spaces or control characters (the store escapes those): fields split
     // by ';', an input's fields by ','.
     std::string toText() const;

@@ -86,7 +86,7 @@ void KrGame::onLevelCompleted() {
         score += static_cast<int>(static_cast<float>(shotsFired) / static_cast<float>(initialArrowsNum) * 3000.0f);
     if (_replay) {
         // The play's own completion stands: a replay of it adds none.
-        if (_replay->skipping) _replay->skipping = false;
+        _replay->skipping = false;
         if (_skipButton) _skipButton->setVisible(false);
         HvWindowManager::instance()->showWindow(HvLevelCompleteWindow::create(levelIndex, score));
         return;

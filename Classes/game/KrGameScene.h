@@ -83,15 +83,16 @@ public:
     // window again.
     static void startReplay(const HvPlayRecording& play, std::shared_ptr<const HvLevelDefinition> customLevel);
     bool isReplaying() const { return _replay != nullptr; }
-    // The rest of the replay runs at once (a few thousand steps a frame) to its end.
+    // The rest of the replay runs to its end as fast as the frames allow.
     void skipReplay();
     bool isSkippingReplay() const { return _replay && _replay->skipping; }
     // The replay's "skip" button (null in a play).
     eng::MenuItem* getSkipButton() const { return _skipButton; }
     // The step the level-complete window showed at; -1 while it has not.
     long getWinStep() const { return _winStep; }
-    // Steps a skipped replay runs in one frame.
-    static constexpr int SKIP_STEPS_PER_FRAME = 3000;
+    // Steps a skipped replay runs in one frame: ten seconds of play, so that most replays end
+    // in a frame or two, while a slow phone still draws a few frames a second meanwhile.
+    static constexpr int SKIP_STEPS_PER_FRAME = 600;
     // A pinned aim for the next shot the launcher fires (a script's "aim" line): see
     // HvPlayInput::SHOT. Pins are taken in order, one a shot.
     void pinNextShot(float angle, float power);

@@ -67,9 +67,9 @@ void KrGame::touchMoved(eng::Vec2 location) {
 void KrGame::touchEnded() {
     KrAppSettings* settings = KrAppSettings::instance();
     // One use of the preview lasts one aim; a replay leaves the player's switch alone.
-    if (settings->isTrajectoryEnabled() && !_replay) {
+    if (settings->isTrajectoryEnabled()) {
         removeTrajectoryDots();
-        settings->setTrajectoryEnabled(false);
+        if (!_replay) settings->setTrajectoryEnabled(false);
     }
     if (bow && bow->isAiming()) bow->onTouchEnded();  // "fire" reaches handleEvent before this returns
 }
@@ -200,10 +200,10 @@ void KrGame::fireByKeys() {
     _aimingByKeys = false;
     _heldKey = eng::KeyCode::None;
     KrAppSettings* settings = KrAppSettings::instance();
-    if (settings->isTrajectoryEnabled() && !_replay) {
+    if (settings->isTrajectoryEnabled()) {
         // As a lifted finger: one use of the preview lasts one aim.
         removeTrajectoryDots();
-        settings->setTrajectoryEnabled(false);
+        if (!_replay) settings->setTrajectoryEnabled(false);
     }
     bow->onTouchEnded();  // "fire" reaches handleEvent before this returns
 }

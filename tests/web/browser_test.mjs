@@ -638,7 +638,20 @@ async function main() {
     if (exit.state !== nativeState) throw new StepError(`the linked level differs:\n  native:  ${nativeState.trim()}\n  browser: ${exit.state.trim()}`);
     const s = JSON.parse(exit.state);
     if (s.custom !== true || s.window !== 'complete') throw new StepError(`the linked level ends custom ${s.custom}, window ${s.window}`);
-    return `a ${link.length}-character fragment, ${frames} frames, window ${s.window}, score ${s.score}`;
+    // The won play's script, as the level editor takes it from the page: played natively on
+    // the same level file with the command it names, it wins at the same step.
+    const won = await evaluate('Module.hangetsWinScript()');
+    if (!won.startsWith('# hangets --level-file ') || !/\n\d+ aim /.test(won)) throw new StepError(`the page's won play script is ${JSON.stringify(won.slice(0, 200))}`);
+    const wonFile = join(tmp, 'linked-won.script');
+    writeFileSync(wonFile, won);
+    const command = won.slice(2, won.indexOf('\n')).split(' ').slice(1);
+    const args = command.map((a, i) => (command[i - 1] === '--level-file' ? levelFile : command[i - 1] === '--script' ? wonFile : a));
+    const replayedFile = join(tmp, 'native-linked-replayed.json');
+    runNative([...args, '--dump-state', replayedFile, '--data-dir', join(tmp, 'data-linked-replayed')]);
+    const replayed = JSON.parse(readFileSync(replayedFile, 'utf8'));
+    if (replayed.window !== 'complete' || replayed.winStep !== s.winStep || replayed.score !== s.score)
+      throw new StepError(`the page's won play, replayed natively, ends ${JSON.stringify(replayed)}, the page's ${exit.state.trim()}`);
+    return `a ${link.length}-character fragment, ${frames} frames, window ${s.window}, score ${s.score}; its won play's script wins natively at step ${replayed.winStep}`;
   });
 
   // A level the reader refuses, and a fragment that does not unpack, end in the failure panel,
