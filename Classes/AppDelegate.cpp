@@ -42,7 +42,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // The start-up layer seeds the random numbers and loads settings and progress as it
     // is made; it hands over to the main menu (or the level asked for) when it enters the stage.
-    eng::Scene* first = KrAppInitLayer::scene(_options.levelIndex, _options.customLevel);
+    eng::Scene* first = KrAppInitLayer::scene(_options.levelIndex, _options.customLevel, _options.editView);
     if (_options.seedGiven) srand48(_options.seed);  // a repeatable run instead of the time
     director.runWithScene(first);
     return true;

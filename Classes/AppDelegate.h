@@ -21,6 +21,8 @@ public:
         hangets::texts::Language language = hangets::texts::Language::Zh;
         // Set: play this level (read from a file) instead of the main menu or levelIndex.
         std::shared_ptr<const HvLevelDefinition> customLevel;
+        // The level editor's view of customLevel (an empty frame without one) instead of a play.
+        bool editView = false;
     };
 
     explicit AppDelegate(const StartOptions& options) : _options(options) {}

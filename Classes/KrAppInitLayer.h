@@ -12,8 +12,11 @@ class HvLevelDefinition;
 class KrAppInitLayer : public eng::Layer {
 public:
     // levelIndex -1: the main menu; a custom level, when given, is played instead of either.
-    static eng::Scene* scene(int levelIndex = -1, std::shared_ptr<const HvLevelDefinition> customLevel = nullptr);
-    static KrAppInitLayer* create(int levelIndex = -1, std::shared_ptr<const HvLevelDefinition> customLevel = nullptr);
+    // editView: the level editor's view of the custom level (an empty frame without one).
+    static eng::Scene* scene(int levelIndex = -1, std::shared_ptr<const HvLevelDefinition> customLevel = nullptr,
+                             bool editView = false);
+    static KrAppInitLayer* create(int levelIndex = -1, std::shared_ptr<const HvLevelDefinition> customLevel = nullptr,
+                                  bool editView = false);
     bool init() override;
     void onEnter() override;
 
@@ -21,4 +24,5 @@ protected:
     KrAppInitLayer() = default;
     int _levelIndex = -1;
     std::shared_ptr<const HvLevelDefinition> _customLevel;
+    bool _editView = false;
 };

@@ -52,10 +52,12 @@ std::string stateAsJson(uint64_t frames) {
     eng::Node* layer = screenLayer();
     if (auto* game = dynamic_cast<KrGame*>(layer)) {
         out << ", \"screen\": \"game\", \"level\": " << game->getLevelIndex() + 1
-            << ", \"custom\": " << boolText(game->isCustomLevel()) << ", \"arrowsLeft\": " << game->getArrowsLeftNum()
-            << ", \"shotsFired\": " << game->getShotsFired() << ", \"savedLeft\": " << game->getSavedLeftNum()
-            << ", \"projectiles\": " << game->getArrows().size() << ", \"finished\": " << boolText(game->isFinished())
-            << ", \"score\": " << game->getScore() << ", \"pausedByWindow\": " << boolText(game->isPausedByWindow())
+            << ", \"custom\": " << boolText(game->isCustomLevel()) << ", \"editView\": " << boolText(game->isEditView())
+            << ", \"fromEditor\": " << boolText(game->isFromEditor())
+            << ", \"arrowsLeft\": " << game->getArrowsLeftNum() << ", \"shotsFired\": " << game->getShotsFired()
+            << ", \"savedLeft\": " << game->getSavedLeftNum() << ", \"projectiles\": " << game->getArrows().size()
+            << ", \"finished\": " << boolText(game->isFinished()) << ", \"score\": " << game->getScore()
+            << ", \"pausedByWindow\": " << boolText(game->isPausedByWindow())
             << ", \"steps\": " << game->getStepsTaken() << ", \"winStep\": " << game->getWinStep()
             << ", \"seed\": " << game->getSeed() << ", \"replaying\": " << boolText(game->isReplaying());
         if (const HvBow* bow = game->getBow()) {

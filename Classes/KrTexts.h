@@ -36,6 +36,8 @@ struct Table {
     const char* options;
     // the end windows of a level from a file, which has no next level
     const char* playAgain;
+    // ... and of a level tried from the editor
+    const char* backToEditor;
     // the pause window's language switch: the language shown now
     const char* languageSwitch;
     // the level-complete window's replay of the winning play, and its skip to the end
@@ -62,7 +64,7 @@ inline constexpr const char* Table::*kEntries[] = {
     &Table::back,         &Table::complete,   &Table::score,         &Table::mainMenu,       &Table::nextLevel,
     &Table::levelFailed,  &Table::options,    &Table::playAgain,     &Table::languageSwitch, &Table::hint,
     &Table::hintWait,     &Table::hintFire,   &Table::hintOffPlan,   &Table::unlockNext,     &Table::progressNotSaved,
-    &Table::replay,       &Table::skipReplay,
+    &Table::replay,       &Table::skipReplay, &Table::backToEditor,
 };
 inline constexpr std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];
 static_assert(sizeof(Table) == kEntryCount * sizeof(const char*), "a member of Table is missing from kEntries");
@@ -82,6 +84,7 @@ inline constexpr Table kZh = [] {
     t.levelFailed = "关卡失败";
     t.options = "选项";
     t.playAgain = "再玩一次";
+    t.backToEditor = "返回编辑";
     t.languageSwitch = "中";
     t.replay = "回放";
     t.skipReplay = "跳过";
@@ -109,6 +112,7 @@ inline constexpr Table kEn = [] {
     t.levelFailed = "Level failed";
     t.options = "Options";
     t.playAgain = "Play again";
+    t.backToEditor = "Back to editor";
     t.languageSwitch = "EN";
     t.replay = "Replay";
     t.skipReplay = "Skip";

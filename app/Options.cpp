@@ -28,6 +28,7 @@ enum class Flag {
     Level,
     Hint,
     LevelFile,
+    EditView,
     Script,
     DumpState,
     ExportBest,
@@ -60,6 +61,9 @@ const FlagInfo kFlags[] = {
     {"--hint", Flag::Hint, false, nullptr, "show each level's hint from its start (the next shot of its stored plan)"},
     {"--level-file", Flag::LevelFile, true, "FILE",
      "play the level text in FILE (records no progress; a level that breaks a rule exits with 2)"},
+    {"--edit-view", Flag::EditView, false, nullptr,
+     "show the --level-file level (or an empty frame) as the level editor draws it, standing still; any level "
+     "the reader builds shows, playable or not"},
     {"--script", Flag::Script, true, "FILE", "play the timed touches and keys in FILE"},
     {"--dump-state", Flag::DumpState, true, "FILE", "write the game's state as JSON to FILE when the run ends"},
     {"--export-best", Flag::ExportBest, true, "N=FILE",
@@ -145,6 +149,8 @@ public:
             return fail(result, "--fullscreen needs a window; drop --headless");
         if (_options.level > 0 && !_options.levelFile.empty())
             return fail(result, "--level and --level-file both name a level; give one of them");
+        if (_options.editView && _options.level > 0)
+            return fail(result, "--edit-view shows a --level-file level, not a built-in one (--level)");
         if (_options.frameRateGiven && !_options.headless)
             return fail(result, "--frame-rate needs --headless (in a window the display sets the frames)");
         result.ok = true;
@@ -283,6 +289,7 @@ private:
             case Flag::Fullscreen: _options.fullscreen = true; return true;
             case Flag::Headless: _options.headless = true; return true;
             case Flag::Hint: _options.hint = true; return true;
+            case Flag::EditView: _options.editView = true; return true;
             case Flag::Help: _options.help = true; return true;
             case Flag::Version: _options.version = true; return true;
         }

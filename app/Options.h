@@ -21,6 +21,7 @@ struct Options {
     int level = 0;               // 0 = not given; 1..30
     bool hint = false;           // every level shows its hint from the start
     std::string levelFile;       // empty: none; a level text to play instead of a built-in level
+    bool editView = false;       // the level (or an empty frame) as the editor shows it, not played
     std::string script;          // empty: none; timed input to play (see Script.h)
     std::string dumpState;       // empty: none; where to write the final state as JSON
     std::string assetsDir;       // empty: search the usual places (see AssetSearch.h)

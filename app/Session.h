@@ -24,6 +24,7 @@ struct Session : AppDelegate {
         start.hint = o.hint;
         start.languageGiven = o.languageGiven;
         start.language = o.language;
+        start.editView = o.editView;
         return start;
     }
     const Options options;

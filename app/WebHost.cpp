@@ -1,7 +1,10 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Host.h"
 #include "KrAppSettings.h"
@@ -11,6 +14,8 @@
 #include "Session.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
+#include "game/HvLevelHelper.h"
+#include "game/KrGameScene.h"
 #include "platform/web/WebPage.h"
 
 namespace {
@@ -75,6 +80,61 @@ extern "C" EMSCRIPTEN_KEEPALIVE double hangets_frames_drawn() {
     return static_cast<double>(eng::Director::instance().getRenderer().framesDrawn());
 }
 
+// --- the level editor (web/editor.js): it keeps the level's text and shows it through these.
+
+namespace {
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+}  // namespace
+
+// Every rule the level text breaks, as a JSON array of the reader's messages ([] : playable).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_level_problems(const char* text) {
+    static std::string json;
+    json = "[";
+    const char* separator = "";
+    for (const std::string& problem : HvLevelHelper::playableProblems(std::string(text ? text : ""))) {
+        json += separator + jsonString(problem);
+        separator = ", ";
+    }
+    json += "]";
+    return json.c_str();
+}
+
+// Shows the level text as the editor draws it, standing still; "" when shown, else the reader's
+// reason (and the view shown before stays).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_edit_show(const char* text) {
+    static std::string error;
+    error.clear();
+    auto level = std::make_shared<HvLevelDefinition>();
+    if (!HvLevelHelper::parseLevel(std::string(text ? text : ""), *level, &error)) return error.c_str();
+    eng::Director::instance().replaceScene(KrGame::editScene(std::move(level)));
+    return "";
+}
+
+// Plays the level text as a try from the editor; "" when it starts, else the first rule it breaks.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hangets_edit_try(const char* text) {
+    static std::string error;
+    error.clear();
+    auto level = std::make_shared<HvLevelDefinition>();
+    if (!HvLevelHelper::readPlayableLevel(std::string(text ? text : ""), *level, &error)) return error.c_str();
+    eng::Director::instance().replaceScene(KrGame::editorTryScene(std::move(level)));
+    return "";
+}
+
 namespace host {
 
 void reportEarlyExit(int status, const std::string& reason) { eng::web::reportExit(status, "", reason); }
@@ -88,6 +148,8 @@ eng::GlProfile glProfile() { return eng::GlProfile::Es; }  // WebGL 1 is OpenGL 
 void prepareRun(Session& session, eng::Application::RunOptions& run) {
     eng::web::syncStoreAfterEveryFlush();
     KrAppSettings::setLanguageObserver(tellPageTheLanguage);
+    // A try from the editor handed the level back: the page edits on.
+    KrGame::setBackToEditorHook([] { EM_ASM(if (Module['hangetsBackToEditor']) Module['hangetsBackToEditor']();); });
     running = &session;
     Session& s = session;
     // A scripted page run steps the same fixed frames as a headless one, so both end alike.

@@ -55,13 +55,17 @@ Stop readScript(const std::string& path, std::vector<ScriptEvent>& script) {
 }
 
 // Read and judged before anything opens: a level that cannot be played is a bad argument.
-Stop readLevel(const std::string& path, std::shared_ptr<const HvLevelDefinition>& customLevel) {
+// Only shown (--edit-view): any level the reader builds will do.
+Stop readLevel(const std::string& path, bool onlyShown, std::shared_ptr<const HvLevelDefinition>& customLevel) {
     if (path.empty()) return {};
     std::string text, error;
     // Through leave(): in the page the reason shows in its failure panel.
     if (!readScriptFile(path, text, error)) return leave(2, "cannot read level file '" + path + "': " + error);
     auto level = std::make_shared<HvLevelDefinition>();
-    if (!HvLevelHelper::readPlayableLevel(text, *level, &error))
+    if (onlyShown) {
+        if (!HvLevelHelper::parseLevel(text, *level, &error))
+            return leave(2, "level file '" + path + "' cannot be read: " + error);
+    } else if (!HvLevelHelper::readPlayableLevel(text, *level, &error))
         return leave(2, "level file '" + path + "' cannot be played: " + error);
     customLevel = std::move(level);
     return {};
@@ -219,7 +223,7 @@ int main(int argc, char** argv) {
     std::vector<ScriptEvent> script;
     if (const Stop stop = readScript(options.script, script)) return *stop;
     std::shared_ptr<const HvLevelDefinition> customLevel;
-    if (const Stop stop = readLevel(options.levelFile, customLevel)) return *stop;
+    if (const Stop stop = readLevel(options.levelFile, options.editView, customLevel)) return *stop;
     std::string assetsDir;
     if (const Stop stop = prepareFiles(options, argv[0], assetsDir)) return *stop;
     if (options.exportBestLevel > 0) return exportBestPlay(options);

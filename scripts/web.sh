@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game for the browser and prints, on its last line, the folder that holds the
-# page (index.html and what it loads).
+# page (index.html and what it loads, and the level editor, editor.html).
 #   scripts/web.sh            set up, build the libraries once (cached), build the page
 #   scripts/web.sh --serve    the same, then serve the page on 127.0.0.1 (PORT, default 8080)
 #   scripts/web.sh --deps     only set up and build the libraries

@@ -471,6 +471,33 @@ TEST_F(CommandLine, ALevelFileThatCannotBePlayedIsRefusedBeforeAWindowOpens) {
     EXPECT_NE(runGame("--help").output.find("--level-file FILE"), std::string::npos);
 }
 
+// --edit-view shows a level file as the page's editor does: any level the reader builds, standing
+// still; one the reader refuses, and a built-in level, are refused with 2.
+TEST_F(CommandLine, TheEditViewShowsAnyReadableLevelStandingStill) {
+    std::ofstream(dir / "nocannon.xml") << "<level arrows='3' savedMenNeeded='1'><hangman x='0.5' y='0.5'/></level>";
+    std::ofstream(dir / "broken.xml") << "<level arrows='3'";
+    const std::string state = (dir / "edit.json").string();
+    const GameRun shown = runGame("--headless --frames 120 " + data() + " --edit-view --level-file " +
+                                  (dir / "nocannon.xml").string() + " --dump-state " + state);
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    const std::string dump = readAll(state);
+    EXPECT_EQ(valueOf(dump, "editView"), "true") << dump;
+    EXPECT_EQ(valueOf(dump, "steps"), "0") << dump;  // 120 frames, and not one step of play
+    EXPECT_EQ(valueOf(dump, "window"), "\"none\"") << dump;
+    const struct {
+        std::string args;
+        const char* says;
+    } refused[] = {
+        {"--edit-view --level-file " + (dir / "broken.xml").string(), "cannot be read: not well-formed XML"},
+        {"--edit-view --level 2", "--edit-view shows a --level-file level"},
+    };
+    for (const auto& c : refused) {
+        const GameRun run = runGame("--headless --frames 3 " + data() + " " + c.args);
+        EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
+    }
+}
+
 // Each built-in level written out as a file plays as the built-in one: its stored plan, fired
 // as touches, ends both in the same state (the same window, men and score), and the file's run
 // leaves the progress as a fresh start has it and keeps no best score. Where node is at hand the

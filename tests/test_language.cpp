@@ -9,6 +9,7 @@
 
 #include "KrAppSettings.h"
 #include "KrTexts.h"
+#include "game/HvLevelHelper.h"
 #include "game/HvPlayRecording.h"
 #include "game/KrGameScene.h"
 #include "game/gui/HvButtonFactory.h"
@@ -327,8 +328,8 @@ protected:
         stepFrames(2);
     }
     // Made once the level runs: a window made before would not outlive the frames in between.
-    HvWindow* openWindow(const std::function<HvWindow*()>& make) {
-        run(KrGame::scene(0));
+    HvWindow* openWindow(const std::function<HvWindow*()>& make, eng::Scene* level = nullptr) {
+        run(level ? level : KrGame::scene(0));
         HvWindow* window = make();
         HvWindowManager::instance()->showWindow(window);
         stepFrames(20);
@@ -412,6 +413,7 @@ TEST_P(TextFitTest, EveryTextStaysInsideItsControl) {
     const struct {
         const char* name;
         std::function<HvWindow*()> make;
+        bool editorTry = false;  // over a try of level 1's text from the editor
     } windows[] = {
         {"pause window", [] { return HvGamePauseWindow::create(); }},
         {"options window", [] { return HvGameOverWindow::create(HvGameOverWindow::MODE_OPTIONS); }},
@@ -428,9 +430,23 @@ TEST_P(TextFitTest, EveryTextStaysInsideItsControl) {
              KrGame::rememberWonPlay(won);
              return HvLevelCompleteWindow::create(0, 3600);
          }},
+        // A try from the editor that was won: three buttons share the row.
+        {"level-complete window of an editor's try",
+         [] {
+             HvPlayRecording won;
+             won.won = true;
+             won.score = 3600;
+             KrGame::rememberWonPlay(won);
+             return HvLevelCompleteWindow::create(-1, 3600);
+         },
+         true},
+        {"level-failed window of an editor's try", [] { return HvGameOverWindow::create(); }, true},
     };
     for (const auto& w : windows) {
-        HvWindow* window = openWindow(w.make);
+        HvWindow* window = openWindow(
+            w.make, w.editorTry
+                        ? KrGame::editorTryScene(std::make_shared<HvLevelDefinition>(HvLevelHelper::getLevel(0)))
+                        : nullptr);
         checkTexts(w.name, window);
         HvWindowManager::releaseInstance();
     }

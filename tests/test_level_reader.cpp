@@ -357,3 +357,50 @@ TEST_F(LevelEdgesTest, EverythingTheReaderAcceptsCanBeBuiltAndPlayed) {
 }
 
 }  // namespace
+
+// The editor lists every rule a level breaks at once; the first is the message a level file
+// gets, and a text that cannot be read gives its one reason.
+TEST(LevelReader, ProblemsListEveryBrokenRuleWithTheFileMessageFirst) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> problems;
+    };
+    const std::string cannon = "<bow x='0.4' y='0.2'/>";
+    const std::string man = "<hangman x='0.8' y='0.3'/>";
+    const Case cases[] = {
+        {"playable", "<level arrows='3' savedMenNeeded='1'>" + cannon + man + "</level>", {}},
+        {"empty frame",
+         "<level/>",
+         {"level: no \"bow\", a level needs exactly one cannon",
+          "level: \"arrows\" is 0, must be 1 to 50 (at least one shot)",
+          "level: \"savedMenNeeded\" is 0, must be 1 to the level's 0 \"hangman\""}},
+        {"two outside, a rich pack, no cannon",
+         "<level arrows='3' savedMenNeeded='1'>" + man +
+             "<crate x='1.2' y='0.5' w='0.05' h='0.05'/><crate x='0.5' y='-0.1' w='0.05' h='0.05'/>"
+             "<arrowPack x='0.5' y='0.5' amount='12'/></level>",
+         {"crate 1: centre x 1.2, y 0.5 is outside the frame (both must be 0 to 1)",
+          "crate 2: centre x 0.5, y -0.1 is outside the frame (both must be 0 to 1)",
+          "arrowPack 1: \"amount\" is 12, must be 0 to 10", "level: no \"bow\", a level needs exactly one cannon"}},
+        {"a second cannon comes first",
+         "<level arrows='3' savedMenNeeded='2'>" + cannon + cannon + man + "</level>",
+         {"level: 2 \"bow\", a level needs exactly one cannon",
+          "level: \"savedMenNeeded\" is 2, must be 1 to the level's 1 \"hangman\""}},
+        {"unreadable",
+         "<level arrows='3'><crate x='0.5' y='0.5' w='0' h='1'/>" + cannon + "</level>",
+         {"crate 1: \"w\" is 0, must be 0.001 to 10"}},
+        {"not XML", "<level", {"not well-formed XML: Error parsing start element tag at offset 5"}},
+    };
+    for (const Case& c : cases) {
+        Def read;
+        EXPECT_EQ(HvLevelHelper::playableProblems(c.text, &read), c.problems) << c.what;
+        Def d;
+        std::string first;
+        EXPECT_EQ(HvLevelHelper::readPlayableLevel(c.text, d, &first), c.problems.empty()) << c.what;
+        if (c.problems.empty()) {
+            EXPECT_EQ(read.elements().size(), 2u) << c.what;
+        } else {
+            EXPECT_EQ(first, c.problems.front()) << c.what;
+        }
+    }
+}

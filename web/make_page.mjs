@@ -47,7 +47,7 @@ const build = { files: {}, later: {} };
 for (const f of ['index.js', 'index.wasm', 'index.data']) build.files[f] = hashed(f, readFileSync(join(args.program, f)));
 for (const f of list(args.later)) build.later[f] = hashed(f, readFileSync(join(args.assets, f)));
 
-for (const f of ['page.js', 'style.css', 'manifest.webmanifest']) put(f, readFileSync(join(args.web, f)));
+for (const f of ['page.js', 'style.css', 'manifest.webmanifest', 'editor.js', 'editor.css']) put(f, readFileSync(join(args.web, f)));
 // The tab's icon is part of the page; the home screen's icons are taken once, at install.
 for (const [src, name] of pairs(args.icons)) {
   if (name === 'icon-32.png') put(name, readFileSync(src));
@@ -57,7 +57,12 @@ for (const [src, name] of pairs(args.icons)) {
 const shell = readFileSync(join(args.web, 'shell.html'), 'utf8');
 if (!shell.includes('{{{ BUILD }}}')) throw new Error('web/shell.html has no {{{ BUILD }}} to fill');
 // JSON inside <script>: "</" would end the element early.
-put('index.html', shell.replace('{{{ BUILD }}}', JSON.stringify(build).replace(/<\//g, '<\\/')));
+const buildBlock = JSON.stringify(build).replace(/<\//g, '<\\/');
+put('index.html', shell.replace('{{{ BUILD }}}', buildBlock));
+// The level editor: the same program and data, its own page.
+const editorShell = readFileSync(join(args.web, 'editor.html'), 'utf8');
+if (!editorShell.includes('{{{ BUILD }}}')) throw new Error('web/editor.html has no {{{ BUILD }}} to fill');
+put('editor.html', editorShell.replace('{{{ BUILD }}}', buildBlock));
 
 // The cache's name covers every file's name and content.
 const all = createHash('sha256');

@@ -12,6 +12,8 @@
     zh: {
       loading: '正在加载…',
       start: '点击开始',
+      watchProof: '观看作者通关',
+      editor: '关卡编辑器',
       licence: '许可',
       wqyFont: '文泉驿微米黑字体',
       dejavuFont: 'DejaVu 字体',
@@ -20,7 +22,8 @@
       reopen: '重新打开',
       update: '有新版本，重新打开即可更新',
       levelUnplayable: '这个关卡无法游玩',
-      levelDamaged: function (why) { return '网址中的关卡已损坏，无法读出（' + why + '）。请检查链接是否完整。'; },
+      // The browser's own reason is in English whatever the page's language: the console has it.
+      levelDamaged: function () { return '网址中的关卡已损坏，无法读出。请检查链接是否完整。'; },
       stopped: '出错了',
       stoppedText: function (what) { return '游戏意外停止了，请重新打开页面。' + (what ? '\n（' + what + '）' : ''); },
       badAddress: '网址中的参数有误',
@@ -36,6 +39,8 @@
     en: {
       loading: 'Loading…',
       start: 'Tap to start',
+      watchProof: 'Watch the author win',
+      editor: 'Level editor',
       licence: 'Licence',
       wqyFont: 'WenQuanYi Micro Hei font',
       dejavuFont: 'DejaVu fonts',
@@ -116,10 +121,15 @@
   // A level in the fragment (level=<its text, raw deflate, base64url>, as web/level_link.mjs
   // writes it) is played as a level file; level= in the query stays a built-in level's number.
   var linkedLevel = null;
+  // With the level, a link from the editor carries its author's winning play (proof=, packed
+  // the same way): the start screen then offers to play the level or to watch that play.
+  var linkedProof = null;
   new URLSearchParams(location.hash.replace(/^#/, '')).forEach(function (v, k) {
     if (k === 'level') linkedLevel = v;
+    else if (k === 'proof') linkedProof = v;
     else params.push([k, v]);
   });
+  if (linkedLevel === null) linkedProof = null;
   var testMode = params.some(function (p) { return p[0] === 'test' && (p[1] === '' || p[1] === '1'); });
   var args = [];
   var files = {};
@@ -181,15 +191,36 @@
     });
   }
   var laterInputs = null;
+  var PROOF_PATH = '/tmp/hangets-proof.txt';
+  var proofText = null;  // the proof as text, once unpacked
   if (linkedLevel !== null) {
     laterInputs = unpackLevel(linkedLevel).then(function (text) {
       var more = {};
       more[LEVEL_PATH] = text;
-      return more;
+      if (linkedProof === null) return more;
+      // A proof that does not unpack leaves the level playable: only the watching is gone.
+      return unpackLevel(linkedProof).then(function (proof) {
+        more[PROOF_PATH] = proof;
+        proofText = new TextDecoder().decode(proof);
+        return more;
+      }, function (e) {
+        console.info('拯救海盗: the proof in the link cannot be read (' + e.message + '); the level plays without it');
+        linkedProof = null;
+        return more;
+      });
     }, function (e) {
+      console.info('拯救海盗: the level in the address cannot be read (' + e.message + ')');
       fail(T.levelUnplayable, T.levelDamaged(e.message), false);
       return null;  // the program never starts
     });
+  }
+  // Watching the proof: the play's own script, at its own seed (its first lines name the
+  // command it was made for), in the fixed frames of a scripted run.
+  function watchArgs() {
+    var seed = /^#.*--seed[ =](\d+)/m.exec(proofText || '');
+    var more = ['--script', PROOF_PATH];
+    if (seed && args.indexOf('--seed') < 0) more.push('--seed', seed[1]);
+    return more;
   }
   // Another level's link opened in this tab changes only the fragment, which reloads no page:
   // the program cannot change its level from outside, so the page starts again with it.
@@ -374,6 +405,15 @@
     startButton.addEventListener('click', function (event) {
       start(event.pointerType === 'touch' || touchScreen);
     }, { once: true });
+    // The unpacking has finished by now: the program waited for it.
+    if (linkedProof !== null && proofText !== null) {
+      var watch = document.getElementById('watch-proof');
+      watch.hidden = false;
+      watch.addEventListener('click', function (event) {
+        args = args.concat(watchArgs());
+        start(event.pointerType === 'touch' || touchScreen);
+      }, { once: true });
+    }
   }
   function start(asApp) {
     if (running || failed) return;

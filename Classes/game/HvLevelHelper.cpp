@@ -278,59 +278,70 @@ const char* HvLevelHelper::tagOfType(int type) {
     return limit ? limit->tag : "?";
 }
 
-bool HvLevelHelper::checkPlayable(const HvLevelDefinition& level, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (!checkLevel(level, error)) return false;
+std::vector<std::string> HvLevelHelper::playableProblems(const HvLevelDefinition& level) {
+    std::vector<std::string> problems;
+    std::string broken;
+    if (!checkLevel(level, &broken)) return {broken};
     int counts[HvLevelDefinition::TYPE_ARROW_PACK + 1] = {};
     for (const Element& e : level.elements()) {
         const int n = ++counts[e.type];
         // A centre outside the frame cannot be seen, aimed at or reached; the ground may reach
         // beyond the frame, its centre may not.
         if (e.x < 0 || e.x > 1 || e.y < 0 || e.y > 1)
-            return fail(std::string(tagOfType(e.type)) + " " + std::to_string(n) + ": centre x " + shown(e.x) + ", y " +
-                        shown(e.y) + " is outside the frame (both must be 0 to 1)");
+            problems.push_back(std::string(tagOfType(e.type)) + " " + std::to_string(n) + ": centre x " + shown(e.x) +
+                               ", y " + shown(e.y) + " is outside the frame (both must be 0 to 1)");
         if (e.type == HvLevelDefinition::TYPE_ARROW_PACK && e.amount > kMaxPackAmount)
-            return fail("arrowPack " + std::to_string(n) + ": \"amount\" is " + std::to_string(e.amount) +
-                        ", must be 0 to " + std::to_string(kMaxPackAmount));
+            problems.push_back("arrowPack " + std::to_string(n) + ": \"amount\" is " + std::to_string(e.amount) +
+                               ", must be 0 to " + std::to_string(kMaxPackAmount));
     }
     const int cannons = counts[HvLevelDefinition::TYPE_BOW];
     if (cannons != 1)
-        return fail("level: " + std::string(cannons == 0 ? "no" : std::to_string(cannons)) + " \"bow\"" +
-                    ", a level needs exactly one cannon");
+        problems.push_back("level: " + std::string(cannons == 0 ? "no" : std::to_string(cannons)) + " \"bow\"" +
+                           ", a level needs exactly one cannon");
     if (level.getArrowsNum() < 1 || level.getArrowsNum() > kMaxArrows)
-        return fail("level: \"arrows\" is " + std::to_string(level.getArrowsNum()) + ", must be 1 to " +
-                    std::to_string(kMaxArrows) + " (at least one shot)");
+        problems.push_back("level: \"arrows\" is " + std::to_string(level.getArrowsNum()) + ", must be 1 to " +
+                           std::to_string(kMaxArrows) + " (at least one shot)");
     const int men = counts[HvLevelDefinition::TYPE_HANGMAN];
     if (level.getSavedMenNeeded() < 1 || level.getSavedMenNeeded() > men)
-        return fail("level: \"savedMenNeeded\" is " + std::to_string(level.getSavedMenNeeded()) +
-                    ", must be 1 to the level's " + std::to_string(men) + " \"hangman\"");
+        problems.push_back("level: \"savedMenNeeded\" is " + std::to_string(level.getSavedMenNeeded()) +
+                           ", must be 1 to the level's " + std::to_string(men) + " \"hangman\"");
     for (const TypeLimit& limit : kTypeLimits)
         if (counts[limit.type] > limit.most)
-            return fail("level: " + std::to_string(counts[limit.type]) + " " + quoted(limit.tag) + ", at most " +
-                        std::to_string(limit.most) + " " + limit.kind);
+            problems.push_back("level: " + std::to_string(counts[limit.type]) + " " + quoted(limit.tag) + ", at most " +
+                               std::to_string(limit.most) + " " + limit.kind);
     if (level.elements().size() > static_cast<size_t>(kMaxElements))
-        return fail("level: " + std::to_string(level.elements().size()) + " elements, at most " +
-                    std::to_string(kMaxElements));
-    return true;
+        problems.push_back("level: " + std::to_string(level.elements().size()) + " elements, at most " +
+                           std::to_string(kMaxElements));
+    return problems;
 }
 
-bool HvLevelHelper::readPlayableLevel(const std::string& text, HvLevelDefinition& out, std::string* error) {
+bool HvLevelHelper::checkPlayable(const HvLevelDefinition& level, std::string* error) {
+    const std::vector<std::string> problems = playableProblems(level);
+    if (problems.empty()) return true;
+    if (error) *error = problems.front();
+    return false;
+}
+
+std::vector<std::string> HvLevelHelper::playableProblems(const std::string& text, HvLevelDefinition* out) {
     std::string problem;
     HvLevelDefinition read;
     int bowTags = 0;
     readDocument(text, read, problem, &bowTags);
-    if (problem.empty() && bowTags > 1)
-        problem = "level: " + std::to_string(bowTags) + " \"bow\", a level needs exactly one cannon";
-    if (problem.empty()) checkPlayable(read, &problem);
-    if (!problem.empty()) {
-        if (error) *error = problem;
-        return false;
-    }
-    out = read;
-    return true;
+    if (!problem.empty()) return {problem};  // nothing after the first fault can be trusted
+    std::vector<std::string> problems = playableProblems(read);
+    // Only the first "bow" is read, so the definition alone cannot show a second one.
+    if (bowTags > 1)
+        problems.insert(problems.begin(),
+                        "level: " + std::to_string(bowTags) + " \"bow\", a level needs exactly one cannon");
+    if (problems.empty() && out) *out = read;
+    return problems;
+}
+
+bool HvLevelHelper::readPlayableLevel(const std::string& text, HvLevelDefinition& out, std::string* error) {
+    const std::vector<std::string> problems = playableProblems(text, &out);
+    if (problems.empty()) return true;
+    if (error) *error = problems.front();
+    return false;
 }
 
 bool HvLevelHelper::parseLevel(const std::string& text, HvLevelDefinition& out, std::string* error) {

@@ -75,6 +75,12 @@ public:
     // parseLevel, then checkPlayable; a second "bow" in the text counts against the one
     // cannon although parseLevel reads only the first. Used for level files.
     static bool readPlayableLevel(const std::string& text, HvLevelDefinition& out, std::string* error = nullptr);
+    // Every rule of checkPlayable the level breaks, in the order checkPlayable tries them (the
+    // first is its message); empty when it is playable. The editor lists them all at once.
+    static std::vector<std::string> playableProblems(const HvLevelDefinition& level);
+    // The same for a level text: a text that cannot be read gives the reader's one message; a
+    // second "bow" comes first. out is set only when the list is empty.
+    static std::vector<std::string> playableProblems(const std::string& text, HvLevelDefinition* out = nullptr);
     // The most elements of a type (a code of HvLevelDefinition::Type) a playable level holds,
     // and of all types together.
     static int maxOfType(int type);

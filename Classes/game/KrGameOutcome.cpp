@@ -107,8 +107,11 @@ void KrGame::onLevelCompleted() {
 
 void KrGame::restart() {
     KrGame* game = KrGame::instance();
-    eng::Director::instance().replaceScene(game->_customLevel ? KrGame::scene(game->_customLevel)
-                                                              : KrGame::scene(game->levelIndex));
+    if (game->_fromEditor)
+        eng::Director::instance().replaceScene(KrGame::editorTryScene(game->_customLevel));
+    else
+        eng::Director::instance().replaceScene(game->_customLevel ? KrGame::scene(game->_customLevel)
+                                                                  : KrGame::scene(game->levelIndex));
 }
 
 void KrGame::startNextLevel() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "KrAppSettings.h"
@@ -50,6 +51,7 @@ T* build(List& list, b2World* world, eng::Node* layer, const HvLevelDefinition::
 }  // namespace
 
 KrGame* KrGame::_instance = nullptr;
+std::function<void()> KrGame::_backToEditorHook;
 const float KrGame::TIME_SCALE = 0.5f;
 const float KrGame::FIXED_STEP = (1.0f / 60.0f) * KrGame::TIME_SCALE;
 const std::string KrGame::EVENT_ARROWS_NUM_CHANGED = "arrows_num_changed";
@@ -73,10 +75,39 @@ KrGame* KrGame::create(std::shared_ptr<const HvLevelDefinition> customLevel) {
     return eng::createAutoreleased(new (std::nothrow) KrGame(), std::move(customLevel));
 }
 
+eng::Scene* KrGame::editScene(std::shared_ptr<const HvLevelDefinition> level) {
+    ENG_ASSERT(level != nullptr);
+    auto* game = new (std::nothrow) KrGame();
+    if (game) game->_editView = true;
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(eng::createAutoreleased(game, std::move(level)));
+    return scene;
+}
+
+eng::Scene* KrGame::editorTryScene(std::shared_ptr<const HvLevelDefinition> level) {
+    ENG_ASSERT(level != nullptr);
+    auto* game = new (std::nothrow) KrGame();
+    if (game) game->_fromEditor = true;
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(eng::createAutoreleased(game, std::move(level)));
+    return scene;
+}
+
+void KrGame::backToEditor() {
+    KrGame* game = KrGame::instance();
+    if (!game || !game->_customLevel) return;
+    eng::Director::instance().replaceScene(editScene(game->_customLevel));
+    if (_backToEditorHook) _backToEditorHook();
+}
+
 void KrGame::startReplay(const HvPlayRecording& play, std::shared_ptr<const HvLevelDefinition> customLevel) {
     if (play.levelIndex < 0 && !customLevel) return;  // a level from a file that is gone
     auto* game = new (std::nothrow) KrGame();
-    if (game) game->_replay = std::make_unique<Replay>(Replay{play, 0, false});
+    if (game) {
+        game->_replay = std::make_unique<Replay>(Replay{play, 0, false});
+        // A try's replay is still the editor's: its ways out lead back there.
+        game->_fromEditor = _instance && _instance->_fromEditor && play.levelIndex < 0;
+    }
     setNextLevelSeed(play.seed);
     KrGame* made = play.levelIndex >= 0 ? eng::createAutoreleased(game, play.levelIndex)
                                         : eng::createAutoreleased(game, std::move(customLevel));
@@ -101,12 +132,15 @@ bool KrGame::init(std::shared_ptr<const HvLevelDefinition> customLevel) {
 
 bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     if (!Layer::init()) return false;
-    // Before anything of the level is built: each man starts with a random swing.
-    _seed = takeLevelSeed();
-    _recorder.start(levelIndex, _seed);
-    if (!_replay) forgetLastWonPlay();
+    // Before anything of the level is built: each man starts with a random swing. The editor's
+    // view is no play: it takes no seed, records nothing and leaves the last won play known.
+    if (!_editView) {
+        _seed = takeLevelSeed();
+        _recorder.start(levelIndex, _seed);
+        if (!_replay) forgetLastWonPlay();
+    }
     setTouchMode(TouchMode::AllAtOnce);
-    setTouchEnabled(true);
+    setTouchEnabled(!_editView);
     _instance = this;
 
     addChild(HvBg::create());
@@ -136,7 +170,24 @@ bool KrGame::initWithDefinition(const HvLevelDefinition& definition) {
     HvWindowManager::instance()->setContainer(this);
 
     initPhysics();
-    createLevelFromDefinition(definition);
+    if (_editView) {
+        // The same men (skins, swings) every time the view is built anew, as it is at each edit;
+        // and the game's own random numbers go on as if the view had never been built.
+        unsigned short fixed[3] = {0x330e, 0x1234, 0x5678};
+        const unsigned short* previous = seed48(fixed);
+        const unsigned short kept[3] = {previous[0], previous[1], previous[2]};
+        createLevelFromDefinition(definition);
+        unsigned short back[3] = {kept[0], kept[1], kept[2]};
+        seed48(back);
+    } else {
+        createLevelFromDefinition(definition);
+    }
+    // The editor's view: the level as a play's first frame shows it, standing still. A man's
+    // pictures find his bodies and rope only in an update; one of no time moves nothing.
+    if (_editView) {
+        for (const auto& man : hangedMen) man->update(0.0f);
+        return true;
+    }
 
     // After the level, so that its first texts show the level's counters.
     gui = HvGameGui::create();
@@ -337,7 +388,7 @@ void KrGame::resumeByWindow() {
 }
 
 void KrGame::onFocusLost() {
-    if (_pausedByWindow || getParent() != eng::Director::instance().getRunningScene()) return;
+    if (_editView || _pausedByWindow || getParent() != eng::Director::instance().getRunningScene()) return;
     HvWindowManager::instance()->showWindow(HvGamePauseWindow::create());
 }
 

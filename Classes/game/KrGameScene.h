@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,21 @@ public:
     static eng::Scene* scene(std::shared_ptr<const HvLevelDefinition> customLevel);
     static KrGame* create(std::shared_ptr<const HvLevelDefinition> customLevel);
     static KrGame* instance() { return _instance; }
+
+    // --- the level editor of the page
+    // The level as the editor shows it: built and drawn as a play of it starts, but never
+    // stepped (no physics, no health lost, no windows), without the heads-up display, deaf to
+    // touches and keys. Any level the reader builds shows, playable or not.
+    static eng::Scene* editScene(std::shared_ptr<const HvLevelDefinition> level);
+    // A try of the level being edited: played as a custom level, and every way out of it (its
+    // end windows' "返回编辑", the pause window's quit) leads back to its edit view.
+    static eng::Scene* editorTryScene(std::shared_ptr<const HvLevelDefinition> level);
+    bool isEditView() const { return _editView; }
+    bool isFromEditor() const { return _fromEditor; }
+    // Replaces the running try with the edit view of its level and tells the editor's hook.
+    static void backToEditor();
+    // Called each time a try hands the level back to the editor (the page then edits on).
+    static void setBackToEditorHook(std::function<void()> hook) { _backToEditorHook = std::move(hook); }
 
     // --- recording and replaying a play
     // The random numbers the next level built starts from (a replay, --seed). Without one a
@@ -289,6 +305,9 @@ private:
     static std::map<int, bool> _hintAsked;   // level index -> the player asked for the hint
     static bool _hintAlways;
     std::shared_ptr<const HvLevelDefinition> _customLevel;  // null for a catalogue level
+    bool _editView = false;
+    bool _fromEditor = false;
+    static std::function<void()> _backToEditorHook;
     bool _aimingByKeys = false;
     float _keyAngle = 90;
     float _keyPower = KEY_START_POWER;

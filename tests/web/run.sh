@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser test (CI runs it from .ci/run): builds the page with scripts/web.sh (the
 # libraries come from its cache), the native game for the comparison runs, installs
-# Debian's chromium when missing, and drives the page in headless Chromium. Pictures,
+# Debian's chromium when missing, and drives the page and the level editor in headless Chromium. Pictures,
 # measurements and compared states go to build-web/test-output/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,4 +25,7 @@ fi
 cmake --build "$NATIVE_BUILD" -j"${JOBS:-6}" --target hangets >/dev/null
 
 rm -rf "$OUT"
-timeout 900 node tests/web/browser_test.mjs --page "$PAGE" --native "$NATIVE_BUILD/hangets" --out "$OUT"
+status=0
+timeout 900 node tests/web/browser_test.mjs --page "$PAGE" --native "$NATIVE_BUILD/hangets" --out "$OUT" || status=$?
+timeout 600 node tests/web/editor_test.mjs --page "$PAGE" --native "$NATIVE_BUILD/hangets" --out "$OUT" || status=$?
+exit $status

@@ -60,7 +60,10 @@ bool HvGameOverWindow::init() {
     fit(restart, width, tallest);
     restart->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.62f : 0.55f));
 
-    eng::MenuItem* back = createTextBtn(hangets::texts::current().back, BTN_BACK);
+    // A level tried from the editor goes back there instead.
+    const bool editor = _mode == MODE_FAILED && game && game->isFromEditor();
+    eng::MenuItem* back =
+        createTextBtn(editor ? hangets::texts::current().backToEditor : hangets::texts::current().back, BTN_BACK);
     fit(back, width, tallest);
     back->setPosition(Bx + Bw * 0.5f, By + Bh * (hint ? 0.18f : 0.25f));
 
@@ -105,6 +108,8 @@ void HvGameOverWindow::btnOnPress(eng::MenuItem* item) {
         if (KrGame* game = KrGame::instance()) game->showHint();
     } else if (tag == BTN_RESTART)
         KrGame::restart();
+    else if (tag == BTN_BACK && KrGame::instance() && KrGame::instance()->isFromEditor())
+        KrGame::backToEditor();
     else if (tag == BTN_BACK)
         eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
 }

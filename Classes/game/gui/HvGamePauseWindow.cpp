@@ -99,7 +99,11 @@ void HvGamePauseWindow::btnOnPress(eng::MenuItem* item) {
         close();
     } else if (tag == BTN_QUIT) {
         close();
-        eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
+        // A try from the editor has no level selection behind it: it goes back to editing.
+        if (KrGame::instance() && KrGame::instance()->isFromEditor())
+            KrGame::backToEditor();
+        else
+            eng::Director::instance().replaceScene(HvLevelSelectScene::scene());
     }
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
 }

@@ -52,17 +52,27 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
         levelIndex < 0
             ? createTextBtn(hangets::texts::current().playAgain, BTN_PLAY_AGAIN)
             : createTextBtn(last ? hangets::texts::current().mainMenu : hangets::texts::current().nextLevel, BTN_NEXT);
-    next->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
+    const KrGame* game = KrGame::instance();
+    const eng::Size finger(KrAppSettings::fingerSize(), KrAppSettings::fingerSize());
+    next->setMinTouchSize(finger);
     std::vector<eng::MenuItem*> items{next};
     const HvPlayRecording* won = KrGame::lastWonPlay();
     if (won && won->levelIndex == levelIndex) {
-        // The two buttons share the row, each a little under half the window's width.
         _replayButton = createTextBtn(hangets::texts::current().replay, BTN_REPLAY);
-        for (eng::MenuItem* item : {next, _replayButton}) item->setScale(Bw / item->getContentSize().width * 0.44f);
-        next->setPosition(Bx + Bw * 0.26f, By + Bh * 0.3f);
-        _replayButton->setPosition(Bx + Bw * 0.74f, By + Bh * 0.3f);
-        _replayButton->setMinTouchSize(eng::Size(KrAppSettings::fingerSize(), KrAppSettings::fingerSize()));
         items.push_back(_replayButton);
+    }
+    // A level tried from the editor goes back there.
+    if (levelIndex < 0 && game && game->isFromEditor())
+        items.push_back(createTextBtn(hangets::texts::current().backToEditor, BTN_BACK_TO_EDITOR));
+    if (items.size() > 1) {
+        // The buttons share the row, each a little under its share of the window's width.
+        const float share = 1.0f / static_cast<float>(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            eng::MenuItem* item = items[i];
+            item->setScale(Bw / item->getContentSize().width * share * 0.88f);
+            item->setPosition(Bx + Bw * share * (static_cast<float>(i) + 0.5f), By + Bh * 0.3f);
+            item->setMinTouchSize(finger);
+        }
     } else {
         next->setScale(Bw / next->getContentSize().width * 0.75f);
         next->setPosition(Bx + Bw * 0.5f, By + Bh * 0.3f);
@@ -71,8 +81,7 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     eng::Menu* menu = eng::Menu::createWithArray(items);
     menu->setPosition(0, 0);
     addChild(menu);
-    addFocusTarget(next);
-    if (_replayButton) addFocusTarget(_replayButton);
+    for (eng::MenuItem* item : items) addFocusTarget(item);  // the way on first
 
     KrSoundManager::instance()->playSound(KrSoundManager::SOUND_WIN, false);
     return true;
@@ -87,7 +96,9 @@ void HvLevelCompleteWindow::btnOnPress(eng::MenuItem* item) {
     close();
     const HvPlayRecording* won = KrGame::lastWonPlay();
     KrGame* game = KrGame::instance();
-    if (item->getTag() == BTN_REPLAY && won && game)
+    if (item->getTag() == BTN_BACK_TO_EDITOR)
+        KrGame::backToEditor();
+    else if (item->getTag() == BTN_REPLAY && won && game)
         KrGame::startReplay(*won, game->getCustomLevel());
     else if (item->getTag() == BTN_PLAY_AGAIN)
         KrGame::restart();
