@@ -145,32 +145,10 @@
     return { arrows: 5, savedMenNeeded: 1, elements: [newElement('ground', 0.5, 0.035)] };
   }
 
-  // --- packing for links, as web/level_link.mjs and the game's page do it -------------------
-  function base64url(bytes) {
-    var s = '';
-    for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
-    return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-  }
-  // A level a link carries (#level=, as "分享" makes it and level_link.mjs writes it).
-  var LEVEL_BYTES = 65536;
+  // --- packing for links (link.js, shared with the game's page) ------------------------------
+  var pack = window.hangetsLinks.pack;
   function unpack(packed) {
-    return new Promise(function (ok) {
-      if (!/^[A-Za-z0-9_-]+$/.test(packed)) throw new Error('not base64url');
-      var binary = atob(packed.replace(/-/g, '+').replace(/_/g, '/'));
-      var bytes = new Uint8Array(binary.length);
-      for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-      ok(bytes);
-    }).then(function (bytes) {
-      var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-      return new Response(stream).arrayBuffer();
-    }).then(function (b) {
-      if (b.byteLength > LEVEL_BYTES) throw new Error('more than ' + LEVEL_BYTES + ' bytes');
-      return new TextDecoder().decode(b);
-    });
-  }
-  function pack(text) {
-    var stream = new Blob([new TextEncoder().encode(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
-    return new Response(stream).arrayBuffer().then(function (b) { return base64url(new Uint8Array(b)); });
+    return window.hangetsLinks.unpack(packed).then(function (bytes) { return new TextDecoder().decode(bytes); });
   }
 
   // --- the program ------------------------------------------------------------------------

@@ -155,41 +155,8 @@
   if (linkedLevel !== null) args.push('--level-file', LEVEL_PATH);
   if (ignored.length) console.info('拯救海盗: ' + ignored.join(', ') + ' only count with test=1 in the address; left out');
 
-  // The level's text, unpacked before the program starts (pre.js waits for it). A level
-  // text is a few kilobytes at most: more than LEVEL_BYTES unpacked is no level of this game
-  // and is not unpacked further.
-  var LEVEL_BYTES = 65536;
-  function unpackLevel(packed) {
-    return new Promise(function (ok) {
-      if (!/^[A-Za-z0-9_-]+$/.test(packed)) throw new Error('not base64url');
-      var binary = atob(packed.replace(/-/g, '+').replace(/_/g, '/'));
-      var bytes = new Uint8Array(binary.length);
-      for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-      ok(bytes);
-    }).then(function (bytes) {
-      var reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-      var parts = [];
-      var size = 0;
-      function more() {
-        return reader.read().then(function (r) {
-          if (r.done) return;
-          size += r.value.length;
-          if (size > LEVEL_BYTES) {
-            reader.cancel();
-            throw new Error('more than ' + LEVEL_BYTES + ' bytes');
-          }
-          parts.push(r.value);
-          return more();
-        });
-      }
-      return more().then(function () {
-        var text = new Uint8Array(size);
-        var at = 0;
-        parts.forEach(function (p) { text.set(p, at); at += p.length; });
-        return text;
-      });
-    });
-  }
+  // The level's text, unpacked before the program starts (pre.js waits for it).
+  var unpackLevel = window.hangetsLinks.unpack;
   var laterInputs = null;
   var PROOF_PATH = '/tmp/hangets-proof.txt';
   var proofText = null;  // the proof as text, once unpacked

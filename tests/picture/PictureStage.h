@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@
 #include "audio/RecordingBackend.h"
 #include "base/Director.h"
 #include "game/gui/HvWindowManager.h"
+#include "game/gui/HvWindowsContainer.h"
 #include "platform/FileUtils.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "render/ImageWriter.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
 #include "storage/UserDefault.h"
 #include "support/HeadlessTest.h"
 
@@ -107,6 +111,24 @@ public:
 private:
     std::unique_ptr<eng::SdlPlatform> _platform;
     std::filesystem::path _dataDir;
+};
+
+// The menus' backdrop, never moving, hosting the windows: a window's picture without a level.
+class StillBackdrop : public eng::Layer, public HvWindowsContainer {
+public:
+    static StillBackdrop* create() { return eng::createAutoreleased(new (std::nothrow) StillBackdrop()); }
+    bool init() override {
+        if (!eng::Layer::init()) return false;
+        const eng::Size v = KrAppSettings::visibleSize();
+        eng::Sprite* bg = eng::Sprite::create("bg/bg.png");
+        bg->setScale(v.width / bg->getContentSize().width);
+        bg->setPosition(v.width * 0.5f, v.height * 0.5f);
+        addChild(bg);
+        _windowsLayer = eng::Node::create();
+        addChild(_windowsLayer);
+        HvWindowManager::instance()->setContainer(this);
+        return true;
+    }
 };
 
 // A picture test that plays the game's screens on a 1280x720 stage, from fresh progress.

@@ -33,24 +33,6 @@ namespace {
 
 using hangets::texts::Language;
 
-// A backdrop that never moves, hosting the windows.
-class StillBackdrop : public eng::Layer, public HvWindowsContainer {
-public:
-    static StillBackdrop* create() { return eng::createAutoreleased(new (std::nothrow) StillBackdrop()); }
-    bool init() override {
-        if (!eng::Layer::init()) return false;
-        const eng::Size v = KrAppSettings::visibleSize();
-        eng::Sprite* bg = eng::Sprite::create("bg/bg.png");
-        bg->setScale(v.width / bg->getContentSize().width);
-        bg->setPosition(v.width * 0.5f, v.height * 0.5f);
-        addChild(bg);
-        _windowsLayer = eng::Node::create();
-        addChild(_windowsLayer);
-        HvWindowManager::instance()->setContainer(this);
-        return true;
-    }
-};
-
 struct ScreenCase {
     const char* name;
     std::function<eng::Scene*()> scene;

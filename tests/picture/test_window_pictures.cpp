@@ -38,24 +38,6 @@
 
 namespace {
 
-// A backdrop that never moves, hosting the windows.
-class Backdrop : public eng::Layer, public HvWindowsContainer {
-public:
-    static Backdrop* create() { return eng::createAutoreleased(new (std::nothrow) Backdrop()); }
-    bool init() override {
-        if (!eng::Layer::init()) return false;
-        const eng::Size v = KrAppSettings::visibleSize();
-        eng::Sprite* bg = eng::Sprite::create("bg/bg.png");
-        bg->setScale(v.width / bg->getContentSize().width);
-        bg->setPosition(v.width * 0.5f, v.height * 0.5f);
-        addChild(bg);
-        _windowsLayer = eng::Node::create();
-        addChild(_windowsLayer);
-        HvWindowManager::instance()->setContainer(this);
-        return true;
-    }
-};
-
 // Draws nothing: with it open the frame shows the backdrop under the shade alone.
 class EmptyWindow : public HvWindow {
 public:
@@ -116,7 +98,7 @@ protected:
 TEST_P(WindowPictureTest, TheWindowIsDrawnWhereItsLayoutPutsIt) {
     const WindowCase& c = GetParam();
     eng::Scene* scene = eng::Scene::create();
-    scene->addChild(Backdrop::create());
+    scene->addChild(StillBackdrop::create());
     eng::Director::instance().runWithScene(scene);
     HvWindowManager::instance()->showWindow(EmptyWindow::create());
     const Frame shadeOnly = render("shade");

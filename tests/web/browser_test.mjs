@@ -16,6 +16,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { encodeLevel } from '../../web/level_link.mjs';
+import { CdpPipe } from './cdp.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const argv = process.argv.slice(2);
@@ -98,35 +99,8 @@ async function startChromium(profile = mkdtempSync(join(tmpdir(), 'hangets-chrom
   return { child, profile, log: () => log };
 }
 
-class Cdp {
-  constructor(child) {
-    this.toBrowser = child.stdio[3];
-    this.next = 1;
-    this.pending = new Map();
-    this.listeners = [];
-    this.session = undefined;
-    let buffer = '';
-    child.stdio[4].setEncoding('utf8');
-    child.stdio[4].on('data', (chunk) => {
-      buffer += chunk;
-      for (let end = buffer.indexOf('\0'); end >= 0; end = buffer.indexOf('\0')) {
-        const msg = JSON.parse(buffer.slice(0, end));
-        buffer = buffer.slice(end + 1);
-        if (msg.id && this.pending.has(msg.id)) {
-          const { ok, fail, method } = this.pending.get(msg.id);
-          this.pending.delete(msg.id);
-          if (msg.error) fail(new Error(`${method}: ${msg.error.message}`));
-          else ok(msg.result);
-        } else if (msg.method) {
-          for (const l of this.listeners) l(msg.method, msg.params, msg.sessionId);
-        }
-      }
-    });
-    child.on('exit', (code) => {
-      for (const { fail } of this.pending.values()) fail(new Error(`chromium stopped (status ${code})`));
-      this.pending.clear();
-    });
-  }
+// Commands go to the page attached to, unless a call names another session (null: the browser).
+class Cdp extends CdpPipe {
   // Attaches to the first page; commands go to it from then on.
   async open() {
     let page;
@@ -149,14 +123,7 @@ class Cdp {
       close: () => this.send('Target.closeTarget', { targetId }, null),
     };
   }
-  send(method, params = {}, session = this.session) {
-    const id = this.next++;
-    const msg = { id, method, params };
-    if (session) msg.sessionId = session;
-    this.toBrowser.write(JSON.stringify(msg) + '\0');
-    return new Promise((ok, fail) => this.pending.set(id, { ok, fail, method }));
-  }
-  on(fn) { this.listeners.push(fn); }
+  send(method, params = {}, session = this.session) { return super.send(method, params, session); }
 }
 
 // --- helpers in the page ----------------------------------------------------------------

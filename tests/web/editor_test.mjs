@@ -18,6 +18,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { decodeLevel, decodeProof } from '../../web/level_link.mjs';
+import { CdpPipe } from './cdp.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const argv = process.argv.slice(2);
@@ -70,41 +71,7 @@ function startChromium(profile) {
   return spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], detached: true });
 }
 
-class Cdp {
-  constructor(child) {
-    this.out = child.stdio[3];
-    this.next = 1;
-    this.pending = new Map();
-    this.listeners = [];
-    let buffer = '';
-    child.stdio[4].setEncoding('utf8');
-    child.stdio[4].on('data', (chunk) => {
-      buffer += chunk;
-      for (let end = buffer.indexOf('\0'); end >= 0; end = buffer.indexOf('\0')) {
-        const msg = JSON.parse(buffer.slice(0, end));
-        buffer = buffer.slice(end + 1);
-        if (msg.id && this.pending.has(msg.id)) {
-          const { ok, fail, method } = this.pending.get(msg.id);
-          this.pending.delete(msg.id);
-          if (msg.error) fail(new Error(`${method}: ${msg.error.message}`));
-          else ok(msg.result);
-        } else if (msg.method) {
-          for (const l of this.listeners) l(msg.method, msg.params, msg.sessionId);
-        }
-      }
-    });
-    child.on('exit', (code) => {
-      for (const { fail } of this.pending.values()) fail(new Error(`chromium stopped (status ${code})`));
-      this.pending.clear();
-    });
-  }
-  send(method, params = {}, session) {
-    const id = this.next++;
-    const msg = { id, method, params };
-    if (session) msg.sessionId = session;
-    this.out.write(JSON.stringify(msg) + '\0');
-    return new Promise((ok, fail) => this.pending.set(id, { ok, fail, method }));
-  }
+class Cdp extends CdpPipe {
   // A tab of its own, its commands sent to it.
   async tab(width = W, height = H, mobile = false) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });

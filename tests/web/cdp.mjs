@@ -1,0 +1,42 @@
+// The Chrome DevTools protocol over Chromium's --remote-debugging-pipe (file descriptors 3
+// and 4 of the child, messages ended by a NUL byte): the browser tests' one connection.
+export class CdpPipe {
+  constructor(child) {
+    this.toBrowser = child.stdio[3];
+    this.next = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    let buffer = '';
+    child.stdio[4].setEncoding('utf8');
+    child.stdio[4].on('data', (chunk) => {
+      buffer += chunk;
+      for (let end = buffer.indexOf('\0'); end >= 0; end = buffer.indexOf('\0')) {
+        const msg = JSON.parse(buffer.slice(0, end));
+        buffer = buffer.slice(end + 1);
+        if (msg.id && this.pending.has(msg.id)) {
+          const { ok, fail, method } = this.pending.get(msg.id);
+          this.pending.delete(msg.id);
+          if (msg.error) fail(new Error(`${method}: ${msg.error.message}`));
+          else ok(msg.result);
+        } else if (msg.method) {
+          for (const l of this.listeners) l(msg.method, msg.params, msg.sessionId);
+        }
+      }
+    });
+    // A browser that stopped answers nothing more: every command waiting fails at once.
+    child.on('exit', (code) => {
+      for (const { fail } of this.pending.values()) fail(new Error(`chromium stopped (status ${code})`));
+      this.pending.clear();
+    });
+  }
+  // One command, to a tab's session or (without one) to the browser.
+  send(method, params = {}, session) {
+    const id = this.next++;
+    const msg = { id, method, params };
+    if (session) msg.sessionId = session;
+    this.toBrowser.write(JSON.stringify(msg) + '\0');
+    return new Promise((ok, fail) => this.pending.set(id, { ok, fail, method }));
+  }
+  // Hears every event: (method, params, sessionId).
+  on(fn) { this.listeners.push(fn); }
+}
