@@ -16,6 +16,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/RecordingBackend.h"
 #include "base/Director.h"
+#include "game/KrGameScene.h"
 #include "game/gui/HvWindowManager.h"
 #include "game/gui/HvWindowsContainer.h"
 #include "platform/FileUtils.h"
@@ -144,4 +145,20 @@ protected:
         stage.close();
     }
     PictureStage stage;
+};
+
+// A game picture test where the levels' stored plans are found (the hints' and replays'
+// tests), with no hint carried over from another test.
+class PlanPictureTest : public GamePictureTest {
+protected:
+    void SetUp() override {
+        GamePictureTest::SetUp();
+        if (HasFatalFailure()) return;
+        eng::FileUtils::instance().addSearchPath("tests/data/plans");
+        KrGame::forgetHints();
+    }
+    void TearDown() override {
+        KrGame::forgetHints();
+        GamePictureTest::TearDown();
+    }
 };

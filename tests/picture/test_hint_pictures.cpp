@@ -28,18 +28,8 @@ int colourDistance(const uint8_t* a, const uint8_t* b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
-class HintPictureTest : public GamePictureTest {
+class HintPictureTest : public PlanPictureTest {
 protected:
-    void SetUp() override {
-        GamePictureTest::SetUp();
-        if (HasFatalFailure()) return;
-        eng::FileUtils::instance().addSearchPath("tests/data/plans");
-        KrGame::forgetHints();
-    }
-    void TearDown() override {
-        KrGame::forgetHints();
-        GamePictureTest::TearDown();
-    }
     // A screen point's pixel, rows counted from the bottom as the scene counts them.
     static const uint8_t* pixel(const Frame& f, eng::Vec2 at) {
         return f.at(static_cast<int>(at.x), f.height - 1 - static_cast<int>(at.y));

@@ -17,18 +17,8 @@
 
 namespace {
 
-class ReplayPictureTest : public GamePictureTest {
+class ReplayPictureTest : public PlanPictureTest {
 protected:
-    void SetUp() override {
-        GamePictureTest::SetUp();
-        if (HasFatalFailure()) return;
-        eng::FileUtils::instance().addSearchPath("tests/data/plans");
-        KrGame::forgetHints();
-    }
-    void TearDown() override {
-        KrGame::forgetHints();
-        GamePictureTest::TearDown();
-    }
     static HvLevelCompleteWindow* completeWindow() {
         const auto& windows = HvWindowManager::instance()->windows();
         return windows.empty() ? nullptr : dynamic_cast<HvLevelCompleteWindow*>(windows.back());

@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { encodeLevel } from '../../web/level_link.mjs';
-import { CdpPipe } from './cdp.mjs';
+import { CdpPipe, startPageServer, stopPageServer } from './harness.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const argv = process.argv.slice(2);
@@ -46,39 +46,8 @@ let failures = 0;
 class StepError extends Error {}
 
 // --- the page's server and the browser -------------------------------------------------
-// The page's server; `sent` collects what it answered (status, body bytes, path), so a test
-// can count what a visit really downloaded.
-function startServer(dir = pageDir, port = 0) {
-  return new Promise((resolveServer, reject) => {
-    const child = spawn(process.execPath, [join(repo, 'scripts/web-serve.mjs'), dir, String(port), '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    const server = { child, url: null, sent: [] };
-    let text = '';
-    child.stdout.on('data', (d) => {
-      text += d;
-      let end;
-      while ((end = text.indexOf('\n')) >= 0) {
-        const line = text.slice(0, end);
-        text = text.slice(end + 1);
-        const sent = /^sent (\d+) (\d+) (.*)$/.exec(line);
-        if (sent) server.sent.push({ status: Number(sent[1]), bytes: Number(sent[2]), path: sent[3] });
-        const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(line);
-        if (m && !server.url) {
-          server.url = m[1];
-          resolveServer(server);
-        }
-      }
-    });
-    child.on('exit', (code) => { if (!server.url) reject(new Error(`the page server stopped (status ${code})`)); });
-  });
-}
-
-function stopServer(server) {
-  return new Promise((done) => {
-    if (server.child.exitCode !== null) return done();
-    server.child.once('exit', () => done());
-    server.child.kill();
-  });
-}
+const startServer = (dir = pageDir, port = 0) => startPageServer(repo, dir, port);
+const stopServer = stopPageServer;
 
 // DevTools over a pipe (fds 3 and 4, messages ending in NUL): no port, any Node.
 async function startChromium(profile = mkdtempSync(join(tmpdir(), 'hangets-chromium-')), options = {}) {

@@ -18,7 +18,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { decodeLevel, decodeProof } from '../../web/level_link.mjs';
-import { CdpPipe } from './cdp.mjs';
+import { CdpPipe, startPageServer } from './harness.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const argv = process.argv.slice(2);
@@ -37,28 +37,7 @@ let failures = 0;
 const measures = {};
 
 // --- server, browser, protocol ---------------------------------------------------------------
-function startServer() {
-  return new Promise((ok, fail) => {
-    const child = spawn(process.execPath, [join(repo, 'scripts/web-serve.mjs'), pageDir, '0', '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    const server = { child, url: null, sent: [] };
-    let text = '';
-    child.stdout.on('data', (d) => {
-      text += d;
-      for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n')) {
-        const line = text.slice(0, end);
-        text = text.slice(end + 1);
-        const sent = /^sent (\d+) (\d+) (.*)$/.exec(line);
-        if (sent) server.sent.push({ status: Number(sent[1]), bytes: Number(sent[2]), path: sent[3] });
-        const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(line);
-        if (m && !server.url) {
-          server.url = m[1];
-          ok(server);
-        }
-      }
-    });
-    child.on('exit', (code) => { if (!server.url) fail(new Error(`the page server stopped (status ${code})`)); });
-  });
-}
+const startServer = () => startPageServer(repo, pageDir);
 
 function startChromium(profile) {
   const flags = [

@@ -1,5 +1,42 @@
+// What both browser tests stand on: the page's server and the DevTools connection.
+import { spawn } from 'node:child_process';
+import { join } from 'node:path';
+
+// The page's server (scripts/web-serve.mjs under `repo`) on `dir`; `sent` collects what it
+// answered (status, body bytes, path), so a test can count what a visit really downloaded.
+export function startPageServer(repo, dir, port = 0) {
+  return new Promise((resolveServer, reject) => {
+    const child = spawn(process.execPath, [join(repo, 'scripts/web-serve.mjs'), dir, String(port), '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = { child, url: null, sent: [] };
+    let text = '';
+    child.stdout.on('data', (d) => {
+      text += d;
+      for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n')) {
+        const line = text.slice(0, end);
+        text = text.slice(end + 1);
+        const sent = /^sent (\d+) (\d+) (.*)$/.exec(line);
+        if (sent) server.sent.push({ status: Number(sent[1]), bytes: Number(sent[2]), path: sent[3] });
+        const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(line);
+        if (m && !server.url) {
+          server.url = m[1];
+          resolveServer(server);
+        }
+      }
+    });
+    child.on('exit', (code) => { if (!server.url) reject(new Error(`the page server stopped (status ${code})`)); });
+  });
+}
+
+export function stopPageServer(server) {
+  return new Promise((done) => {
+    if (server.child.exitCode !== null) return done();
+    server.child.once('exit', () => done());
+    server.child.kill();
+  });
+}
+
 // The Chrome DevTools protocol over Chromium's --remote-debugging-pipe (file descriptors 3
-// and 4 of the child, messages ended by a NUL byte): the browser tests' one connection.
+// and 4 of the child, messages ended by a NUL byte).
 export class CdpPipe {
   constructor(child) {
     this.toBrowser = child.stdio[3];
