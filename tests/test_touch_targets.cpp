@@ -10,6 +10,10 @@
 #include <typeinfo>
 #include <vector>
 
+#include <memory>
+
+#include "game/HvLevelHelper.h"
+#include "game/HvPlayRecording.h"
 #include "game/KrGameScene.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
@@ -121,12 +125,26 @@ protected:
     }
     void openLevel() { run(KrGame::scene(0)); }
     // Made once the level runs: a window made before would not outlive the frames in between.
-    void openWindow(const std::function<HvWindow*()>& make) {
-        openLevel();
+    // Over level 1, or over a try of its text from the editor.
+    void openWindow(const std::function<HvWindow*()>& make, bool editorTry = false) {
+        if (editorTry)
+            run(KrGame::editorTryScene(std::make_shared<HvLevelDefinition>(HvLevelHelper::getLevel(0))));
+        else
+            openLevel();
         HvWindow* window = make();
         HvWindowManager::instance()->showWindow(window);
         stepFrames(20);  // past the shade's fade
         _window = window;
+    }
+
+    // A won play of the level (-1: a level from a file) with no input: enough to be offered
+    // again, and a replay that stands still.
+    static HvPlayRecording wonPlay(int levelIndex) {
+        HvPlayRecording play;
+        play.levelIndex = levelIndex;
+        play.won = true;
+        play.score = 1000;
+        return play;
     }
 
     HvWindow* _window = nullptr;
@@ -151,10 +169,44 @@ TEST_P(TouchTargetTest, EveryControlTakesAFingerAndNoTwoShareAPoint) {
          [this] { openWindow([] { return static_cast<HvWindow*>(HvGameOverWindow::create()); }); }, window},
         {"level-complete window",
          [this] { openWindow([] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(0, 1000)); }); }, window},
+        {"level-complete window with 回放",
+         [this] {
+             // Kept once the level has started: a level's start forgets the last one's win.
+             openWindow([] {
+                 KrGame::rememberWonPlay(wonPlay(0));
+                 return static_cast<HvWindow*>(HvLevelCompleteWindow::create(0, 1000));
+             });
+             EXPECT_NE(static_cast<HvLevelCompleteWindow*>(_window)->replayButton(), nullptr);
+         },
+         window},
+        {"an editor's try, won",
+         [this] {
+             openWindow(
+                 [] {
+                     KrGame::rememberWonPlay(wonPlay(-1));
+                     return static_cast<HvWindow*>(HvLevelCompleteWindow::create(-1, 1000));
+                 },
+                 true);
+             EXPECT_NE(static_cast<HvLevelCompleteWindow*>(_window)->replayButton(), nullptr);
+             EXPECT_NE(itemWithTag(_window, HvLevelCompleteWindow::BTN_BACK_TO_EDITOR), nullptr);
+         },
+         window},
+        {"an editor's try, failed",
+         [this] { openWindow([] { return static_cast<HvWindow*>(HvGameOverWindow::create()); }, true); }, window},
+        {"a replay with its 跳过",
+         [this] {
+             openLevel();
+             KrGame::startReplay(wonPlay(0), nullptr);
+             stepFrames(2);
+             const KrGame* replay = KrGame::instance();
+             EXPECT_TRUE(replay && replay->isReplaying() && replay->getSkipButton());
+         },
+         scene},
     };
     for (const Screen& s : screens) {
         checkScreen(s);
         HvWindowManager::releaseInstance();
+        KrGame::forgetLastWonPlay();
         _window = nullptr;
     }
 }
