@@ -156,7 +156,7 @@ protected:
     }
 };
 
-// Levels whose plans fire one shot and several, with and without waits between them.
+// Every level: its plan's shots, fired at the hint's hand when the hint says, win at seeds 1 to 10.
 class HintWinTest : public HintTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HintWinTest, ShotsFiredAtTheHintsHandWinAtEverySeed) {
@@ -175,7 +175,7 @@ TEST_P(HintWinTest, ShotsFiredAtTheHintsHandWinAtEverySeed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, HintWinTest, ::testing::Values(0, 1, 3, 4, 8, 13, 26),
+INSTANTIATE_TEST_SUITE_P(Levels, HintWinTest, ::testing::Range(0, 30),
                          [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
 
 // On a wide screen the drags and the scene are scaled, the plan's aim is not.
