@@ -41,23 +41,13 @@ protected:
         KrGame::setBackToEditorHook(nullptr);
         UiTest::TearDown();
     }
-    static KrGame* run(eng::Scene* scene) {
-        eng::Director& director = eng::Director::instance();
-        if (director.getRunningScene())
-            director.replaceScene(scene);
-        else
-            director.runWithScene(scene);
+    KrGame* run(eng::Scene* scene) {
+        showScene(scene, 1);
         return static_cast<KrGame*>(scene->getChildren().front());
     }
-    KrGame* show(std::shared_ptr<const HvLevelDefinition> level) {
-        KrGame* game = run(KrGame::editScene(std::move(level)));
-        stepFrames(1);
-        return game;
-    }
+    KrGame* show(std::shared_ptr<const HvLevelDefinition> level) { return run(KrGame::editScene(std::move(level))); }
     KrGame* tryIt(std::shared_ptr<const HvLevelDefinition> level) {
-        KrGame* game = run(KrGame::editorTryScene(std::move(level)));
-        stepFrames(1);
-        return game;
+        return run(KrGame::editorTryScene(std::move(level)));
     }
     template <typename W>
     W* topWindow() {

@@ -319,17 +319,9 @@ protected:
         UiTest::TearDown();
     }
 
-    void run(eng::Scene* scene) {
-        eng::Director& director = eng::Director::instance();
-        if (director.getRunningScene())
-            director.replaceScene(scene);
-        else
-            director.runWithScene(scene);
-        stepFrames(2);
-    }
     // Made once the level runs: a window made before would not outlive the frames in between.
     HvWindow* openWindow(const std::function<HvWindow*()>& make, eng::Scene* level = nullptr) {
-        run(level ? level : KrGame::scene(0));
+        showScene(level ? level : KrGame::scene(0));
         HvWindow* window = make();
         HvWindowManager::instance()->showWindow(window);
         stepFrames(20);
@@ -402,12 +394,12 @@ protected:
 
 TEST_P(TextFitTest, EveryTextStaysInsideItsControl) {
     auto scene = [] { return static_cast<eng::Node*>(eng::Director::instance().getRunningScene()); };
-    run(HvMainMenuScene::scene());
+    showScene(HvMainMenuScene::scene());
     checkTexts("main menu", scene());
-    run(HvLevelSelectScene::scene());
+    showScene(HvLevelSelectScene::scene());
     checkTexts("level selection", scene());
     KrGame::setHintAlwaysShown(true);  // the hint's countdown and its restart button too
-    run(KrGame::scene(0));
+    showScene(KrGame::scene(0));
     checkTexts("level 1", scene());
     KrGame::setHintAlwaysShown(false);
     const struct {

@@ -115,20 +115,12 @@ protected:
         }
     }
 
-    void run(eng::Scene* scene) {
-        eng::Director& director = eng::Director::instance();
-        if (director.getRunningScene())
-            director.replaceScene(scene);
-        else
-            director.runWithScene(scene);
-        stepFrames(2);
-    }
-    void openLevel() { run(KrGame::scene(0)); }
+    void openLevel() { showScene(KrGame::scene(0)); }
     // Made once the level runs: a window made before would not outlive the frames in between.
     // Over level 1, or over a try of its text from the editor.
     void openWindow(const std::function<HvWindow*()>& make, bool editorTry = false) {
         if (editorTry)
-            run(KrGame::editorTryScene(std::make_shared<HvLevelDefinition>(HvLevelHelper::getLevel(0))));
+            showScene(KrGame::editorTryScene(std::make_shared<HvLevelDefinition>(HvLevelHelper::getLevel(0))));
         else
             openLevel();
         HvWindow* window = make();
@@ -154,8 +146,8 @@ TEST_P(TouchTargetTest, EveryControlTakesAFingerAndNoTwoShareAPoint) {
     auto scene = [] { return static_cast<eng::Node*>(eng::Director::instance().getRunningScene()); };
     auto window = [this] { return static_cast<eng::Node*>(_window); };
     const Screen screens[] = {
-        {"main menu", [this] { run(HvMainMenuScene::scene()); }, scene},
-        {"level selection", [this] { run(HvLevelSelectScene::scene()); }, scene},
+        {"main menu", [this] { showScene(HvMainMenuScene::scene()); }, scene},
+        {"level selection", [this] { showScene(HvLevelSelectScene::scene()); }, scene},
         {"level 1's display", [this] { openLevel(); }, scene},
         {"pause window", [this] { openWindow([] { return static_cast<HvWindow*>(HvGamePauseWindow::create()); }); },
          window},

@@ -52,6 +52,15 @@ protected:
         return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
     }
     void tapNode(const eng::Node* node) { tap(screenCentre(node)); }
+    // Shows `scene` in place of the running one (or as the first) and lets it settle.
+    void showScene(eng::Scene* scene, int frames = 2) {
+        eng::Director& director = eng::Director::instance();
+        if (director.getRunningScene())
+            director.replaceScene(scene);
+        else
+            director.runWithScene(scene);
+        stepFrames(frames);
+    }
 
     // Every node under `root` (root included) that passes `pick`, in tree order.
     static void collect(eng::Node* root, const std::function<bool(eng::Node*)>& pick, std::vector<eng::Node*>& out) {
