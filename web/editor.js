@@ -51,7 +51,7 @@
       fields: { x: 'x', y: 'y', w: 'Width', h: 'Height', angle: 'Angle', amount: 'Shots', side: 'Side' },
       sideLeft: 'Left', sideRight: 'Right',
       kinds: { hangetsBottom: 'Post', hangetsTop: 'Beam', wall: 'Wall', crate: 'Crate', isle: 'Island', ground: 'Ground',
-        hangman: 'Pirate', bow: 'Cannon', autoArrow: 'Launcher', arrowPack: 'Ammo pack' },
+        hangman: 'Pirate', bow: 'Cannon', autoArrow: 'Auto cannon', arrowPack: 'Ammo pack' },
       rulesText: [],
     },
   };

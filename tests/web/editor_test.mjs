@@ -540,6 +540,42 @@ async function run(cdp, base, server) {
       return `${r.count} controls`;
     }, page);
   }
+  // The page's texts follow the game's language: in English no control is left without its
+  // text or in Chinese, and the longer words still keep the touch rule on the smallest screen.
+  await check('in English every control reads English and the touch rule holds at 640x360', async () => {
+    await page.evaluate("localStorage.setItem('hangets.lang', 'en')");
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 640, height: 360, deviceScaleFactor: 1, mobile: true });
+    try {
+      await openEditor(page, base);
+      const text = await editorText(page);
+      const m = /<bow x="([-\d.]+)" y="([-\d.]+)"/.exec(text);
+      await page.tap(await framePoint(page, Number(m[1]), Number(m[2])));  // its fields show too
+      await sleep(150);
+      const seen = await page.evaluate(`(function () {
+        var texts = [], over = [];
+        document.querySelectorAll('button, h1, h2, label span, p.note').forEach(function (e) {
+          // The author's own level names are theirs, in any language.
+          if (e.closest('[hidden]') || e.closest('#levels') || e.closest('.done')) return;
+          if (e.matches('p.note') && !e.textContent) return;  // a note with nothing to say yet
+          texts.push(e.textContent);
+          // A word too long for its button runs out of it.
+          if (e.tagName === 'BUTTON' && e.scrollWidth > e.clientWidth + 1) over.push(e.textContent);
+        });
+        return { lang: document.documentElement.lang, title: document.title, texts: texts, over: over };
+      })()`);
+      const bad = seen.texts.filter((t) => !t.trim() || /undefined|null/.test(t) || /[\u4e00-\u9fff]/.test(t));
+      if (seen.lang !== 'en' || bad.length) throw new StepError(`lang ${seen.lang}; texts not in English: ${JSON.stringify(bad)}`);
+      if (seen.over.length) throw new StepError(`texts wider than their buttons: ${JSON.stringify(seen.over)}`);
+      const r = await touchRule(page);
+      await page.screenshot('editor-en-640x360.png');
+      if (r.bad.length) throw new StepError(r.bad.join('; '));
+      return `${seen.texts.length} texts ("${seen.title}"), ${r.count} controls`;
+    } finally {
+      await page.evaluate("localStorage.removeItem('hangets.lang')");
+      await page.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+      await openEditor(page, base);
+    }
+  }, page);
   await check('a phone held upright is asked to turn sideways', async () => {
     await page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
     await sleep(400);
