@@ -158,9 +158,9 @@ TEST_F(EditorViewTest, EveryWayOutOfATryLeadsBackToTheEditView) {
              EXPECT_NE(again, nullptr);
              if (!again || !back) return back;
              EXPECT_EQ(buttonText(again), hangets::texts::current().playAgain);
-             // Side by side, neither's box on the other's.
+             // Neither's box on the other's.
              const eng::Rect a = screenBox(again), b = screenBox(back);
-             EXPECT_TRUE(a.origin.x + a.size.width <= b.origin.x || b.origin.x + b.size.width <= a.origin.x);
+             EXPECT_TRUE(a.maxX() <= b.minX() || b.maxX() <= a.minX() || a.maxY() <= b.minY() || b.maxY() <= a.minY());
              return back;
          }},
         {"lost",

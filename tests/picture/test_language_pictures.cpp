@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <tuple>
@@ -16,6 +17,8 @@
 #include "KrTexts.h"
 #include "PictureStage.h"
 #include "base/Director.h"
+#include "game/HvLevelHelper.h"
+#include "game/HvPlayRecording.h"
 #include "game/KrGameScene.h"
 #include "game/gui/HvGameOverWindow.h"
 #include "game/gui/HvGamePauseWindow.h"
@@ -148,7 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
             ScreenCase{"language_complete_window", nullptr,
                        [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(4, 3600)); }},
             ScreenCase{"language_last_complete_window", nullptr,
-                       [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(29, 3600)); }}),
+                       [] { return static_cast<HvWindow*>(HvLevelCompleteWindow::create(29, 3600)); }},
+            // A won try from the editor: "再玩一次", "回放" and "返回编辑" share the row.
+            ScreenCase{
+                "language_editor_try_complete_window",
+                [] { return KrGame::editorTryScene(std::make_shared<HvLevelDefinition>(HvLevelHelper::getLevel(0))); },
+                [] {
+                    HvPlayRecording won;
+                    won.won = true;
+                    won.score = 3600;
+                    KrGame::rememberWonPlay(won);
+                    return static_cast<HvWindow*>(HvLevelCompleteWindow::create(-1, 3600));
+                }}),
         ::testing::Values(eng::Size(1280, 720), eng::Size(640, 360))),
     [](const ::testing::TestParamInfo<std::tuple<ScreenCase, eng::Size>>& info) {
         const eng::Size size = std::get<1>(info.param);

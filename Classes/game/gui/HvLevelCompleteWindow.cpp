@@ -65,13 +65,21 @@ bool HvLevelCompleteWindow::init(int levelIndex, int score) {
     if (levelIndex < 0 && game && game->isFromEditor())
         items.push_back(createTextBtn(hangets::texts::current().backToEditor, BTN_BACK_TO_EDITOR));
     if (items.size() > 1) {
-        // The buttons share the row, each a little under its share of the window's width.
-        const float share = 1.0f / static_cast<float>(items.size());
+        // Two buttons share the row, each a little under half the window's width. A third (a
+        // try's way back to the editor) goes on a row of its own below them: three in a row
+        // would leave their labels too small to read on a phone.
+        const bool twoRows = items.size() > 2;
         for (size_t i = 0; i < items.size(); ++i) {
             eng::MenuItem* item = items[i];
-            item->setScale(Bw / item->getContentSize().width * share * 0.88f);
-            item->setPosition(Bx + Bw * share * (static_cast<float>(i) + 0.5f), By + Bh * 0.3f);
+            item->setScale(Bw / item->getContentSize().width * 0.44f);
+            const float x = i == 2 ? 0.5f : (i == 0 ? 0.26f : 0.74f);
+            const float y = !twoRows ? 0.3f : (i == 2 ? 0.19f : 0.46f);
+            item->setPosition(Bx + Bw * x, By + Bh * y);
             item->setMinTouchSize(finger);
+        }
+        if (twoRows) {
+            title->setPositionY(By + Bh * 0.84f);
+            scoreLabel->setPositionY(By + Bh * 0.67f);
         }
     } else {
         next->setScale(Bw / next->getContentSize().width * 0.75f);
