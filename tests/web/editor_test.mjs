@@ -387,9 +387,10 @@ async function run(cdp, base, server) {
 
   await check('the complete window\'s "返回编辑" leads to the edit view, and "分享" is enabled only for the won level', async () => {
     // The window stands in the middle of the screen, half its width and height; its way back
-    // is the last of its three buttons in a row (再玩一次, 回放, 返回编辑), 0.3 up the window.
+    // is alone on the lower of its two rows of buttons (再玩一次 and 回放 above it), in the
+    // middle, 0.19 up the window.
     const canvas = await page.evaluate("(function () { var r = document.getElementById('canvas').getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; })()");
-    await page.tap({ x: canvas.left + canvas.width * (0.25 + 0.5 * (5 / 6)), y: canvas.top + canvas.height * (1 - (0.25 + 0.5 * 0.3)) });
+    await page.tap({ x: canvas.left + canvas.width * 0.5, y: canvas.top + canvas.height * (1 - (0.25 + 0.5 * 0.19)) });
     await shown(page);
     if (await page.evaluate('window.hangetsEditor.trying()')) throw new StepError('the page still shows the try');
     await sleep(300);
