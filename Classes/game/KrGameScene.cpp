@@ -357,10 +357,7 @@ void KrGame::handleEvent(const std::string& name) {
         }
         _recorder.shot(_stepsTaken, bow->getAimAngle(), bow->getPower());
         // Kept as the plans write shots, so the hint can tell whether the play still follows its plan.
-        float angle = 90.0f - bow->getRotation();
-        if (angle > 180) angle -= 360;
-        if (angle <= -180) angle += 360;
-        _playerShots.push_back(PlayerShot{_stepsTaken, angle, bow->getPower()});
+        _playerShots.push_back(PlayerShot{_stepsTaken, bow->getAimDegrees(), bow->getPower()});
         launchArrow(bow->getRotation(), bow->shotVector(), ptm(bow->getPosition()), true);
     } else {
         handleOutcomeEvent(name);  // "saved" and "died" from the men

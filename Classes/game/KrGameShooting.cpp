@@ -156,10 +156,7 @@ bool KrGame::aimKey(eng::KeyCode code, bool pressed) {
 
 void KrGame::beginKeyAim() {
     // From where the cannon points now: after a shot or a drag the keys go on from there.
-    float angle = 90.0f - bow->getRotation();
-    while (angle > 180) angle -= 360;
-    while (angle <= -180) angle += 360;
-    _keyAngle = angle;
+    _keyAngle = bow->getAimDegrees();
     _keyPower = bow->getPower() > 0 ? bow->getPower() : KEY_START_POWER;
     if (!bow->isAiming()) bow->onTouchBegan();
     _aimingByKeys = true;

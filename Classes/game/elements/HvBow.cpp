@@ -90,9 +90,20 @@ float HvBow::fingerDistanceForPower(float power) const {
     return static_cast<float>(power * reach) + aimTail->getContentSize().height + aimHead->getContentSize().height;
 }
 
+float HvBow::getAimDegrees() const {
+    float angle = 90.0f - getRotation();
+    while (angle > 180) angle -= 360;
+    while (angle <= -180) angle += 360;
+    return angle;
+}
+
+float HvBow::launchSpeed(float power) {
+    return (MIN_BOW_POWER + power * (MAX_BOW_POWER - MIN_BOW_POWER)) * MAGIC_POWER_KOEF;
+}
+
 void HvBow::recalcShotVec() {
     shotVec.Normalize();
-    shotVec *= (MIN_BOW_POWER + power * (MAX_BOW_POWER - MIN_BOW_POWER)) * MAGIC_POWER_KOEF;
+    shotVec *= launchSpeed(power);
 }
 
 void HvBow::onTouchEnded() {

@@ -32,6 +32,11 @@ public:
     // The angle of the last aim (radians, counter-clockwise from +x): with the power it is
     // all a shot is made of.
     float getAimAngle() const { return aimAngle; }
+    // Where the cannon points now, in degrees counter-clockwise from +x in (-180, 180]: the
+    // way the plans and the aiming keys write an angle.
+    float getAimDegrees() const;
+    // The ball's launch speed (metres a second) a power of 0.3 to 1 gives.
+    static float launchSpeed(float power);
     void onTouchBegan();
     // length: screen pixels from the launcher to the finger; angle: radians, counter-clockwise from +x.
     void updateShotVec(float length, float angle);
