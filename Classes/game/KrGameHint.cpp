@@ -80,19 +80,12 @@ void KrGame::updateHint() {
             // The flight as the trajectory helper draws it (see UpdateShotVector).
             const eng::Vec2 launcher = bow->getParent()->convertToWorldSpace(bow->getPosition());
             const float power = HvLevelPlan::powerForDrag(shot.drag);
-            const float speed = (HvBow::MIN_BOW_POWER + power * (HvBow::MAX_BOW_POWER - HvBow::MIN_BOW_POWER)) *
-                                HvBow::MAGIC_POWER_KOEF;
+            const float speed = HvBow::launchSpeed(power);
             const double radians = degreesToRadians(shot.angle);
             const float k = static_cast<float>(std::sqrt(static_cast<double>(sceneScale)));
-            b2Vec2 origin(launcher.x * 0.0333333f, launcher.y * 0.0333333f);
-            b2Vec2 velocity(speed * static_cast<float>(std::cos(radians)) * k,
-                            speed * static_cast<float>(std::sin(radians)) * k);
-            std::vector<eng::Vec2> dots;
-            for (int i = 1; i <= 45; ++i) {
-                const b2Vec2 p = getTrajectoryPoint(origin, velocity, static_cast<float>(4 * i));
-                dots.emplace_back(p.x * 30.0f, p.y * 30.0f);
-            }
-            _hintView->showShot(dots, hintTouchPoint(), offPlan);
+            const b2Vec2 velocity(speed * static_cast<float>(std::cos(radians)) * k,
+                                  speed * static_cast<float>(std::sin(radians)) * k);
+            _hintView->showShot(trajectoryDots(ptm(launcher), velocity), hintTouchPoint(), offPlan);
         }
     }
     if (shown >= 0 && !offPlan) {

@@ -120,6 +120,10 @@ public:
     // Aims at a point given in screen pixels.
     void UpdateShotVector(eng::Vec2 location);
     void drawTrajectory(b2Vec2 origin, b2Vec2 velocity);
+    // The preview's dots in screen pixels: one every four steps of a ball launched from
+    // origin (metres, on the unscaled root) at velocity.
+    static constexpr int TRAJECTORY_DOTS = 45;
+    std::vector<eng::Vec2> trajectoryDots(b2Vec2 origin, b2Vec2 velocity);
     void removeTrajectoryDots();
     // Position after n physics steps of 1/60 s from start with the given velocity.
     b2Vec2 getTrajectoryPoint(b2Vec2& start, b2Vec2& velocity, float n);

@@ -97,15 +97,23 @@ void KrGame::removeTrajectoryDots() {
     while (eng::Node* dot = getChildByTag(TRAJECTORY_TAG)) dot->removeFromParentAndCleanup(true);
 }
 
+std::vector<eng::Vec2> KrGame::trajectoryDots(b2Vec2 origin, b2Vec2 velocity) {
+    std::vector<eng::Vec2> dots;
+    dots.reserve(TRAJECTORY_DOTS);
+    for (int i = 1; i <= TRAJECTORY_DOTS; ++i)
+        dots.push_back(mtp(getTrajectoryPoint(origin, velocity, static_cast<float>(4 * i))));
+    return dots;
+}
+
 void KrGame::drawTrajectory(b2Vec2 origin, b2Vec2 velocity) {
     removeTrajectoryDots();
-    for (int i = 1; i <= 45; ++i) {
-        const b2Vec2 p = getTrajectoryPoint(origin, velocity, static_cast<float>(4 * i));
+    const std::vector<eng::Vec2> dots = trajectoryDots(origin, velocity);
+    for (size_t i = 0; i < dots.size(); ++i) {
         eng::Sprite* dot = eng::Sprite::create("explode4.png");
         dot->setScale(0.5f);
-        dot->setOpacity(static_cast<uint8_t>(255.0f - (static_cast<float>(i) / 60.0f) * 200.0f));
+        dot->setOpacity(static_cast<uint8_t>(255.0f - (static_cast<float>(i + 1) / 60.0f) * 200.0f));
         addChild(dot, 0, TRAJECTORY_TAG);
-        dot->setPosition(mtp(p));
+        dot->setPosition(dots[i]);
     }
 }
 
