@@ -75,22 +75,21 @@ KrGame* KrGame::create(std::shared_ptr<const HvLevelDefinition> customLevel) {
     return eng::createAutoreleased(new (std::nothrow) KrGame(), std::move(customLevel));
 }
 
-eng::Scene* KrGame::editScene(std::shared_ptr<const HvLevelDefinition> level) {
+eng::Scene* KrGame::editorScene(std::shared_ptr<const HvLevelDefinition> level, bool editView) {
     ENG_ASSERT(level != nullptr);
     auto* game = new (std::nothrow) KrGame();
-    if (game) game->_editView = true;
+    if (game) (editView ? game->_editView : game->_fromEditor) = true;
     eng::Scene* scene = eng::Scene::create();
     scene->addChild(eng::createAutoreleased(game, std::move(level)));
     return scene;
 }
 
+eng::Scene* KrGame::editScene(std::shared_ptr<const HvLevelDefinition> level) {
+    return editorScene(std::move(level), true);
+}
+
 eng::Scene* KrGame::editorTryScene(std::shared_ptr<const HvLevelDefinition> level) {
-    ENG_ASSERT(level != nullptr);
-    auto* game = new (std::nothrow) KrGame();
-    if (game) game->_fromEditor = true;
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(eng::createAutoreleased(game, std::move(level)));
-    return scene;
+    return editorScene(std::move(level), false);
 }
 
 void KrGame::backToEditor() {

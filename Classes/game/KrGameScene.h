@@ -233,6 +233,8 @@ private:
         float power;
     };
 
+    // The editor's scenes of a level: its still view (editView) or a try of it.
+    static eng::Scene* editorScene(std::shared_ptr<const HvLevelDefinition> level, bool editView);
     // init's work once the level's definition is known.
     bool initWithDefinition(const HvLevelDefinition& definition);
     void handleOutcomeEvent(const std::string& name);
