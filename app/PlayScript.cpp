@@ -30,11 +30,6 @@ long heldUntil(const std::vector<HvPlayInput>& inputs, size_t pressed, long last
     return lastStep;
 }
 
-bool isArrow(eng::KeyCode key) {
-    return key == eng::KeyCode::Left || key == eng::KeyCode::Right || key == eng::KeyCode::Up ||
-           key == eng::KeyCode::Down;
-}
-
 }  // namespace
 
 std::vector<ScriptEvent> scriptEventsForPlay(const HvPlayRecording& play, int width, int height) {
@@ -66,7 +61,7 @@ std::vector<ScriptEvent> scriptEventsForPlay(const HvPlayRecording& play, int wi
                 break;
         }
         events.push_back(e);
-        if (in.kind == HvPlayInput::KEY_DOWN && isArrow(in.key)) {
+        if (in.kind == HvPlayInput::KEY_DOWN && eng::isArrowKey(in.key)) {
             const long until = heldUntil(play.inputs, i, lastStep);
             for (long step = in.step + KrGame::KEY_REPEAT_DELAY; step < until; ++step) {
                 e.frame = step;

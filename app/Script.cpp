@@ -16,26 +16,24 @@
 
 namespace {
 
+// The script's key names, both ways: a key the parser reads is one the writer writes.
+struct NamedKey {
+    const char* name;
+    eng::KeyCode key;
+};
+const NamedKey kKeyNames[] = {
+    {"back", eng::KeyCode::Back}, {"enter", eng::KeyCode::Enter}, {"space", eng::KeyCode::Space},
+    {"left", eng::KeyCode::Left}, {"right", eng::KeyCode::Right}, {"up", eng::KeyCode::Up},
+    {"down", eng::KeyCode::Down}, {"menu", eng::KeyCode::Menu},
+};
+
 bool keyNamed(const std::string& name, eng::KeyCode* key) {
-    if (name == "back")
-        *key = eng::KeyCode::Back;
-    else if (name == "enter")
-        *key = eng::KeyCode::Enter;
-    else if (name == "space")
-        *key = eng::KeyCode::Space;
-    else if (name == "left")
-        *key = eng::KeyCode::Left;
-    else if (name == "right")
-        *key = eng::KeyCode::Right;
-    else if (name == "up")
-        *key = eng::KeyCode::Up;
-    else if (name == "down")
-        *key = eng::KeyCode::Down;
-    else if (name == "menu")
-        *key = eng::KeyCode::Menu;
-    else
-        return false;
-    return true;
+    for (const NamedKey& k : kKeyNames)
+        if (name == k.name) {
+            *key = k.key;
+            return true;
+        }
+    return false;
 }
 
 // SDL's names for the buttons (its game controller mappings use them), the d-pad's spelled out.
@@ -72,16 +70,9 @@ int stickValue(float share) {
 }
 
 const char* keyName(eng::KeyCode key) {
-    switch (key) {
-        case eng::KeyCode::Back: return "back";
-        case eng::KeyCode::Enter: return "enter";
-        case eng::KeyCode::Space: return "space";
-        case eng::KeyCode::Left: return "left";
-        case eng::KeyCode::Right: return "right";
-        case eng::KeyCode::Up: return "up";
-        case eng::KeyCode::Down: return "down";
-        default: return nullptr;
-    }
+    for (const NamedKey& k : kKeyNames)
+        if (key == k.key) return k.name;
+    return nullptr;
 }
 
 // Nine significant digits read back as the same float.

@@ -165,7 +165,7 @@ TEST(Script, WrittenEventsReadBackAsTheyWere) {
         "0 down 1 2\n",
         "3 down 600.123413 200.5 2\n4 move 0.100000001 1e+30 2\n4 up 12345.6787 -0.5 2\n",
         "10 aim 2.66180158 0.444444448\n10 up 1 1\n",
-        "7 key back\n7 key enter\n8 key space\n8 key left\n9 key right\n9 key up\n9 key down\n",
+        "7 key back\n7 key enter\n8 key space\n8 key left\n9 key right\n9 key up\n9 key down\n9 key menu\n",
         "5 cancel 3 4 1\n6 quit\n",
         "1 aim -3.14159274 0.300000012\n1 aim 0 1\n",
         "",

@@ -135,8 +135,7 @@ void KrGame::launchArrow(float angle, b2Vec2 velocity, b2Vec2 position, bool byP
 
 bool KrGame::onAimKey(eng::KeyCode code, bool pressed) {
     using K = eng::KeyCode;
-    const bool aims =
-        code == K::Left || code == K::Right || code == K::Up || code == K::Down || code == K::Space || code == K::Enter;
+    const bool aims = eng::isArrowKey(code) || code == K::Space || code == K::Enter;
     if (!aims) return false;
     if (_replay) return true;  // the replay's own keys only
     if (!_pausedByWindow) _recorder.key(pressed, _stepsTaken, code);
@@ -145,7 +144,7 @@ bool KrGame::onAimKey(eng::KeyCode code, bool pressed) {
 
 bool KrGame::aimKey(eng::KeyCode code, bool pressed) {
     using K = eng::KeyCode;
-    const bool turnsOrPowers = code == K::Left || code == K::Right || code == K::Up || code == K::Down;
+    const bool turnsOrPowers = eng::isArrowKey(code);
     if (!turnsOrPowers && code != K::Space && code != K::Enter) return false;
     if (!pressed) {
         if (code == _heldKey) _heldKey = K::None;

@@ -101,13 +101,13 @@ SdlMixerBackend::~SdlMixerBackend() {
 
 namespace {
 // Loads a file once and keeps it; a file that failed is reported once and not tried again.
-template <typename Audio, typename Load>
-Audio* loadOnce(std::map<std::string, Audio*>& loaded, std::set<std::string>& failed, const std::string& path,
+template <typename Handle, typename Load>
+Handle loadOnce(std::map<std::string, Handle>& loaded, std::set<std::string>& failed, const std::string& path,
                 const char* kind, Load load) {
     auto it = loaded.find(path);
     if (it != loaded.end()) return it->second;
     if (failed.count(path)) return nullptr;
-    Audio* audio = load(path.c_str());
+    Handle audio = load(path.c_str());
     if (!audio) {
         log("cannot load %s '%s' (%s)", kind, path.c_str(), Mix_GetError());
         failed.insert(path);
@@ -123,15 +123,12 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& path) {
 }
 
 MusicPlayer::Track SdlMixerBackend::musicFor(const std::string& path) {
-    auto it = _musics.find(path);
-    if (it != _musics.end()) return it->second;
-    if (_failed.count(path)) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) {
-        log("cannot load music '%s' (%s)", path.c_str(), Mix_GetError());
-        _failed.insert(path);
-        return nullptr;
-    }
+    return loadOnce(_musics, _failed, path, "music", [this](const char* file) { return decodeMusic(file); });
+}
+
+MusicPlayer::Track SdlMixerBackend::decodeMusic(const char* path) const {
+    Mix_Chunk* chunk = Mix_LoadWAV(path);
+    if (!chunk) return nullptr;
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto* samples = reinterpret_cast<const float*>(chunk->abuf);
@@ -145,7 +142,6 @@ MusicPlayer::Track SdlMixerBackend::musicFor(const std::string& path) {
         (*track)[f] = sum / static_cast<float>(_channels);
     }
     Mix_FreeChunk(chunk);
-    _musics[path] = track;
     return track;
 }
 

@@ -61,6 +61,8 @@ public:
 private:
     Mix_Chunk* chunkFor(const std::string& path);
     MusicPlayer::Track musicFor(const std::string& path);
+    // The whole file as one channel, cut to what was encoded; null when it cannot be read.
+    MusicPlayer::Track decodeMusic(const char* path) const;
     // Channel the id was played on if that sound still owns it, else -1.
     int channelOf(unsigned id) const;
 

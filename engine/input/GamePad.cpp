@@ -2,14 +2,14 @@
 
 namespace eng {
 
-namespace {
-
 PlatformEvent keyEvent(bool pressed, KeyCode key) {
     PlatformEvent e;
     e.type = pressed ? PlatformEvent::Type::KeyPressed : PlatformEvent::Type::KeyReleased;
     e.key = key;
     return e;
 }
+
+namespace {
 
 // One axis as -1, 0 or 1, with the gap between pressing and letting go.
 int stickDirection(int was, int value) {

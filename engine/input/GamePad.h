@@ -28,6 +28,9 @@ enum class PadButton : int {
     Count,
 };
 
+// A key's press (or release) as the platform reports it.
+PlatformEvent keyEvent(bool pressed, KeyCode key);
+
 // A pad's buttons as keys: the d-pad is the arrows, A is Enter, B the back key and Start the
 // menu key; None for the rest.
 KeyCode keyForPadButton(PadButton button);

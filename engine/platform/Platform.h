@@ -24,6 +24,10 @@ enum class KeyCode : int {
     Other = 1000,
 };
 
+constexpr bool isArrowKey(KeyCode key) {
+    return key == KeyCode::Left || key == KeyCode::Right || key == KeyCode::Up || key == KeyCode::Down;
+}
+
 // Raw input and application events: touches in drawable pixels with the origin at
 // the bottom left (the director maps them into scene coordinates).
 struct PlatformEvent {

@@ -86,10 +86,7 @@ void MenuItem::activate() {
 }
 
 bool MenuItem::coversPoint(const Vec2& screenPoint) const {
-    // An item scaled to nothing (popping in, say) covers no point at all.
-    const Affine toWorld = getNodeToWorldTransform();
-    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
-    return touchBox(getContentSize(), toWorld, _minTouch).containsPoint(toWorld.inverse().apply(screenPoint));
+    return touchBoxCovers(getContentSize(), getNodeToWorldTransform(), _minTouch, screenPoint);
 }
 
 }  // namespace eng

@@ -19,4 +19,12 @@ inline Rect touchBox(const Size& content, const Affine& toWorld, const Size& min
     return Rect((content.width - w) * 0.5f, (content.height - h) * 0.5f, w, h);
 }
 
+// Whether a touch at this screen point falls within that box. A control scaled to nothing
+// (popping in, say) covers no point at all.
+inline bool touchBoxCovers(const Size& content, const Affine& toWorld, const Size& minOnScreen,
+                           const Vec2& screenPoint) {
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
+    return touchBox(content, toWorld, minOnScreen).containsPoint(toWorld.inverse().apply(screenPoint));
+}
+
 }  // namespace eng

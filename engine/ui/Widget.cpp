@@ -119,10 +119,7 @@ bool Button::shownOnStage() const {
 }
 
 bool Button::contains(const Vec2& screenPoint) const {
-    // A button scaled to nothing covers no point at all.
-    const Affine toWorld = getNodeToWorldTransform();
-    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
-    return touchBox(getContentSize(), toWorld, _minTouch).containsPoint(toWorld.inverse().apply(screenPoint));
+    return touchBoxCovers(getContentSize(), getNodeToWorldTransform(), _minTouch, screenPoint);
 }
 
 void Button::notify(TouchEventType type) {

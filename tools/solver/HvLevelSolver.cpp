@@ -67,6 +67,9 @@ std::vector<CustomLevel>& customLevels() {
     static std::vector<CustomLevel> levels;
     return levels;
 }
+const CustomLevel& customLevel(int level) {
+    return customLevels().at(static_cast<size_t>(level - HvLevelHelper::getLevelsNum()));
+}
 
 void fire(KrGame* game, const Shot& shot) {
     HvBow* bow = game->getBow();
@@ -116,22 +119,26 @@ bool isCustomLevel(int level) { return level >= HvLevelHelper::getLevelsNum(); }
 
 const HvLevelDefinition& levelDefinition(int level) {
     if (!isCustomLevel(level)) return HvLevelHelper::getLevel(level);
-    return *customLevels().at(static_cast<size_t>(level - HvLevelHelper::getLevelsNum())).definition;
+    return *customLevel(level).definition;
 }
 
 std::string levelName(int level) {
     if (!isCustomLevel(level)) return "level " + std::to_string(level + 1);
-    return "level file " + customLevels().at(static_cast<size_t>(level - HvLevelHelper::getLevelsNum())).name;
+    return "level file " + customLevel(level).name;
+}
+
+std::string levelLabel(int level) {
+    if (isCustomLevel(level)) return levelName(level);
+    char label[24];
+    std::snprintf(label, sizeof label, "level %2d", level + 1);
+    return label;
 }
 
 Play::Play(int level, long seed, const FrameTiming& timing)
     : _timing(timing), _jitterState(static_cast<uint64_t>(seed) * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull) {
     eng::Director& director = eng::Director::instance();
     srand48(seed);  // before the men are built: each starts with a random swing
-    eng::Scene* scene =
-        isCustomLevel(level)
-            ? KrGame::scene(customLevels().at(static_cast<size_t>(level - HvLevelHelper::getLevelsNum())).definition)
-            : KrGame::scene(level);
+    eng::Scene* scene = isCustomLevel(level) ? KrGame::scene(customLevel(level).definition) : KrGame::scene(level);
     if (director.getRunningScene())
         director.replaceScene(scene);
     else
@@ -241,10 +248,7 @@ std::vector<std::string_view> splitFields(std::string_view text, const char* sep
 }
 
 std::string planFileName(int level) {
-    if (isCustomLevel(level)) {
-        const std::string file = levelName(level).substr(std::string("level file ").size());
-        return std::filesystem::path(file).stem().string() + ".plan";
-    }
+    if (isCustomLevel(level)) return std::filesystem::path(customLevel(level).name).stem().string() + ".plan";
     return HvLevelPlan::fileName(level);
 }
 

@@ -27,6 +27,9 @@ bool isCustomLevel(int level);
 const HvLevelDefinition& levelDefinition(int level);
 // "level 7", or "level file FILE" for a custom level.
 std::string levelName(int level);
+// The same at the head of a line in a list: a built-in level's number padded to two places
+// ("level  7"), so that the lines align.
+std::string levelLabel(int level);
 
 // A person needs about half a second to take in a level and aim: no plan fires earlier.
 constexpr int kEarliestShotFrame = 30;

@@ -55,12 +55,9 @@ void printLevels(const SolverConfig& config, const std::vector<LevelResult>& res
     for (size_t i = 0; i < results.size(); ++i) {
         const LevelResult& r = results[i];
         const int level = config.levels[i];
-        if (isCustomLevel(level))
-            std::printf("%s: ", levelName(level).c_str());
-        else
-            std::printf("level %2d: ", level + 1);
-        std::printf("%s, %d shots of %d (+%d from packs), won at frame %d", r.solved ? "solvable" : "NOT SOLVED",
-                    static_cast<int>(r.plan.size()), r.arrows, r.packsTaken, r.winFrame);
+        std::printf("%s: %s, %d shots of %d (+%d from packs), won at frame %d", levelLabel(level).c_str(),
+                    r.solved ? "solvable" : "NOT SOLVED", static_cast<int>(r.plan.size()), r.arrows, r.packsTaken,
+                    r.winFrame);
         if (config.tolerance) std::printf(", tolerance %s", percent(r.tolerance).c_str());
         if (config.difficulty) std::printf(", difficulty %s", percent(r.difficulty).c_str());
         std::printf("\n  plan %s\n", planText(r.plan, "%s%d %.2f %.1f", "; ").c_str());

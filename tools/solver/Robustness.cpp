@@ -98,11 +98,7 @@ void survey(const SolverConfig& config, WorkerPool& pool, int level) {
         helped += value(r[i], r[0]) > 0;
         won += r[i].won && !r[i].crashed;
     }
-    if (isCustomLevel(level))
-        std::printf("%s: ", levelName(level).c_str());
-    else
-        std::printf("level %2d: ", level + 1);
-    std::printf("of %zu opening shots %d help, %d win\n", shots.size(), helped, won);
+    std::printf("%s: of %zu opening shots %d help, %d win\n", levelLabel(level).c_str(), shots.size(), helped, won);
     // Which men the opening shots reach: a man none of them saves needs another way in.
     const LevelGeometry g = geometryOf(level);
     for (size_t m = 0; m < g.men.size() && m < 32; ++m) {

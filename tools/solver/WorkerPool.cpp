@@ -36,15 +36,19 @@ size_t commonPrefix(const std::vector<Shot>& a, const std::vector<Shot>& b) {
     return k;
 }
 
+// One job from the level's first frame.
+Score playJob(const Job& j, const FrameTiming& timing) {
+    return j.sample >= 0 ? reasonablePlay(j.level, j.seed, j.sample, timing)
+                         : reduce(play(j.level, j.plan, j.seed, j.frames, true, timing));
+}
+
 // Plays a task's jobs (one level and seed) and writes their scores to `fd` in order. The shots
 // all plans share are played once; each job then goes on in a forked child.
 void runTask(const std::vector<Job>& jobs, const std::vector<size_t>& task, const FrameTiming& timing, int fd) {
     const Job& first = jobs[task[0]];
     if (first.sample >= 0 || task.size() == 1) {
         for (size_t i : task) {
-            const Job& j = jobs[i];
-            const Score s = j.sample >= 0 ? reasonablePlay(j.level, j.seed, j.sample, timing)
-                                          : reduce(play(j.level, j.plan, j.seed, j.frames, true, timing));
+            const Score s = playJob(jobs[i], timing);
             if (!writeAll(fd, &s, sizeof s)) _exit(1);
         }
         return;
@@ -150,11 +154,7 @@ std::vector<Score> WorkerPool::run(const std::vector<Job>& jobs) {
     if (_workers == 0) {
         // Each play starts its own scene and seeds the generator itself, so plays in a row
         // leave nothing to the next: the same scores as the forked plays.
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            const Job& j = jobs[i];
-            results[i] = j.sample >= 0 ? reasonablePlay(j.level, j.seed, j.sample, _timing)
-                                       : reduce(play(j.level, j.plan, j.seed, j.frames, true, _timing));
-        }
+        for (size_t i = 0; i < jobs.size(); ++i) results[i] = playJob(jobs[i], _timing);
         return results;
     }
     const std::vector<std::vector<size_t>> tasks = makeTasks(jobs, _workers);

@@ -30,13 +30,6 @@ PlatformEvent plainEvent(PlatformEvent::Type type) {
 
 constexpr int kMouseTouchId = 0;
 
-PlatformEvent keyEvent(bool pressed, KeyCode key) {
-    PlatformEvent e;
-    e.type = pressed ? PlatformEvent::Type::KeyPressed : PlatformEvent::Type::KeyReleased;
-    e.key = key;
-    return e;
-}
-
 }  // namespace
 
 // The engine's pad buttons are SDL's, number for number.
