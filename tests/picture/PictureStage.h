@@ -17,6 +17,7 @@
 #include "audio/RecordingBackend.h"
 #include "base/Director.h"
 #include "game/KrGameScene.h"
+#include "game/gui/HvMenuScreen.h"
 #include "game/gui/HvWindowManager.h"
 #include "game/gui/HvWindowsContainer.h"
 #include "platform/FileUtils.h"
@@ -120,11 +121,7 @@ public:
     static StillBackdrop* create() { return eng::createAutoreleased(new (std::nothrow) StillBackdrop()); }
     bool init() override {
         if (!eng::Layer::init()) return false;
-        const eng::Size v = KrAppSettings::visibleSize();
-        eng::Sprite* bg = eng::Sprite::create("bg/bg.png");
-        bg->setScale(v.width / bg->getContentSize().width);
-        bg->setPosition(v.width * 0.5f, v.height * 0.5f);
-        addChild(bg);
+        HvMenuScreen::addBackground(this, "bg/bg.png");
         _windowsLayer = eng::Node::create();
         addChild(_windowsLayer);
         HvWindowManager::instance()->setContainer(this);

@@ -140,9 +140,7 @@ void HvGameGui::onKeyReleased(eng::KeyCode code, eng::Event*) {
     // The menu key shuts the options it opened, as a second press of a switch would.
     HvWindowManager* windows = HvWindowManager::instance();
     if (HvWindow* top = windows->currentWindow()) {
-        const auto* options = dynamic_cast<HvGameOverWindow*>(top);
-        const bool isOptions = options && options->mode() == HvGameOverWindow::MODE_OPTIONS;
-        if (code == eng::KeyCode::Menu ? !isOptions : !top->closesOnBack()) return;
+        if (!(code == eng::KeyCode::Menu ? top->closesOnMenu() : top->closesOnBack())) return;
         KrSoundManager::instance()->playSound(KrSoundManager::SOUND_BUTTON, false);
         top->close();
         return;

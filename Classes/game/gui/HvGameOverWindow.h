@@ -17,6 +17,7 @@ public:
     eng::MenuItem* createTextBtn(const char* text, int tag);
     // The options window can be dismissed back to the level; the failed one cannot.
     bool closesOnBack() const override { return _mode == MODE_OPTIONS; }
+    bool closesOnMenu() const override { return _mode == MODE_OPTIONS; }
 
     int mode() const { return _mode; }
 

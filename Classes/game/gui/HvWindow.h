@@ -27,6 +27,8 @@ public:
     // Whether the back key may close this window (it has a close button of its own);
     // windows that can only be left through their buttons say no.
     virtual bool closesOnBack() const { return false; }
+    // Whether the menu key, which opened this window, shuts it again.
+    virtual bool closesOnMenu() const { return false; }
 
     // `rect` is the window's own area in its coordinates; taps outside it close the window.
     void addClosingBounds(eng::Rect rect);
