@@ -1,5 +1,6 @@
 #include "game/gui/HvLanguageButton.h"
 
+#include <algorithm>
 #include <new>
 
 #include "KrAppSettings.h"
