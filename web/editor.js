@@ -55,10 +55,7 @@
       rulesText: [],
     },
   };
-  var lang = 'zh';
-  try {
-    if (localStorage.getItem('hangets.lang') === 'en') lang = 'en';
-  } catch (e) { /* no storage: Chinese */ }
+  var lang = window.hangetsLanguage() || 'zh';
   var T = TEXTS[lang];
   document.documentElement.lang = lang === 'en' ? 'en' : 'zh-CN';
   document.title = T.title;
@@ -882,14 +879,6 @@
   }, true);
 
   // --- start ----------------------------------------------------------------------------
-  function webglWorks() {
-    try {
-      var c = document.createElement('canvas');
-      return !!(c.getContext('webgl') || c.getContext('experimental-webgl'));
-    } catch (e) {
-      return false;
-    }
-  }
   window.addEventListener('error', function (e) {
     if ((e.target && e.target.tagName === 'SCRIPT') || !ready) fail(T.failLoad);
   }, true);
@@ -906,7 +895,7 @@
     if (all.length) open(all[0]);
     else return newLevel();
   });
-  if (!webglWorks()) {
+  if (!window.hangetsWebglWorks()) {
     fail(T.failWebgl);
   } else {
     var script = document.createElement('script');

@@ -1,6 +1,30 @@
 // Levels and proofs in a link's fragment: raw deflate, then base64url, as web/level_link.mjs
-// writes them. The game's page and the editor both read links, so both load this.
+// writes them. The game's page and the editor both read links, so both load this; it also
+// holds what else both pages read alike: the game's language and whether WebGL works.
 'use strict';
+
+// The language the game last showed ('zh' or 'en'): the game (app/WebHost.cpp) writes it
+// whenever it is set or changed. null until then, and without storage (a private window may
+// refuse it): the pages speak Chinese then, whatever the browser's language.
+window.hangetsLanguage = function () {
+  try {
+    var code = localStorage.getItem('hangets.lang');
+    return code === 'zh' || code === 'en' ? code : null;
+  } catch (e) {
+    return null;
+  }
+};
+
+// Whether this browser gives a canvas WebGL at all: without it the game draws nothing, and
+// each page says so in its own words instead of loading the program.
+window.hangetsWebglWorks = function () {
+  try {
+    var c = document.createElement('canvas');
+    return !!(c.getContext('webgl') || c.getContext('experimental-webgl'));
+  } catch (e) {
+    return false;
+  }
+};
 
 window.hangetsLinks = (function () {
   // A level text or a proof is a few kilobytes: more than this unpacked is no level of this

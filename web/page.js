@@ -63,18 +63,8 @@
       noWebglText: 'It has no WebGL, or WebGL is switched off. Please use another browser, or switch on hardware acceleration in the browser\'s settings, then open the page again.',
     },
   };
-  // The game writes its language here whenever it is set or changed; Chinese until then,
-  // whatever the browser's language.
-  var LANGUAGE_KEY = 'hangets.lang';
-  function storedLanguage() {
-    try {
-      var code = localStorage.getItem(LANGUAGE_KEY);
-      return TEXTS.hasOwnProperty(code) ? code : null;
-    } catch (e) {
-      return null;  // no storage (a private window may refuse it): Chinese
-    }
-  }
-  var language = storedLanguage() || 'zh';
+  var storedLanguage = window.hangetsLanguage();
+  var language = storedLanguage || 'zh';
   var T = TEXTS[language];
   // The texts of the page's own elements (data-text names the entry).
   function showTexts() {
@@ -150,7 +140,7 @@
     if (value !== '') args.push(value);
   });
   // The game speaks the page's language, unless the address names one.
-  if (storedLanguage() && !params.some(function (p) { return p[0] === 'lang'; })) args.push('--lang', language);
+  if (storedLanguage && !params.some(function (p) { return p[0] === 'lang'; })) args.push('--lang', language);
   var LEVEL_PATH = '/tmp/hangets-level.xml';
   if (linkedLevel !== null) args.push('--level-file', LEVEL_PATH);
   if (ignored.length) console.info('拯救海盗: ' + ignored.join(', ') + ' only count with test=1 in the address; left out');
@@ -353,7 +343,7 @@
       else if (status === 2) fail(T.badAddress, (reason || '').replace(/--/g, ''), false);
       else fail(T.cannotStart, reason || T.failedWith(status), true);
     },
-    // The game's language was set or changed (the game has stored it under LANGUAGE_KEY).
+    // The game's language was set or changed (and stored where window.hangetsLanguage reads it).
     hangetsLanguage: function (code) {
       if (!TEXTS.hasOwnProperty(code)) return;
       language = code;
@@ -439,17 +429,8 @@
     if ((e.target && e.target.tagName === 'SCRIPT') || !ready) fail(T.filesMissing, T.filesMissingText, true);
   }, true);
 
-  function webglWorks() {
-    try {
-      var c = document.createElement('canvas');
-      return !!(c.getContext('webgl') || c.getContext('experimental-webgl'));
-    } catch (e) {
-      return false;
-    }
-  }
-
   function loadProgram() {
-    if (!webglWorks()) {
+    if (!window.hangetsWebglWorks()) {
       fail(T.noWebgl, T.noWebglText, true);
       return;
     }

@@ -13,29 +13,18 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, resolve } from 'node:path';
 import { encodeLevel } from '../../web/level_link.mjs';
-import { CdpPipe, startPageServer, stopPageServer } from './harness.mjs';
+import { CdpPipe, H, W, argv, chromiumBin, chromiumFlags, opt, outDir, pageDir, repo, startPageServer, stopPageServer } from './harness.mjs';
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const argv = process.argv.slice(2);
-const opt = (name, def) => {
-  const i = argv.indexOf('--' + name);
-  return i >= 0 && i + 1 < argv.length ? argv[i + 1] : def;
-};
-const pageDir = resolve(opt('page', join(repo, 'build-web/page')));
 const nativeBin = resolve(opt('native', join(repo, 'build/hangets')));
-const outDir = resolve(opt('out', join(repo, 'build-web/test-output')));
-const chromiumBin = opt('chromium', '/usr/bin/chromium');
 // Levels whose scripted run must end exactly as natively: a few of every kind, to keep the test
 // short (all 30 do: --levels 1,2,...,30 checks them all in about eight minutes). Level 10's long
 // chain of relays and bounces is the most sensitive to a last-bit difference between the browser's
 // C library and glibc.
 const compareLevels = opt('levels', '1,3,4,6,10,11,12,16,26').split(',').map(Number);
-const W = 1280, H = 720;  // the page's CSS size, also the native run's window
-const onlyApp = argv.includes('--only-app');
-const onlyGamepad = argv.includes('--only-gamepad');  // just the gamepad's walk through the page  // just the checks of the page as a phone app
+const onlyApp = argv.includes('--only-app');  // just the checks of the page as a phone app
+const onlyGamepad = argv.includes('--only-gamepad');  // just the gamepad's walk through the page
 
 mkdirSync(outDir, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -51,12 +40,7 @@ const stopServer = stopPageServer;
 
 // DevTools over a pipe (fds 3 and 4, messages ending in NUL): no port, any Node.
 async function startChromium(profile = mkdtempSync(join(tmpdir(), 'hangets-chromium-')), options = {}) {
-  const flags = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    `--user-data-dir=${profile}`, '--remote-debugging-pipe', `--window-size=${W},${H}`, '--mute-audio', 'about:blank',
-  ];
-  if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');  // root has no sandbox
+  const flags = chromiumFlags(profile);
   const child = spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], ...options });
   let log = '';
   child.stderr.on('data', (d) => { log = (log + d).slice(-200000); });

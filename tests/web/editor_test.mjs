@@ -15,22 +15,11 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { decodeLevel, decodeProof } from '../../web/level_link.mjs';
-import { CdpPipe, startPageServer } from './harness.mjs';
+import { CdpPipe, H, W, chromiumBin, chromiumFlags, opt, outDir, pageDir, repo, startPageServer } from './harness.mjs';
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const argv = process.argv.slice(2);
-const opt = (name, def) => {
-  const i = argv.indexOf('--' + name);
-  return i >= 0 && i + 1 < argv.length ? argv[i + 1] : def;
-};
-const pageDir = resolve(opt('page', join(repo, 'build-web/page')));
-const outDir = resolve(opt('out', join(repo, 'build-web/test-output')));
-const chromiumBin = opt('chromium', '/usr/bin/chromium');
 const nativeBin = opt('native', null);  // the desktop game: it plays the exported file
-const W = 1280, H = 720;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 class StepError extends Error {}
 let failures = 0;
@@ -40,12 +29,7 @@ const measures = {};
 const startServer = () => startPageServer(repo, pageDir);
 
 function startChromium(profile) {
-  const flags = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    `--user-data-dir=${profile}`, '--remote-debugging-pipe', `--window-size=${W},${H}`, '--mute-audio', 'about:blank',
-  ];
-  if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');
+  const flags = chromiumFlags(profile);
   // A process group of its own: its helpers go with it at the end.
   return spawn(chromiumBin, flags, { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], detached: true });
 }

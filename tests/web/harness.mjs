@@ -1,6 +1,32 @@
-// What both browser tests stand on: the page's server and the DevTools connection.
+// What both browser tests stand on: their options, the page's server, the browser's flags and
+// the DevTools connection.
 import { spawn } from 'node:child_process';
-import { join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const argv = process.argv.slice(2);
+// `--name value` from the command line, or `def`.
+export function opt(name, def) {
+  const i = argv.indexOf('--' + name);
+  return i >= 0 && i + 1 < argv.length ? argv[i + 1] : def;
+}
+export const pageDir = resolve(opt('page', join(repo, 'build-web/page')));
+export const outDir = resolve(opt('out', join(repo, 'build-web/test-output')));
+export const chromiumBin = opt('chromium', '/usr/bin/chromium');
+export const W = 1280, H = 720;  // the page's CSS size, also the native run's window
+
+// Headless Chromium on the software renderer, driven over --remote-debugging-pipe, with
+// `profile` as its user data folder.
+export function chromiumFlags(profile) {
+  const flags = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    `--user-data-dir=${profile}`, '--remote-debugging-pipe', `--window-size=${W},${H}`, '--mute-audio', 'about:blank',
+  ];
+  if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');  // root has no sandbox
+  return flags;
+}
 
 // The page's server (scripts/web-serve.mjs under `repo`) on `dir`; `sent` collects what it
 // answered (status, body bytes, path), so a test can count what a visit really downloaded.
