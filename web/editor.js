@@ -142,7 +142,7 @@
     return { arrows: 5, savedMenNeeded: 1, elements: [newElement('ground', 0.5, 0.035)] };
   }
 
-  // --- packing for links (link.js, shared with the game's page) ------------------------------
+  // --- packing for links (common.js, shared with the game's page) ----------------------------
   var pack = window.hangetsLinks.pack;
   function unpack(packed) {
     return window.hangetsLinks.unpack(packed).then(function (bytes) { return new TextDecoder().decode(bytes); });

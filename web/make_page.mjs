@@ -47,7 +47,7 @@ const build = { files: {}, later: {} };
 for (const f of ['index.js', 'index.wasm', 'index.data']) build.files[f] = hashed(f, readFileSync(join(args.program, f)));
 for (const f of list(args.later)) build.later[f] = hashed(f, readFileSync(join(args.assets, f)));
 
-for (const f of ['page.js', 'link.js', 'style.css', 'manifest.webmanifest', 'editor.js', 'editor.css']) put(f, readFileSync(join(args.web, f)));
+for (const f of ['page.js', 'common.js', 'style.css', 'manifest.webmanifest', 'editor.js', 'editor.css']) put(f, readFileSync(join(args.web, f)));
 // The tab's icon is part of the page; the home screen's icons are taken once, at install.
 for (const [src, name] of pairs(args.icons)) {
   if (name === 'icon-32.png') put(name, readFileSync(src));

@@ -1,6 +1,6 @@
-// Levels and proofs in a link's fragment: raw deflate, then base64url, as web/level_link.mjs
-// writes them. The game's page and the editor both read links, so both load this; it also
-// holds what else both pages read alike: the game's language and whether WebGL works.
+// What the game's page and the editor both need, loaded by both before their own script: the
+// game's language, whether WebGL works, and the levels and proofs in a link's fragment (raw
+// deflate, then base64url, as web/level_link.mjs writes them).
 'use strict';
 
 // The language the game last showed ('zh' or 'en'): the game (app/WebHost.cpp) writes it
